@@ -1,0 +1,201 @@
+#include "DevodozoDezorazad.h"
+
+#include "Gammes.h"
+#include "Parametres.h"
+
+namespace
+{
+
+juce::AudioProcessorValueTreeState::ParameterLayout reglages()
+{
+    using Float = juce::AudioParameterFloat;
+    using Attributs = juce::AudioParameterFloatAttributes;
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    auto continu = [&layout] (const char* id, const char* nom, juce::NormalisableRange<float> plage,
+                              float defaut, const char* unite, juce::String (*texte) (float))
+    {
+        layout.add (std::make_unique<Float> (juce::ParameterID {id, corla::versionHint}, nom, plage, defaut,
+                                             Attributs()
+                                                 .withLabel (unite)
+                                                 .withStringFromValueFunction (
+                                                     [texte] (float v, int) { return texte (v); })));
+    };
+
+    juce::StringArray notes;
+    for (auto* nom : justesse::NOMS_NOTES)
+        notes.add (nom);
+    juce::StringArray gammes;
+    for (auto* nom : justesse::NOMS_GAMMES)
+        gammes.add (nom);
+
+    layout.add (std::make_unique<juce::AudioParameterChoice> (
+        juce::ParameterID {"tonique", corla::versionHint}, "Key", notes, 0));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (
+        juce::ParameterID {"gamme", corla::versionHint}, "Scale", gammes, 0));
+    continu ("vitesse", "Retune Speed", {0.0f, 400.0f, 1.0f, 0.3653681f}, 20.0f, "ms", corla::texteEntier);
+    continu ("humanize", "Humanize", {0.0f, 100.0f, 1.0f}, 0.0f, "%", corla::texteEntier);
+    continu ("vibrato", "Vibrato", {-100.0f, 100.0f, 1.0f}, 0.0f, "%", corla::texteEntierSigne);
+    continu ("formant", "Formant", {-12.0f, 12.0f, 0.1f}, 0.0f, "st", corla::texteDixiemeSigne);
+    layout.add (std::make_unique<juce::AudioParameterBool> (
+        juce::ParameterID {"preserver", corla::versionHint}, "Preserve Formants", true));
+    continu ("transpose", "Transpose", {-12.0f, 12.0f, 1.0f}, 0.0f, "st", corla::texteEntierSigne);
+    continu ("mix", "Mix", {0.0f, 100.0f, 1.0f}, 100.0f, "%", corla::texteEntier);
+    continu ("sortie", "Output", {-12.0f, 12.0f, 0.1f}, 0.0f, "dB", corla::texteDixiemeSigne);
+    for (int i = 0; i < 12; ++i)
+        layout.add (std::make_unique<juce::AudioParameterBool> (
+            juce::ParameterID {"n" + juce::String (i), corla::versionHint},
+            juce::String ("Note ") + justesse::NOMS_NOTES[i], true));
+    return layout;
+}
+
+// Halves to even, like the host-facing integer texts.
+int arrondiPair (float v) { return static_cast<int> (std::nearbyint (v)); }
+
+} // namespace
+
+DevodozoDezorazad::DevodozoDezorazad()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Entree", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Sortie", juce::AudioChannelSet::stereo(), true)),
+      parametres (*this, nullptr, "CORLA", reglages())
+{
+    for (auto* id : corla::IDS)
+        valeurs.push_back (parametres.getRawParameterValue (id));
+    for (int i = 0; i < 12; ++i)
+    {
+        const auto id = "n" + juce::String (i);
+        valeurs.push_back (parametres.getRawParameterValue (id));
+        interrupteurs[static_cast<size_t> (i)] = parametres.getParameter (id);
+    }
+
+    toniqueAppliquee = arrondiPair (*valeurs[0]);
+    gammeAppliquee = arrondiPair (*valeurs[1]);
+    masqueNotes = masqueInterrupteurs();
+
+    startTimer (50);
+}
+
+DevodozoDezorazad::~DevodozoDezorazad()
+{
+    stopTimer();
+}
+
+const juce::String DevodozoDezorazad::getName() const { return "Corla"; }
+void DevodozoDezorazad::releaseResources() {}
+double DevodozoDezorazad::getTailLengthSeconds() const { return 0.0; }
+bool DevodozoDezorazad::acceptsMidi() const { return false; }
+bool DevodozoDezorazad::producesMidi() const { return false; }
+bool DevodozoDezorazad::isMidiEffect() const { return false; }
+bool DevodozoDezorazad::hasEditor() const { return true; }
+int DevodozoDezorazad::getNumPrograms() { return 1; }
+int DevodozoDezorazad::getCurrentProgram() { return 0; }
+void DevodozoDezorazad::setCurrentProgram (int) {}
+const juce::String DevodozoDezorazad::getProgramName (int) { return {}; }
+void DevodozoDezorazad::changeProgramName (int, const juce::String&) {}
+
+juce::AudioProcessorEditor* DevodozoDezorazad::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool DevodozoDezorazad::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto entree = layouts.getMainInputChannelSet();
+    return entree == layouts.getMainOutputChannelSet()
+           && (entree == juce::AudioChannelSet::mono() || entree == juce::AudioChannelSet::stereo());
+}
+
+int DevodozoDezorazad::nbCanauxTraites() const
+{
+    return juce::jlimit (1, 2, getMainBusNumInputChannels());
+}
+
+void DevodozoDezorazad::prepareToPlay (double sampleRate, int)
+{
+    const int n = nbCanauxTraites();
+    moteur.preparer (sampleRate, n);
+    setLatencySamples (moteur.delai());
+    reduction.pas = juce::jmax (1, static_cast<int> (std::lround (sampleRate * 0.01)));
+    reduction.reinitialiserPas();
+}
+
+justesse::Reglages DevodozoDezorazad::reglagesActuels() const
+{
+    const auto v = [this] (size_t i) { return valeurs[i]->load (std::memory_order_relaxed); };
+    const auto dixiemes = [] (float x) { return std::round (x / 0.1f) * 0.1f; };
+
+    justesse::Reglages r;
+    r.tonique = juce::jlimit (0, 11, arrondiPair (v (0)));
+    r.gamme = juce::jlimit (0, 9, arrondiPair (v (1)));
+    uint16_t notes = 0;
+    for (size_t i = 0; i < 12; ++i)
+        if (v (10 + i) > 0.5f)
+            notes = static_cast<uint16_t> (notes | (1u << i));
+    r.notes = notes;
+    r.vitesse = std::round (v (2));
+    r.humanize = std::round (v (3));
+    r.vibrato = std::round (v (4));
+    r.formant = dixiemes (v (5));
+    r.preserver = v (6) > 0.5f;
+    r.transpose = std::round (v (7));
+    r.mix = std::round (v (8));
+    r.sortie = dixiemes (v (9));
+    return r;
+}
+
+int DevodozoDezorazad::masqueInterrupteurs() const
+{
+    int masque = 0;
+    for (size_t i = 0; i < 12; ++i)
+        if (valeurs[10 + i]->load() > 0.5f)
+            masque |= 1 << i;
+    return masque;
+}
+
+void DevodozoDezorazad::timerCallback()
+{
+    const int tonique = arrondiPair (*valeurs[0]);
+    const int gamme = arrondiPair (*valeurs[1]);
+    if (tonique != toniqueAppliquee.load() || gamme != gammeAppliquee.load())
+    {
+        const bool interrupteursIntacts = masqueInterrupteurs() == masqueNotes.load();
+        toniqueAppliquee = tonique;
+        gammeAppliquee = gamme;
+        // When the switches moved in the same tick (a preset, a restore, the leader setting both),
+        // they were set on purpose: keep them.
+        if (interrupteursIntacts)
+            appliquerGamme();
+    }
+    masqueNotes = masqueInterrupteurs();
+}
+
+void DevodozoDezorazad::appliquerGamme()
+{
+    const int t = arrondiPair (*valeurs[0]);
+    const int g = arrondiPair (*valeurs[1]);
+    const int masque = justesse::masqueGamme (t, g);
+    for (size_t i = 0; i < 12; ++i)
+    {
+        auto* interrupteur = interrupteurs[i];
+        if (interrupteur == nullptr)
+            continue;
+        const float cible = (masque >> i) & 1 ? 1.0f : 0.0f;
+        if (std::abs (interrupteur->getValue() - cible) > 0.5f)
+        {
+            interrupteur->beginChangeGesture();
+            interrupteur->setValueNotifyingHost (cible);
+            interrupteur->endChangeGesture();
+        }
+    }
+    toniqueAppliquee.exchange (t);
+    gammeAppliquee.exchange (g);
+    masqueNotes.exchange (masqueInterrupteurs());
+}
+
+void DevodozoDezorazad::updateTrackProperties (const TrackProperties&) {}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new DevodozoDezorazad();
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "Historique.h"
+#include "Reduction.h"
+#include "Moteur.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <vector>
+
+// The audio processor the host talks to. It owns the parameters, the engine, the pitch history and the
+// measurement sums, and runs the engine over every block.
+//
+// Threads: processBlock/processBlockBypassed on the audio thread (no lock, no allocation); the timer
+// and appliquerGamme on the message thread; state save/restore on any host thread.
+class DevodozoDezorazad final : public juce::AudioProcessor, private juce::Timer
+{
+public:
+    DevodozoDezorazad();
+    ~DevodozoDezorazad() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override;
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int) override;
+    const juce::String getProgramName (int) override;
+    void changeProgramName (int, const juce::String&) override;
+    void getStateInformation (juce::MemoryBlock& destination) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    void updateTrackProperties (const TrackProperties& properties) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    // The live settings, condensed. Lock-free and allocation-free: safe on the audio thread.
+    justesse::Reglages reglagesActuels() const;
+
+    // Rewrites the twelve note switches from key and scale. Message thread only.
+    void appliquerGamme();
+
+    juce::AudioProcessorValueTreeState& getParametres() noexcept { return parametres; }
+    const Historique& getHistorique() const noexcept { return historique; }
+
+private:
+    void timerCallback() override;
+
+    // Runs the engine over channels 0 .. n-1 in chunks and reduces its per-sample output into the
+    // history and the measurement sums.
+    void traiterMoteur (juce::AudioBuffer<float>& buffer, int n, const justesse::Reglages& reglages);
+    void traiterBloc (juce::AudioBuffer<float>& buffer, bool contourne);
+    int nbCanauxTraites() const;
+    int masqueInterrupteurs() const;
+
+    juce::AudioProcessorValueTreeState parametres;
+    justesse::Moteur moteur;
+
+    std::atomic<double> dernierSignalMs {0.0};
+    std::atomic<float> crete {0.0f};
+    std::atomic<double> sommeHauteur {0.0};
+    std::atomic<double> sommeEcart {0.0};
+    std::atomic<double> sommeCorrection {0.0};
+    std::atomic<int64_t> nbEchantillons {0};
+    std::atomic<int64_t> nbVoises {0};
+    Historique historique;
+
+    std::vector<std::atomic<float>*> valeurs;
+    std::array<juce::RangedAudioParameter*, 12> interrupteurs {};
+
+    std::atomic<int32_t> toniqueAppliquee {0};
+    std::atomic<int32_t> gammeAppliquee {0};
+    std::atomic<int32_t> masqueNotes {0};
+
+    std::array<float, justesse::Moteur::tailleMorceau> entreeMorceau {};
+    std::array<float, justesse::Moteur::tailleMorceau> sortieMorceau {};
+    std::array<float, justesse::Moteur::tailleMorceau> noteMorceau {};
+
+    // History hop (pasHistorique) and running reduction of the current point and block.
+    Reduction reduction;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DevodozoDezorazad)
+};

@@ -1,0 +1,26 @@
+#include "Parametres.h"
+
+#include <cmath>
+
+namespace corla
+{
+
+namespace
+{
+int arrondiPair (float valeur) { return static_cast<int> (std::nearbyint (valeur)); }
+} // namespace
+
+juce::String texteEntier (float valeur) { return juce::String (arrondiPair (valeur)); }
+
+juce::String texteEntierSigne (float valeur)
+{
+    const int n = arrondiPair (valeur);
+    return (n > 0 ? "+" : "") + juce::String (n);
+}
+
+juce::String texteDixiemeSigne (float valeur)
+{
+    return (valeur > 0.04f ? "+" : "") + juce::String (valeur, 1);
+}
+
+} // namespace corla

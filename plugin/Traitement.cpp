@@ -1,0 +1,84 @@
+#include "DevodozoDezorazad.h"
+
+namespace
+{
+
+// C++17 has no fetch_add for atomic doubles; the measurement thread resets these by exchange, so a
+// compare-and-swap loop never loses either side.
+void ajouter (std::atomic<double>& somme, double valeur) noexcept
+{
+    double courant = somme.load (std::memory_order_relaxed);
+    while (! somme.compare_exchange_weak (courant, courant + valeur, std::memory_order_relaxed))
+    {
+    }
+}
+
+} // namespace
+
+void DevodozoDezorazad::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    traiterBloc (buffer, false);
+}
+
+void DevodozoDezorazad::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    traiterBloc (buffer, true);
+}
+
+void DevodozoDezorazad::traiterBloc (juce::AudioBuffer<float>& buffer, bool contourne)
+{
+    const juce::ScopedNoDenormals sansDenormaux;
+    const int n = nbCanauxTraites();
+    const int nbEchantillonsBloc = buffer.getNumSamples();
+    for (int c = n; c < buffer.getNumChannels(); ++c)
+        buffer.clear (c, 0, nbEchantillonsBloc);
+    if (nbEchantillonsBloc == 0 || buffer.getNumChannels() < n)
+        return;
+
+    if (! contourne && ! buffer.hasBeenCleared())
+    {
+        float pic = 0.0f;
+        for (int c = 0; c < n; ++c)
+        {
+            const auto plage = buffer.findMinMax (c, 0, nbEchantillonsBloc);
+            pic = juce::jmax (pic, plage.getEnd(), -plage.getStart());
+        }
+        if (pic > 0.001f)
+            dernierSignalMs.store (juce::Time::getMillisecondCounterHiRes(), std::memory_order_relaxed);
+        float courant = crete.load (std::memory_order_relaxed);
+        while (pic > courant && ! crete.compare_exchange_weak (courant, pic, std::memory_order_relaxed))
+        {
+        }
+    }
+
+    auto reglages = reglagesActuels();
+    if (contourne)
+        reglages.mix = reglages.sortie = 0.0f;
+    traiterMoteur (buffer, n, reglages);
+}
+
+void DevodozoDezorazad::traiterMoteur (juce::AudioBuffer<float>& buffer, int n, const justesse::Reglages& reglages)
+{
+    buffer.setNotClear();
+    const int total = buffer.getNumSamples();
+    reduction.totaux = {};
+    for (int debut = 0; debut < total; debut += justesse::Moteur::tailleMorceau)
+    {
+        const int longueur = juce::jmin (justesse::Moteur::tailleMorceau, total - debut);
+        float* canaux[2] = {buffer.getWritePointer (0, debut), n > 1 ? buffer.getWritePointer (1, debut) : nullptr};
+        if (moteur.traiter (canaux, n, longueur, reglages, entreeMorceau.data(), sortieMorceau.data(),
+                            noteMorceau.data()))
+            reduction.reduire (entreeMorceau.data(), sortieMorceau.data(), noteMorceau.data(), longueur,
+                               historique);
+    }
+
+    const auto& t = reduction.totaux;
+    if (std::isfinite (t.hauteur) && std::isfinite (t.ecart) && std::isfinite (t.correction))
+    {
+        ajouter (sommeHauteur, t.hauteur);
+        ajouter (sommeEcart, t.ecart);
+        ajouter (sommeCorrection, t.correction);
+        nbVoises.fetch_add (t.voises, std::memory_order_relaxed);
+        nbEchantillons.fetch_add (total, std::memory_order_relaxed);
+    }
+}
