@@ -1,0 +1,379 @@
+#include "Detecteur.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace justesse
+{
+
+namespace
+{
+
+int32_t puissanceDeDeuxAuMoins(int64_t n)
+{
+    int64_t taille = 1;
+    while (taille < n)
+        taille *= 2;
+    return static_cast<int32_t>(taille);
+}
+
+double medianeDeTrois(double a, double b, double c)
+{
+    return std::max(std::min(a, b), std::min(std::max(a, b), c));
+}
+
+} // namespace
+
+void Biquad::reglerPasseBas(double k, double q) noexcept
+{
+    const double norme = 1.0 / (1.0 + k / q + k * k);
+    b0 = k * k * norme;
+    b1 = 2.0 * b0;
+    b2 = b0;
+    a1 = 2.0 * (k * k - 1.0) * norme;
+    a2 = (1.0 - k / q + k * k) * norme;
+    s1 = s2 = 0.0;
+}
+
+void Detecteur::preparer(double f)
+{
+    if (f <= 0.0)
+        f = 48000.0;
+    frequence = f;
+    facteur = static_cast<int32_t>(std::floor(f / 11000.0));
+    if (facteur < 2)
+        facteur = 1;
+    frequenceReduite = f / facteur;
+
+    const double coupure = std::min({0.45 * f, 0.3 * frequenceReduite, 3000.0});
+    const double k = std::tan(M_PI * coupure / f);
+    section1.reglerPasseBas(k, 0.5411961);
+    section2.reglerPasseBas(k, 1.30656296);
+
+    retardMin = static_cast<int32_t>(std::floor(frequenceReduite / 1000.0));
+    if (retardMin < 3)
+        retardMin = 2;
+    const auto periodeMaxReduite = static_cast<int64_t>(std::ceil(frequenceReduite / 70.0));
+    retardMax = fenetre = static_cast<int32_t>(periodeMaxReduite) + 2;
+    pas = std::max(1, static_cast<int32_t>(std::lround(0.002 * frequenceReduite)));
+
+    masqueReduit = puissanceDeDeuxAuMoins(2 * periodeMaxReduite + 20) - 1;
+    masquePlein =
+        puissanceDeDeuxAuMoins(3 * (static_cast<int64_t>(std::ceil(f / 70.0)) + 2 * facteur) + 88) - 1;
+
+    reduit.assign(static_cast<size_t>(masqueReduit) + 1, 0.0f);
+    plein.assign(static_cast<size_t>(masquePlein) + 1, 0.0f);
+    affinage.assign(static_cast<size_t>(masquePlein) + 1, 0.0);
+    trame.assign(static_cast<size_t>(retardMax + fenetre + 4), 0.0f);
+    difference.assign(static_cast<size_t>(retardMax + 2), 0.0f);
+    nsdf.assign(static_cast<size_t>(retardMax + 2), 1.0f);
+
+    longueurPleine = facteur * fenetre;
+    ecritsPlein = 0;
+    ecritsReduits = 0;
+    phaseDecimation = phasePas = nbDernieres = suite = 0;
+    voise = false;
+    periodeLissee = periode = 0.0;
+    clarte = 0.0f;
+}
+
+bool Detecteur::pousser(float x) noexcept
+{
+    plein[ecritsPlein & static_cast<uint64_t>(masquePlein)] = x;
+    const uint64_t ecritsAvant = ++ecritsPlein;
+
+    double v = section2.filtrer(section1.filtrer(x));
+    if (v < 1e-30 && v > -1e-30)
+        v = 0.0;
+
+    if (++phaseDecimation < facteur)
+        return false;
+    phaseDecimation = 0;
+    reduit[static_cast<size_t>(ecritsReduits & masqueReduit)] = static_cast<float>(v);
+    ++ecritsReduits;
+
+    if (++phasePas < pas)
+        return false;
+    // Until a whole frame of history exists the hop counter keeps running, so the very first frame
+    // comes as soon as it can.
+    if (ecritsReduits < retardMax + fenetre)
+        return false;
+    phasePas = 0;
+
+    const int32_t r = retardMax + fenetre;
+    for (int32_t i = 0; i < r; ++i)
+        trame[static_cast<size_t>(i)] = reduit[static_cast<size_t>((ecritsReduits - r + i) & masqueReduit)];
+
+    double energieFenetre = 0.0;
+    calculerNsdf(energieFenetre);
+
+    double energieBrute = 0.0;
+    for (int32_t i = 1; i <= longueurPleine; ++i)
+    {
+        const double s = plein[(ecritsAvant - static_cast<uint64_t>(i)) & static_cast<uint64_t>(masquePlein)];
+        energieBrute += s * s;
+    }
+    const double energieReduite = energieFenetre * facteur;
+
+    const int32_t retard = choisirRetard();
+    double retardAffine = retard;
+    double clarteTrame = 0.0;
+    bool stable = true;
+    if (retard >= 0)
+    {
+        const auto n = [this](int32_t t) { return static_cast<double>(nsdf[static_cast<size_t>(t)]); };
+        clarteTrame = n(retard);
+        if (retard >= 2 && retard < retardMax)
+        {
+            const double a = n(retard - 1), b = n(retard), z = n(retard + 1);
+            const double den = a - 2.0 * b + z;
+            if (den < -1e-12)
+            {
+                const double delta = std::clamp(0.5 * (a - z) / den, -0.5, 0.5);
+                retardAffine = retard + delta;
+                clarteTrame = std::min(b - 0.25 * (a - z) * delta, 1.0);
+            }
+        }
+        stable = estStable(retard, ecritsAvant);
+    }
+    clarte = retard >= 0 ? static_cast<float>(std::max(clarteTrame, 0.0)) : 0.0f;
+
+    const bool voisee = retard >= 0 && energieBrute / longueurPleine > 1e-7 && energieBrute > 0.0 &&
+                        energieReduite / energieBrute > 0.3 && clarteTrame >= (voise ? 0.6 : 0.75) &&
+                        stable && retard >= retardMin && retard < retardMax - 1;
+    if (!voisee)
+    {
+        voise = false;
+        suite = 0;
+        nbDernieres = 0;
+        periodeLissee = 0.0;
+        periode = 0.0;
+        return true;
+    }
+
+    periodeLissee = lisser(retardAffine * facteur);
+    periode = affiner(periodeLissee, ecritsAvant);
+    voise = true;
+    ++suite;
+    return true;
+}
+
+// d(tau) is accumulated with the lag as the inner loop: every lag keeps its own running sum in
+// window order, and the inner loop runs over contiguous memory with no dependency between lanes, so
+// it vectorises without reordering any sum. The lags are accumulated from the largest down, which
+// makes both inner reads ascending, and put back in lag order afterwards.
+void Detecteur::calculerNsdf(double& energieFenetre) noexcept
+{
+    const float* t = trame.data();
+    const float* w = t + retardMax;
+    float* d = difference.data() + 1;
+
+    double e0 = 0.0;
+    for (int32_t j = 0; j < fenetre; ++j)
+        e0 += static_cast<double>(w[j]) * w[j];
+    energieFenetre = e0;
+
+    std::fill(d, d + retardMax, 0.0f);
+    for (int32_t j = 0; j < fenetre; ++j)
+    {
+        const float wj = w[j];
+        const float* decale = t + j;
+        for (int32_t k = 0; k < retardMax; ++k)
+        {
+            const float e = wj - decale[k];
+            d[k] += e * e;
+        }
+    }
+    std::reverse(d, d + retardMax);
+
+    double energieDecalee = e0;
+    nsdf[0] = 1.0f;
+    for (int32_t tau = 1; tau <= retardMax; ++tau)
+    {
+        const double entrant = t[retardMax - tau];
+        const double sortant = t[retardMax + fenetre - tau];
+        energieDecalee += entrant * entrant - sortant * sortant;
+        const double m = std::max(energieDecalee, 0.0) + e0;
+        nsdf[static_cast<size_t>(tau)] =
+            m > 1e-20 ? static_cast<float>(1.0 - difference[static_cast<size_t>(tau)] / m) : 0.0f;
+    }
+}
+
+// Key maxima of the positive lobes after the first zero crossing; the first one within 90 % of the
+// strongest is the period (later ones are its multiples). When the previous frames were voiced, a
+// ratio near 2, 1/2, 3 or 1/3 to the previous period is taken for an octave error as long as a
+// nearly as strong maximum sits at the previous period. Returns -1 when there is no candidate.
+int32_t Detecteur::choisirRetard() const noexcept
+{
+    const float* n = nsdf.data();
+    int32_t tau0 = 1;
+    if (retardMax > 1)
+    {
+        tau0 = -1;
+        for (int32_t t = 1; t < retardMax; ++t)
+            if (n[t] <= 0.0f)
+            {
+                tau0 = t;
+                break;
+            }
+        if (tau0 < 0)
+            return -1;
+    }
+
+    int32_t maxima[64];
+    int32_t nbMaxima = 0;
+    bool dansLobe = false;
+    int32_t meilleur = 0;
+    for (int32_t t = tau0; t < retardMax; ++t)
+    {
+        if (n[t] > 0.0f)
+        {
+            if (!dansLobe)
+            {
+                dansLobe = true;
+                meilleur = t;
+            }
+            else if (n[t] > n[meilleur])
+                meilleur = t;
+        }
+        else if (dansLobe)
+        {
+            dansLobe = false;
+            if (meilleur >= retardMin && nbMaxima < 64)
+                maxima[nbMaxima++] = meilleur;
+        }
+    }
+    if (dansLobe && meilleur >= retardMin && nbMaxima < 64 && meilleur < retardMax - 1)
+        maxima[nbMaxima++] = meilleur;
+    if (nbMaxima == 0)
+        return -1;
+
+    float plusFort = n[maxima[0]];
+    for (int32_t i = 1; i < nbMaxima; ++i)
+        plusFort = std::max(plusFort, n[maxima[i]]);
+    const float seuil = 0.9f * plusFort;
+    int32_t choisi = maxima[0];
+    for (int32_t i = 0; i < nbMaxima; ++i)
+        if (n[maxima[i]] >= seuil)
+        {
+            choisi = maxima[i];
+            break;
+        }
+
+    if (voise && suite > 2 && periodeLissee > 0.0)
+    {
+        const double p = periodeLissee / facteur;
+        const double rho = choisi / p;
+        const auto dans = [rho](double bas, double haut) { return rho > bas && rho < haut; };
+        if (dans(1.8, 2.2) || dans(0.45, 0.55) || dans(2.8, 3.2) || dans(0.31, 0.36))
+        {
+            const double tolerance = std::max(0.06 * p, 1.5);
+            const float plancher = n[choisi] - 0.05f;
+            for (int32_t i = 0; i < nbMaxima; ++i)
+                if (std::abs(maxima[i] - p) <= tolerance && n[maxima[i]] >= plancher)
+                {
+                    choisi = maxima[i];
+                    break;
+                }
+        }
+    }
+    return choisi;
+}
+
+// Compares the energy of the latest period (at least 4 ms) with the same length 12 ms earlier: a
+// note dying away, or an attack right after silence, is not yet a steady voice.
+bool Detecteur::estStable(int32_t retard, uint64_t ecritsAvant) const noexcept
+{
+    const int64_t l =
+        std::max(std::lround(0.004 * frequence), std::lround(static_cast<double>(retard) * facteur));
+    const int64_t g = std::max(std::lround(0.012 * frequence), 2 * l);
+    if (static_cast<int64_t>(ecritsAvant) - 1 < l + g || l + g >= static_cast<int64_t>(plein.size()))
+        return true;
+    const uint64_t masque = static_cast<uint64_t>(masquePlein);
+    double recente = 0.0, ancienne = 0.0;
+    for (int64_t i = 1; i <= l; ++i)
+    {
+        const double a = plein[(ecritsAvant - static_cast<uint64_t>(i)) & masque];
+        const double b = plein[(ecritsAvant - static_cast<uint64_t>(i + g)) & masque];
+        recente += a * a;
+        ancienne += b * b;
+    }
+    return !(recente < 0.2 * ancienne || (!voise && recente > 5.0 * ancienne));
+}
+
+// Median of the last three periods; an outlier is replaced by the previous period when that one
+// agrees with the current frame, which keeps a real note change from being delayed by two frames.
+double Detecteur::lisser(double p) noexcept
+{
+    if (nbDernieres < 3)
+        dernieres[nbDernieres++] = p;
+    else
+    {
+        dernieres[0] = dernieres[1];
+        dernieres[1] = dernieres[2];
+        dernieres[2] = p;
+    }
+    if (nbDernieres < 3)
+        return p;
+    const double med = medianeDeTrois(dernieres[0], dernieres[1], dernieres[2]);
+    if (std::abs(std::log(med / p)) > 0.03)
+        return std::abs(std::log(dernieres[1] / p)) < 0.03 ? dernieres[1] : p;
+    return med;
+}
+
+// The decimated lag is only known to about one decimated sample; a plain difference function on the
+// raw input around it, with a parabola through the minimum, gives the period to a fraction of an
+// input sample. Like the NSDF, the lags are the inner loop (largest first) so that each lag's sum
+// stays in order while the loop vectorises.
+double Detecteur::affiner(double p, uint64_t ecritsAvant) noexcept
+{
+    if (facteur == 1 && p > 2.0)
+        return p;
+    const int32_t demi = facteur / 2;
+    const int32_t lo = std::max(2, static_cast<int32_t>(std::floor(p)) - demi - 2);
+    const int32_t hi = static_cast<int32_t>(std::ceil(p)) + demi + 2;
+    const int64_t taille = static_cast<int64_t>(plein.size());
+    int64_t n = std::lround(std::max(0.005 * frequence, 2.0 * p));
+    const int64_t nMax = std::max(taille - static_cast<int64_t>(std::ceil(p)) - 2 * facteur, int64_t{72}) - 8;
+    n = n < 64 ? 64 : std::min(n, nMax);
+    const int64_t m = n + hi + 2;
+
+    constexpr int32_t maxRetards = 256;
+    const int32_t nbRetards = hi - lo + 3;
+    if (static_cast<int64_t>(ecritsAvant) < m || m > taille || m > static_cast<int64_t>(affinage.size()) ||
+        nbRetards > maxRetards)
+        return p;
+
+    double* y = affinage.data();
+    const uint64_t masque = static_cast<uint64_t>(masquePlein);
+    for (int64_t i = 0; i < m; ++i)
+        y[i] = plein[(ecritsAvant - static_cast<uint64_t>(m) + static_cast<uint64_t>(i)) & masque];
+
+    // sommes[k] holds D(hi + 1 - k).
+    double sommes[maxRetards] = {};
+    for (int64_t j = 0; j < n; ++j)
+    {
+        const double yj = y[hi + 2 + j];
+        const double* decale = y + j + 1;
+        for (int32_t k = 0; k < nbRetards; ++k)
+        {
+            const double e = yj - decale[k];
+            sommes[k] += e * e;
+        }
+    }
+    const auto d = [&sommes, hi](int32_t tau) { return sommes[hi + 1 - tau]; };
+
+    int32_t g = lo;
+    for (int32_t tau = lo + 1; tau <= hi; ++tau)
+        if (d(tau) < d(g))
+            g = tau;
+    if (g > lo && g < hi)
+    {
+        const double den = d(g - 1) - 2.0 * d(g) + d(g + 1);
+        if (den > 1e-20)
+            return g + std::clamp(0.5 * (d(g - 1) - d(g + 1)) / den, -0.5, 0.5);
+    }
+    return std::abs(g - p) < facteur + 1 ? static_cast<double>(g) : p;
+}
+
+} // namespace justesse

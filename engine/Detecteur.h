@@ -1,0 +1,119 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace justesse
+{
+
+// One second-order section in transposed direct form II, double precision. The low-passes of the
+// detector and of the engine are Butterworth sections made by the bilinear transform.
+struct Biquad
+{
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+    double s1 = 0.0, s2 = 0.0;
+
+    // Low-pass with K = tan(pi x cut-off / rate) and quality factor q; clears the state.
+    void reglerPasseBas(double k, double q) noexcept;
+
+    // Returns the section's output. States that fall below 1e-30 are cleared so that a decaying
+    // input never leaves the filter running on denormals.
+    double filtrer(double u) noexcept
+    {
+        const double y = b0 * u + s1;
+        s1 = b1 * u - a1 * y + s2;
+        s2 = b2 * u - a2 * y;
+        if (s1 < 1e-30 && s1 > -1e-30)
+            s1 = 0.0;
+        if (s2 < 1e-30 && s2 > -1e-30)
+            s2 = 0.0;
+        return y;
+    }
+};
+
+// Fundamental-period detector for a monophonic voice, fed one sample at a time.
+//
+// Every 2 ms of input it analyses a window of about 1/70 s with the normalised square-difference
+// function (McLeod) on a low-passed copy decimated to 11-16 kHz, so the cost does not grow with the
+// sample rate. The first strong key maximum gives the period; an octave guard and a median of three
+// keep single-frame errors out; a short plain difference function at the full rate then refines the
+// period to a fraction of an input sample. A frame is voiced only when it is periodic, loud enough,
+// mostly below 3 kHz (which rejects sibilants and breaths) and not in the middle of an attack or a
+// sudden decay: this is where consonants are kept away from the correction.
+//
+// `preparer` may allocate; `pousser` never allocates, locks or calls the system.
+class Detecteur
+{
+public:
+    Detecteur() = default;
+
+    // Configures for `frequence` Hz (48000 when not positive), sizes and clears every buffer and
+    // forgets all previous frames.
+    void preparer(double frequence);
+
+    // Pushes one finite sample; returns true when it completed an analysis frame. The results below
+    // keep their values until the next true return.
+    bool pousser(float x) noexcept;
+
+    // Latest frame: voiced, number of consecutive voiced frames up to it, final period in input
+    // samples (0 when unvoiced), confidence 0..1.
+    bool estVoise() const noexcept { return voise; }
+    int32_t suiteVoisee() const noexcept { return suite; }
+    double periodeTrouvee() const noexcept { return periode; }
+    float clarteTrouvee() const noexcept { return clarte; }
+    // Period after the median of three, before the full-rate refinement.
+    double periodeMediane() const noexcept { return periodeLissee; }
+
+    double frequenceEntree() const noexcept { return frequence; }
+    double frequenceAnalyse() const noexcept { return frequenceReduite; }
+    int32_t facteurDecimation() const noexcept { return facteur; }
+    // Hop between frames in decimated samples: frames are facteur x pas input samples apart.
+    int32_t pasTrames() const noexcept { return pas; }
+    int32_t retardMinimal() const noexcept { return retardMin; }
+    int32_t retardMaximal() const noexcept { return retardMax; }
+
+private:
+    // Lets the tests drive single steps of the analysis.
+    friend struct EssaiDetecteur;
+
+    double frequence = 48000.0;
+    double frequenceReduite = 12000.0;
+    int32_t facteur = 4;
+    int32_t retardMin = 12;
+    int32_t retardMax = 174;
+    int32_t fenetre = 174;
+    int32_t pas = 24;
+    int32_t masqueReduit = 0;
+    int32_t masquePlein = 0;
+    Biquad section1;
+    Biquad section2;
+
+    std::vector<float> reduit;
+    std::vector<float> plein;
+    std::vector<float> trame;
+    std::vector<float> difference;
+    std::vector<float> nsdf;
+    std::vector<double> affinage;
+
+    uint64_t ecritsPlein = 0;
+    int64_t ecritsReduits = 0;
+    int32_t phaseDecimation = 0;
+    int32_t phasePas = 0;
+    int32_t longueurPleine = 0;
+    bool voise = false;
+    int32_t suite = 0;
+    double periodeLissee = 0.0;
+    double periode = 0.0;
+    double dernieres[3] = {0.0, 0.0, 0.0};
+    int32_t nbDernieres = 0;
+    float clarte = 0.0f;
+
+    // Steps of one analysis frame, in the order `pousser` runs them.
+    void calculerNsdf(double& energieFenetre) noexcept;
+    int32_t choisirRetard() const noexcept;
+    bool estStable(int32_t retard, uint64_t ecritsAvant) const noexcept;
+    double lisser(double periodeBrute) noexcept;
+    double affiner(double periodeEstimee, uint64_t ecritsAvant) noexcept;
+};
+
+} // namespace justesse

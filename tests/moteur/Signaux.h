@@ -1,0 +1,41 @@
+#pragma once
+
+// Test signals whose truth is known, and the measurements the engine tests make on audio.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace essais
+{
+
+// Sum of `harmoniques` harmonics of f0 with amplitudes 1/k, scaled to a peak near `niveau`. One
+// harmonic is a pure sine.
+std::vector<float> sonHarmonique(double f0, double frequence, double secondes, int harmoniques = 1,
+                                 double niveau = 0.5);
+
+// Deterministic white noise, uniform in [-niveau, niveau].
+std::vector<float> bruitBlanc(double secondes, double frequence, double niveau, uint32_t graine = 12345);
+
+// Cents between two frequencies or periods of the same kind (b relative to a).
+double cents(double a, double b);
+
+// MIDI pitch of a frequency.
+double midiDe(double hz);
+
+// Median of the values (copied).
+double mediane(std::vector<double> valeurs);
+
+// Runs a fresh detector over x[debut ...] and returns the pitches (MIDI) of its voiced frames.
+std::vector<double> hauteursDetectees(const std::vector<float>& x, double frequence, size_t debut = 0);
+
+// Largest |a[i] - b[i + decalage]| over the overlap, for i from `debut`.
+double ecartMax(const std::vector<float>& a, const std::vector<float>& b, int64_t decalage, size_t debut = 0);
+
+// Root mean square of x[debut ... fin).
+double rms(const std::vector<float>& x, size_t debut, size_t fin);
+
+// Spectral centroid (Hz) of x[debut ... debut + n), by a plain DFT with a Hann window up to fMax.
+double centroide(const std::vector<float>& x, size_t debut, size_t n, double frequence, double fMax);
+
+} // namespace essais
