@@ -15,7 +15,7 @@
 //
 // Threads: processBlock/processBlockBypassed on the audio thread (no lock, no allocation); the timer
 // and appliquerGamme on the message thread; state save/restore on any host thread.
-class DevodozoDezorazad final : public juce::AudioProcessor, private juce::Timer
+class DevodozoDezorazad final : public juce::AudioProcessor, public juce::Timer
 {
 public:
     DevodozoDezorazad();
@@ -50,12 +50,14 @@ public:
     // Rewrites the twelve note switches from key and scale. Message thread only.
     void appliquerGamme();
 
+    // Every 50 ms on the message thread: a key or scale change rewrites the note switches, unless the
+    // switches themselves changed in the same tick.
+    void timerCallback() override;
+
     juce::AudioProcessorValueTreeState& getParametres() noexcept { return parametres; }
     const Historique& getHistorique() const noexcept { return historique; }
 
 private:
-    void timerCallback() override;
-
     // Runs the engine over channels 0 .. n-1 in chunks and reduces its per-sample output into the
     // history and the measurement sums.
     void traiterMoteur (juce::AudioBuffer<float>& buffer, int n, const justesse::Reglages& reglages);

@@ -1,0 +1,6 @@
+#!/bin/sh
+# Configures (once) and builds every target into build/. Incremental and cached by ccache.
+set -eu
+cd "$(dirname "$0")/.."
+[ -f build/CMakeCache.txt ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+cmake --build build -j"$(nproc)" "$@"

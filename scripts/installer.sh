@@ -1,0 +1,21 @@
+#!/bin/sh
+# The main job: packages, build, install the plug-ins for this user, then correct the bundled demo voice.
+set -eu
+cd "$(dirname "$0")/.."
+scripts/paquets.sh
+scripts/construire.sh
+
+artefacts=build/plugin/Corla_artefacts/Release
+mkdir -p "$HOME/.lv2" "$HOME/.vst3" "$HOME/.local/bin"
+rm -rf "$HOME/.lv2/Corla.lv2" "$HOME/.vst3/Corla.vst3"
+cp -R "$artefacts/LV2/Corla.lv2" "$HOME/.lv2/"
+cp -R "$artefacts/VST3/Corla.vst3" "$HOME/.vst3/"
+cp "$artefacts/Standalone/Corla" "$HOME/.local/bin/corla"
+echo "Installed: ~/.lv2/Corla.lv2, ~/.vst3/Corla.vst3, ~/.local/bin/corla (Standalone)"
+
+if [ -x build/tools/corla-render ]; then
+    mkdir -p demo/sortie
+    build/tools/corla-render demo/voix-demo.wav demo/sortie/voix-demo-corrigee.wav \
+        --tonique A --gamme Minor --vitesse 0 --courbe-png demo/sortie/voix-demo-hauteur.png
+    echo "Demo: demo/sortie/voix-demo-corrigee.wav and demo/sortie/voix-demo-hauteur.png"
+fi

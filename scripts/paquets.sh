@@ -1,0 +1,26 @@
+#!/bin/sh
+# Installs the Debian packages Corla needs. Quick when everything is already there.
+#   scripts/paquets.sh            build packages
+#   scripts/paquets.sh --tests    also the real hosts and tools the test suite drives
+set -eu
+
+paquets="cmake g++ make pkg-config ccache
+juce-modules-source juce-modules-source-data juce-tools
+libflac-dev libjack-jackd2-dev lv2-dev
+googletest libgtest-dev libbenchmark-dev fonts-dejavu-core"
+if [ "${1:-}" = "--tests" ]; then
+    paquets="$paquets lilv-utils sordi jalv jackd2 jack-tools sox ardour xvfb xauth clang libclang-rt-14-dev valgrind"
+fi
+
+manquants=""
+for p in $paquets; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || manquants="$manquants $p"
+done
+[ -z "$manquants" ] && exit 0
+
+echo "Installing:$manquants"
+if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+$sudo apt-get update -qq
+# jackd2 asks about real-time priority; the dummy backend used here does not need it.
+echo "jackd2 jackd/tweak_rt_limits boolean false" | $sudo debconf-set-selections
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $manquants

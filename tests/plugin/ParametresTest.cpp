@@ -1,0 +1,123 @@
+#include "DevodozoDezorazad.h"
+#include "Parametres.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+juce::RangedAudioParameter& parametre (DevodozoDezorazad& p, const char* id)
+{
+    auto* r = p.getParametres().getParameter (id);
+    EXPECT_NE (r, nullptr) << id;
+    return *r;
+}
+
+void regler (DevodozoDezorazad& p, const char* id, float brut)
+{
+    auto& r = parametre (p, id);
+    r.setValueNotifyingHost (r.convertTo0to1 (brut));
+}
+
+TEST (Parametres, LayoutIsTheHostsView)
+{
+    DevodozoDezorazad p;
+    const auto& liste = p.getParameters();
+    ASSERT_EQ (liste.size(), 22);
+    const char* ids[] = {"tonique", "gamme", "vitesse", "humanize", "vibrato", "formant", "preserver", "transpose",
+                         "mix", "sortie", "n0", "n1", "n2", "n3", "n4", "n5", "n6", "n7", "n8", "n9", "n10", "n11"};
+    const char* noms[] = {"Key", "Scale", "Retune Speed", "Humanize", "Vibrato", "Formant", "Preserve Formants",
+                          "Transpose", "Mix", "Output", "Note C", "Note C#", "Note D", "Note Eb", "Note E",
+                          "Note F", "Note F#", "Note G", "Note Ab", "Note A", "Note Bb", "Note B"};
+    for (int i = 0; i < 22; ++i)
+    {
+        auto* r = dynamic_cast<juce::RangedAudioParameter*> (liste[i]);
+        ASSERT_NE (r, nullptr);
+        EXPECT_EQ (r->getParameterID(), ids[i]);
+        EXPECT_EQ (r->getName (100), noms[i]);
+        EXPECT_EQ (r->getVersionHint(), 1);
+        EXPECT_TRUE (r->isAutomatable());
+    }
+    EXPECT_EQ (parametre (p, "vitesse").getLabel(), "ms");
+    EXPECT_EQ (parametre (p, "sortie").getLabel(), "dB");
+    // The skew puts 60 ms at the middle of the knob.
+    EXPECT_NEAR (parametre (p, "vitesse").convertFrom0to1 (0.5f), 60.0f, 0.5f);
+    EXPECT_EQ (parametre (p, "tonique").getCurrentValueAsText(), "C");
+    EXPECT_EQ (parametre (p, "gamme").getCurrentValueAsText(), "Chromatic");
+}
+
+TEST (Parametres, ValueTextsRoundAndSign)
+{
+    struct Cas
+    {
+        const char* id;
+        float valeur;
+        const char* texte;
+    };
+    const Cas cas[] = {
+        {"vitesse", 20.0f, "20"},   {"vitesse", 0.0f, "0"},        {"vibrato", 0.0f, "0"},
+        {"vibrato", 1.0f, "+1"},    {"vibrato", -100.0f, "-100"},  {"transpose", 12.0f, "+12"},
+        {"formant", 0.0f, "0.0"},   {"formant", 0.1f, "+0.1"},     {"formant", -0.1f, "-0.1"},
+        {"sortie", 1.5f, "+1.5"},   {"mix", 100.0f, "100"},        {"humanize", 37.0f, "37"},
+    };
+    DevodozoDezorazad p;
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE (testing::Message() << c.id << " " << c.valeur);
+        auto& r = parametre (p, c.id);
+        EXPECT_EQ (r.getText (r.convertTo0to1 (c.valeur), 100), c.texte);
+    }
+    // The integer texts round halves to even, unlike the snapshot.
+    EXPECT_EQ (corla::texteEntier (2.5f), "2");
+    EXPECT_EQ (corla::texteEntier (3.5f), "4");
+    EXPECT_EQ (corla::texteEntierSigne (0.5f), "0");
+    EXPECT_EQ (corla::texteEntierSigne (-2.5f), "-2");
+    EXPECT_EQ (corla::texteDixiemeSigne (0.04f), "0.0");
+}
+
+TEST (Parametres, FreshInstanceSnapshotIsTheDefaultRecord)
+{
+    DevodozoDezorazad p;
+    const auto r = p.reglagesActuels();
+    EXPECT_TRUE (r == justesse::Reglages {});
+    EXPECT_EQ (r.notes, 0x0FFF);
+    EXPECT_TRUE (r.preserver);
+    EXPECT_EQ (r.mix, 100.0f);
+}
+
+TEST (Parametres, SnapshotRoundsAndClamps)
+{
+    DevodozoDezorazad p;
+    auto brut = [&p] (const char* id) { return p.getParametres().getRawParameterValue (id); };
+    // Raw values written directly: the snapshot must cope with values a parameter would never hold.
+    brut ("tonique")->store (12.0f);
+    brut ("gamme")->store (9.6f);
+    brut ("vitesse")->store (2.5f);
+    brut ("humanize")->store (-2.5f);
+    brut ("vibrato")->store (0.49f);
+    brut ("formant")->store (0.25f);
+    brut ("transpose")->store (-0.5f);
+    brut ("sortie")->store (-1.25f);
+    brut ("n3")->store (0.5f);
+    brut ("n4")->store (0.51f);
+    auto r = p.reglagesActuels();
+    EXPECT_EQ (r.tonique, 11);
+    EXPECT_EQ (r.gamme, 9);
+    EXPECT_EQ (r.vitesse, 3.0f);     // halves away from zero
+    EXPECT_EQ (r.humanize, -3.0f);
+    EXPECT_EQ (r.vibrato, 0.0f);
+    EXPECT_FLOAT_EQ (r.formant, 0.3f);
+    EXPECT_EQ (r.transpose, -1.0f);
+    EXPECT_FLOAT_EQ (r.sortie, -1.3f);
+    EXPECT_EQ (r.notes, 0x0FFF & ~(1 << 3)); // exactly 0.5 is off
+
+    brut ("tonique")->store (-1.0f);
+    brut ("gamme")->store (2.5f); // halves to even
+    r = p.reglagesActuels();
+    EXPECT_EQ (r.tonique, 0);
+    EXPECT_EQ (r.gamme, 2);
+    regler (p, "preserver", 0.0f);
+    EXPECT_FALSE (p.reglagesActuels().preserver);
+}
+
+} // namespace

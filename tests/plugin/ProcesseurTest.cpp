@@ -1,0 +1,174 @@
+#include "DevodozoDezorazad.h"
+#include "Gammes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+
+using Layout = juce::AudioProcessor::BusesLayout;
+
+Layout disposition (juce::AudioChannelSet entree, juce::AudioChannelSet sortie)
+{
+    Layout l;
+    l.inputBuses.add (entree);
+    l.outputBuses.add (sortie);
+    return l;
+}
+
+void regler (DevodozoDezorazad& p, const juce::String& id, float brut)
+{
+    auto* r = p.getParametres().getParameter (id);
+    ASSERT_NE (r, nullptr);
+    r->setValueNotifyingHost (r->convertTo0to1 (brut));
+}
+
+int masque (DevodozoDezorazad& p) { return p.reglagesActuels().notes; }
+
+TEST (Processeur, AcceptsOnlyMatchingMonoOrStereo)
+{
+    DevodozoDezorazad p;
+    using S = juce::AudioChannelSet;
+    struct Cas
+    {
+        S entree, sortie;
+        bool accepte;
+    };
+    const Cas cas[] = {
+        {S::mono(), S::mono(), true},         {S::stereo(), S::stereo(), true},
+        {S::mono(), S::stereo(), false},      {S::stereo(), S::mono(), false},
+        {S::disabled(), S::disabled(), false}, {S::create5point1(), S::create5point1(), false},
+        {S::quadraphonic(), S::quadraphonic(), false},
+    };
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE (testing::Message() << c.entree.getDescription() << " -> " << c.sortie.getDescription());
+        EXPECT_EQ (p.checkBusesLayoutSupported (disposition (c.entree, c.sortie)), c.accepte);
+    }
+    EXPECT_EQ (p.getName(), "Corla");
+    EXPECT_EQ (p.getBus (true, 0)->getName(), "Entree");
+    EXPECT_EQ (p.getBus (false, 0)->getName(), "Sortie");
+    EXPECT_EQ (p.getTailLengthSeconds(), 0.0);
+    EXPECT_EQ (p.getNumPrograms(), 1);
+    EXPECT_FALSE (p.acceptsMidi());
+}
+
+struct CompteurLatence final : juce::AudioProcessorListener
+{
+    int notifications = 0;
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        notifications += details.latencyChanged ? 1 : 0;
+    }
+};
+
+TEST (Processeur, ReportsTenMillisecondsOfLatencyOncePerRate)
+{
+    struct Cas
+    {
+        double frequence;
+        int latence;
+    };
+    const Cas cas[] = {{44100.0, 441}, {48000.0, 480}, {88200.0, 882}, {96000.0, 960}};
+    DevodozoDezorazad p;
+    CompteurLatence compteur;
+    p.addListener (&compteur);
+    int attendues = 0;
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE (c.frequence);
+        p.prepareToPlay (c.frequence, 512);
+        EXPECT_EQ (p.getLatencySamples(), c.latence);
+        EXPECT_EQ (compteur.notifications, ++attendues);
+        p.prepareToPlay (c.frequence, 256);
+        EXPECT_EQ (compteur.notifications, attendues) << "same rate must not notify the host again";
+    }
+    p.removeListener (&compteur);
+}
+
+TEST (Processeur, ClearsChannelsBeyondTheProcessedOnes)
+{
+    DevodozoDezorazad p;
+    p.setBusesLayout (disposition (juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono()));
+    p.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (3, 256);
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 256; ++i)
+            buffer.setSample (c, i, 0.25f);
+    juce::MidiBuffer midi;
+    p.processBlock (buffer, midi);
+    EXPECT_EQ (buffer.getMagnitude (1, 0, 256), 0.0f);
+    EXPECT_EQ (buffer.getMagnitude (2, 0, 256), 0.0f);
+}
+
+TEST (Processeur, BypassIsTheInputDelayedByTheLatency)
+{
+    DevodozoDezorazad p;
+    p.prepareToPlay (48000.0, 480);
+    const int latence = p.getLatencySamples();
+    juce::Random aleas (1234);
+    juce::AudioBuffer<float> entree (2, 48000);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < entree.getNumSamples(); ++i)
+            entree.setSample (c, i, aleas.nextFloat() - 0.5f);
+    auto sortie = entree;
+    juce::MidiBuffer midi;
+    for (int debut = 0; debut < sortie.getNumSamples(); debut += 480)
+    {
+        juce::AudioBuffer<float> bloc (sortie.getArrayOfWritePointers(), 2, debut, 480);
+        p.processBlockBypassed (bloc, midi);
+    }
+    for (int c = 0; c < 2; ++c)
+        for (int i = latence; i < sortie.getNumSamples(); ++i)
+            ASSERT_NEAR (sortie.getSample (c, i), entree.getSample (c, i - latence), 1e-6f) << c << " " << i;
+}
+
+TEST (Processeur, KeyChangeRewritesUntouchedSwitchesOnly)
+{
+    DevodozoDezorazad p;
+    // Key changed alone: the switches follow the scale at the next tick.
+    regler (p, "gamme", 1.0f);
+    regler (p, "tonique", 2.0f);
+    p.timerCallback();
+    EXPECT_EQ (masque (p), justesse::masqueGamme (2, 1));
+
+    // Key and one switch in the same tick: the switches stay as set.
+    regler (p, "tonique", 9.0f);
+    regler (p, "n0", 1.0f);
+    const int voulu = masque (p);
+    p.timerCallback();
+    EXPECT_EQ (masque (p), voulu);
+    p.timerCallback();
+    EXPECT_EQ (masque (p), voulu);
+
+    // A later key change with untouched switches applies again.
+    regler (p, "tonique", 0.0f);
+    p.timerCallback();
+    EXPECT_EQ (masque (p), justesse::masqueGamme (0, 1));
+}
+
+TEST (Processeur, ApplyingAnAlreadySetScaleNotifiesNothing)
+{
+    DevodozoDezorazad p;
+    struct Compteur final : juce::AudioProcessorListener
+    {
+        int changements = 0;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++changements; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    } compteur;
+    p.addListener (&compteur);
+    p.appliquerGamme(); // C chromatic: all on already
+    EXPECT_EQ (compteur.changements, 0);
+    regler (p, "gamme", 2.0f);
+    regler (p, "tonique", 9.0f);
+    compteur.changements = 0;
+    p.appliquerGamme();
+    EXPECT_EQ (compteur.changements, 5); // A minor switches off five of the twelve
+    EXPECT_EQ (masque (p), 2741);
+    p.removeListener (&compteur);
+}
+
+} // namespace
