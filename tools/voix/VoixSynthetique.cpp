@@ -336,17 +336,16 @@ double Partition::dureeS() const
     return total;
 }
 
-Partition melodie(const std::vector<NoteMelodie>& notes, double decalageCents)
+Partition& Partition::melodie(const std::vector<NoteMelodie>& notes, double decalageCents)
 {
-    Partition p;
     for (const auto& n : notes)
     {
         if (n.midi > 0.0)
-            p.note(n.midi + decalageCents / 100.0, n.dureeS);
+            note(n.midi + decalageCents / 100.0, n.dureeS);
         else
-            p.silence(n.dureeS);
+            silence(n.dureeS);
     }
-    return p;
+    return *this;
 }
 
 Rendu chanter(const Partition& partition, const Voix& voix, double frequenceHz)

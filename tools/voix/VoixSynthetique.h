@@ -46,6 +46,13 @@ enum class Genre
     Souffle     // breath: soft broadband noise with slow fades
 };
 
+// One note of a simple melody; midi <= 0 is a rest.
+struct NoteMelodie
+{
+    double midi = 0.0;
+    double dureeS = 0.0;
+};
+
 // One event of the score, with the expression that was current when it was added.
 struct Evenement
 {
@@ -75,6 +82,9 @@ public:
     Partition& fricativeF(double dureeS);
     Partition& plosive(double dureeS = 0.03);
     Partition& souffle(double dureeS);
+    // Appends a melody, legato: each note becomes `note(midi + decalageCents / 100, dureeS)`, each rest
+    // a silence.
+    Partition& melodie(const std::vector<NoteMelodie>& notes, double decalageCents = 0.0);
 
     Partition& vibrato(double frequenceHz, double profondeurCents);
     Partition& voyelle(Voyelle v);
@@ -91,16 +101,6 @@ private:
 
     Partition& ajouter(Genre genre, double dureeS, double midi, double liaisonS);
 };
-
-// One note of a simple melody; midi <= 0 is a rest.
-struct NoteMelodie
-{
-    double midi = 0.0;
-    double dureeS = 0.0;
-};
-
-// A legato melody: each note becomes `note(midi + decalageCents / 100, dureeS)`, each rest a silence.
-Partition melodie(const std::vector<NoteMelodie>& notes, double decalageCents = 0.0);
 
 // How the singer sounds. The defaults are a natural male voice on "a".
 struct Voix

@@ -1,0 +1,63 @@
+#pragma once
+
+// Key finding from a few seconds of recorded voice: a pitch histogram built by a private detector,
+// folded to twelve pitch classes after removing the singer's overall tuning offset, then correlated
+// with the Krumhansl-Kessler major and minor key profiles (Krumhansl-Schmuckler method).
+//
+// Pure functions apart from the temporary detector. They allocate, so they belong on a worker thread,
+// never on the audio thread; any number may run at once.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace justesse
+{
+
+struct Histogramme
+{
+    // Clarity-weighted seconds spent in each 10-cent bin of the octave; bin i is centred i x 10 cents
+    // above C, so bin 10 x p is the centre of pitch class p.
+    double cases[120] = {};
+    // Weighted sums of cos and sin of 2 pi x (distance of each pitch from its nearest semitone): their
+    // angle is the singer's tuning offset, averaged on the circle so that a singer about 50 cents off,
+    // whose pitches round to either side, still gives one consistent offset.
+    double sommeCos = 0.0;
+    double sommeSin = 0.0;
+    // Seconds of voiced analysis frames counted.
+    double dureeVoisee = 0.0;
+};
+
+struct Tonalite
+{
+    bool trouvee = false; // false when there was too little voiced material
+    int32_t tonique = 0;  // pitch class, 0 = C .. 11 = B
+    bool mineur = false;
+    double confiance = 0.0;   // 0..1
+    double correlation = 0.0; // of the best key, -1..1
+    // Best correlation minus the best correlation of a key with a different note set (the relative
+    // major or minor shares the note set and does not count).
+    double marge = 0.0;
+    double duree = 0.0;     // seconds of voice the decision rests on
+    double decalage = 0.0;  // singer's tuning offset from A = 440 Hz equal temperament, cents, -50..50
+    double profil[12] = {}; // folded pitch-class profile, index = pitch class
+};
+
+// Krumhansl-Kessler major and minor key profiles (probe-tone ratings from the tonic upwards), centred
+// on their means. Sums of squares: 19.146225 and 16.007091666666668.
+extern const std::array<double, 12> PROFIL_MAJEUR;
+extern const std::array<double, 12> PROFIL_MINEUR;
+
+// Runs a detector over `n` mono samples at `frequence` Hz and accumulates the steady voiced frames.
+// A null buffer, n = 0 or a rate <= 0 gives an all-zero histogram.
+Histogramme histogrammeDe(const float* x, size_t n, double frequence);
+
+// The most likely key of the histogram; `trouvee` is false below 1.5 s of voiced frames. On equal
+// correlations the smaller tonic wins, then major over minor.
+Tonalite tonaliteDe(const Histogramme& h);
+
+// "C Major", "Eb Minor", ...; the tonic is clamped to 0..11.
+std::string nomTonalite(const Tonalite& t);
+
+} // namespace justesse

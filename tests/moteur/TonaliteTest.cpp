@@ -1,0 +1,346 @@
+#include "Tonalite.h"
+#include "Gammes.h"
+#include "VoixSynthetique.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using justesse::Histogramme;
+using justesse::Tonalite;
+
+// Exact values for a profile with a single pitch class: (centred rating of the tonic) /
+// sqrt(11/12 x sum of squares), since the centred one-class profile has 11/12 of its square on the tonic.
+const double unSeulMajeur = (6.35 - 41.79 / 12.0) / std::sqrt(11.0 / 12.0 * 19.146225);
+const double unSeulMineur = (6.33 - 44.51 / 12.0) / std::sqrt(11.0 / 12.0 * 16.007091666666668);
+
+bool estVide(const Histogramme& h)
+{
+    for (double c : h.cases)
+        if (c != 0.0)
+            return false;
+    return h.sommeCos == 0.0 && h.sommeSin == 0.0 && h.dureeVoisee == 0.0;
+}
+
+enum class Forme
+{
+    Gamme,        // scale up and down, tonic triad, cadence: states the key the way an exercise does
+    FrereJacques, // the round; in minor, its funeral-march version with a minor third and sixth
+    ClairDeLune   // "Au clair de la lune": five notes, never the fourth or seventh degree
+};
+
+// Notes as (semitones above the tonic, seconds); a negative duration is a rest.
+std::vector<voix::NoteMelodie> melodieDans(Forme forme, double tonique, bool mineur)
+{
+    const double t3 = mineur ? 3 : 4, t6 = mineur ? 8 : 9;
+    std::vector<voix::NoteMelodie> intervalles;
+    switch (forme)
+    {
+    case Forme::Gamme:
+        intervalles = {{0, 0.6},  {2, 0.3}, {t3, 0.3}, {5, 0.3},  {7, 0.6},  {5, 0.3},  {t3, 0.3},
+                       {2, 0.3},  {0, 0.6}, {0, -0.2}, {t3, 0.4}, {7, 0.4},  {12, 0.6}, {7, 0.4},
+                       {t3, 0.4}, {0, 0.6}, {0, -0.2}, {7, 0.3},  {t6, 0.3}, {7, 0.3},  {5, 0.3},
+                       {t3, 0.3}, {2, 0.3}, {-1, 0.3}, {0, 1.0}};
+        break;
+    case Forme::FrereJacques:
+        intervalles = {{0, 0.4},  {2, 0.4}, {t3, 0.4}, {0, 0.4},  {0, 0.4}, {2, 0.4},  {t3, 0.4}, {0, 0.4},
+                       {t3, 0.4}, {5, 0.4}, {7, 0.8},  {t3, 0.4}, {5, 0.4}, {7, 0.8},  {7, 0.2},  {t6, 0.2},
+                       {7, 0.2},  {5, 0.2}, {t3, 0.4}, {0, 0.4},  {0, 0.4}, {-5, 0.4}, {0, 0.8}};
+        break;
+    case Forme::ClairDeLune:
+        intervalles = {{0, 0.4},  {0, 0.4}, {0, 0.4}, {2, 0.4},  {t3, 0.8}, {2, 0.8}, {0, 0.4}, {t3, 0.4},
+                       {2, 0.4},  {2, 0.4}, {0, 1.6}, {0, -0.2}, {0, 0.4},  {0, 0.4}, {0, 0.4}, {2, 0.4},
+                       {t3, 0.8}, {2, 0.8}, {0, 0.4}, {t3, 0.4}, {2, 0.4},  {2, 0.4}, {0, 1.6}};
+        break;
+    }
+    std::vector<voix::NoteMelodie> notes;
+    for (const auto& n : intervalles)
+        notes.push_back(n.dureeS < 0.0 ? voix::NoteMelodie{0.0, -n.dureeS}
+                                       : voix::NoteMelodie{tonique + n.midi, n.dureeS});
+    return notes;
+}
+
+std::vector<float> chanterMelodie(Forme forme, double tonique, bool mineur, double frequenceHz,
+                                  const voix::Voix& v, double decalageCents = 0.0)
+{
+    const voix::Partition p =
+        voix::Partition().vibrato(5.5, 35.0).melodie(melodieDans(forme, tonique, mineur), decalageCents);
+    return voix::chanter(p, v, frequenceHz).signal;
+}
+
+Tonalite tonaliteDuSignal(const std::vector<float>& x, double frequenceHz)
+{
+    return justesse::tonaliteDe(justesse::histogrammeDe(x.data(), x.size(), frequenceHz));
+}
+
+TEST(Tonalite, KeyProfilesAreCentredWithTheirStatedSumsOfSquares)
+{
+    double somme = 0.0, carres = 0.0;
+    for (double p : justesse::PROFIL_MAJEUR)
+    {
+        somme += p;
+        carres += p * p;
+    }
+    EXPECT_NEAR(somme, 0.0, 1e-12);
+    EXPECT_NEAR(carres, 19.146225, 1e-12);
+    EXPECT_NEAR(justesse::PROFIL_MAJEUR[0], 6.35 - 3.4825, 1e-12);
+    EXPECT_NEAR(justesse::PROFIL_MAJEUR[7], 5.19 - 3.4825, 1e-12);
+
+    somme = carres = 0.0;
+    for (double p : justesse::PROFIL_MINEUR)
+    {
+        somme += p;
+        carres += p * p;
+    }
+    EXPECT_NEAR(somme, 0.0, 1e-12);
+    EXPECT_NEAR(carres, 16.007091666666668, 1e-12);
+    EXPECT_NEAR(justesse::PROFIL_MINEUR[3], 5.38 - 44.51 / 12.0, 1e-12);
+}
+
+TEST(Tonalite, UnusableInputGivesAnEmptyHistogramAndNoKey)
+{
+    const std::vector<float> son(48000, 0.1f);
+    const std::vector<float> nonFinis(48000, std::numeric_limits<float>::quiet_NaN());
+    struct Cas
+    {
+        const char* nom;
+        const float* x;
+        size_t n;
+        double frequenceHz;
+    };
+    const Cas cas[] = {
+        {"null pointer", nullptr, 48000, 48000.0},
+        {"no samples", son.data(), 0, 48000.0},
+        {"rate 0", son.data(), son.size(), 0.0},
+        {"negative rate", son.data(), son.size(), -44100.0},
+        {"NaN rate", son.data(), son.size(), std::nan("")},
+        {"only NaN samples", nonFinis.data(), nonFinis.size(), 48000.0},
+    };
+    for (const Cas& c : cas)
+    {
+        SCOPED_TRACE(c.nom);
+        const Histogramme h = justesse::histogrammeDe(c.x, c.n, c.frequenceHz);
+        EXPECT_TRUE(estVide(h));
+        const Tonalite t = justesse::tonaliteDe(h);
+        EXPECT_FALSE(t.trouvee);
+        EXPECT_EQ(t.duree, 0.0);
+    }
+}
+
+TEST(Tonalite, NeedsOneAndAHalfSecondsOfVoicing)
+{
+    Histogramme h;
+    h.cases[0] = 1.0;
+    h.dureeVoisee = 1.4999;
+    EXPECT_FALSE(justesse::tonaliteDe(h).trouvee);
+    EXPECT_DOUBLE_EQ(justesse::tonaliteDe(h).duree, 1.4999);
+    h.dureeVoisee = 1.5;
+    EXPECT_TRUE(justesse::tonaliteDe(h).trouvee);
+
+    // Three seconds of mostly consonants and breath, sung syllables only here and there: some voiced
+    // frames are counted, not enough to name a key.
+    voix::Partition parole;
+    for (int i = 0; i < 6; ++i)
+        parole.fricativeS(0.12).note(57 + i % 3, 0.16).plosive(0.04).souffle(0.1).fricativeF(0.08);
+    const voix::Rendu r = voix::chanter(parole, voix::Voix(), 48000.0);
+    ASSERT_GE(r.signal.size(), size_t(3 * 48000));
+    const Histogramme hp = justesse::histogrammeDe(r.signal.data(), r.signal.size(), 48000.0);
+    EXPECT_GT(hp.dureeVoisee, 0.2);
+    const Tonalite tp = justesse::tonaliteDe(hp);
+    EXPECT_FALSE(tp.trouvee);
+    EXPECT_DOUBLE_EQ(tp.duree, hp.dureeVoisee);
+}
+
+TEST(Tonalite, FoldRemovesTheSingersOffsetAcrossTheOctaveEdge)
+{
+    struct Cas
+    {
+        const char* nom;
+        double decalageCents;
+        int cases[3];   // filled bins, 10 cents each above C, weights 3, 1, 2
+        int classes[3]; // the pitch classes they must land in
+    };
+    const Cas cas[] = {
+        {"30 cents sharp", 30.0, {3, 43, 73}, {0, 4, 7}},
+        {"45 cents flat, C sung at the top of the octave", -45.0, {116, 36, 66}, {0, 4, 7}},
+        {"in tune", 0.0, {0, 40, 70}, {0, 4, 7}},
+    };
+    const double poids[3] = {3.0, 1.0, 2.0};
+    for (const Cas& c : cas)
+    {
+        SCOPED_TRACE(c.nom);
+        Histogramme h;
+        h.dureeVoisee = 3.0;
+        const double angle = 2.0 * 3.141592653589793 * c.decalageCents / 100.0;
+        h.sommeCos = std::cos(angle);
+        h.sommeSin = std::sin(angle);
+        for (int i = 0; i < 3; ++i)
+            h.cases[c.cases[i]] = poids[i];
+        const Tonalite t = justesse::tonaliteDe(h);
+        ASSERT_TRUE(t.trouvee);
+        EXPECT_NEAR(t.decalage, c.decalageCents, 1e-9);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(t.profil[c.classes[i]], poids[i]) << "class " << c.classes[i];
+        double total = 0.0;
+        for (double p : t.profil)
+            total += p;
+        EXPECT_EQ(total, 6.0) << "nothing lands in another class";
+    }
+}
+
+TEST(Tonalite, TiesGoToTheSmallerTonicThenToMajor)
+{
+    // D and G# equally: every key correlates exactly as the key a tritone away; D major is best.
+    Histogramme triton;
+    triton.dureeVoisee = 2.0;
+    triton.cases[20] = triton.cases[80] = 1.0;
+    const Tonalite t = justesse::tonaliteDe(triton);
+    EXPECT_EQ(t.tonique, 2);
+    EXPECT_FALSE(t.mineur);
+
+    // All classes equal: every correlation is 0, so the very first candidate, C major, stays.
+    Histogramme plat;
+    plat.dureeVoisee = 2.0;
+    for (int i = 0; i < 120; i += 10)
+        plat.cases[i] = 0.5;
+    const Tonalite u = justesse::tonaliteDe(plat);
+    EXPECT_TRUE(u.trouvee);
+    EXPECT_EQ(u.tonique, 0);
+    EXPECT_FALSE(u.mineur);
+    EXPECT_EQ(u.correlation, 0.0);
+    EXPECT_EQ(u.confiance, 0.0);
+}
+
+TEST(Tonalite, HeldNoteIsAMajorTonicWithAlmostNoMargin)
+{
+    // Sung A3 with vibrato: only one pitch class, so major on A edges out minor on A.
+    const voix::Rendu r =
+        voix::chanter(voix::Partition().vibrato(5.0, 30.0).note(57.0, 4.0), voix::Voix(), 44100.0);
+    const Tonalite t = tonaliteDuSignal(r.signal, 44100.0);
+    ASSERT_TRUE(t.trouvee);
+    int classes = 0;
+    for (double p : t.profil)
+        classes += p > 0.0;
+    EXPECT_EQ(classes, 1);
+    EXPECT_EQ(t.tonique, 9);
+    EXPECT_FALSE(t.mineur);
+    EXPECT_NEAR(t.correlation, unSeulMajeur, 1e-12);
+    EXPECT_NEAR(t.correlation, 0.6845, 5e-5);
+    EXPECT_NEAR(unSeulMineur, 0.6842, 5e-5);
+    EXPECT_NEAR(t.marge, unSeulMajeur - unSeulMineur, 1e-12);
+    EXPECT_LT(t.confiance, 0.05);
+    EXPECT_GT(t.duree, 3.5);
+}
+
+TEST(Tonalite, SungMelodiesGiveTheirKey)
+{
+    struct Cas
+    {
+        Forme forme;
+        double tonique; // MIDI note of the tonic as sung
+        bool mineur;
+        double frequenceHz;
+        double formants; // 1.15 for a female voice
+    };
+    const Cas cas[] = {
+        {Forme::Gamme, 60, false, 48000, 1.0},        {Forme::Gamme, 55, false, 44100, 1.0},
+        {Forme::Gamme, 63, false, 96000, 1.0},        {Forme::Gamme, 70, false, 48000, 1.15},
+        {Forme::Gamme, 44, false, 44100, 1.0},        {Forme::Gamme, 74, false, 16000, 1.15},
+        {Forme::Gamme, 57, true, 48000, 1.0},         {Forme::Gamme, 64, true, 44100, 1.0},
+        {Forme::Gamme, 54, true, 16000, 1.0},         {Forme::Gamme, 72, true, 48000, 1.15},
+        {Forme::Gamme, 47, true, 96000, 1.0},         {Forme::Gamme, 65, true, 44100, 1.15},
+        {Forme::FrereJacques, 53, false, 48000, 1.0}, {Forme::FrereJacques, 69, false, 44100, 1.15},
+        {Forme::FrereJacques, 62, true, 44100, 1.0},  {Forme::FrereJacques, 55, true, 96000, 1.0},
+        {Forme::FrereJacques, 73, true, 48000, 1.15}, {Forme::ClairDeLune, 67, false, 48000, 1.15},
+        {Forme::ClairDeLune, 48, false, 16000, 1.0},  {Forme::ClairDeLune, 61, false, 44100, 1.0},
+    };
+    const char* const formes[] = {"scale", "Frere Jacques", "Clair de lune"};
+    std::printf("%-13s %-9s %6s %-9s %-8s %6s %6s %6s %7s %5s\n", "melody", "expected", "rate", "found",
+                "verdict", "corr", "marge", "conf", "cents", "s");
+    int justes = 0, relatives = 0;
+    for (const Cas& c : cas)
+    {
+        voix::Voix v;
+        v.facteurFormants = c.formants;
+        v.graine = uint64_t(c.tonique);
+        const Tonalite t =
+            tonaliteDuSignal(chanterMelodie(c.forme, c.tonique, c.mineur, c.frequenceHz, v), c.frequenceHz);
+        Tonalite attendue;
+        attendue.tonique = int(c.tonique) % 12;
+        attendue.mineur = c.mineur;
+        const std::string nom = justesse::nomTonalite(attendue);
+        SCOPED_TRACE(nom + " at " + std::to_string(int(c.frequenceHz)));
+        ASSERT_TRUE(t.trouvee);
+
+        const bool juste = t.tonique == attendue.tonique && t.mineur == c.mineur;
+        const bool relative = !juste && justesse::masqueGamme(t.tonique, t.mineur ? 2 : 1) ==
+                                            justesse::masqueGamme(attendue.tonique, c.mineur ? 2 : 1);
+        justes += juste;
+        relatives += relative;
+        std::printf("%-13s %-9s %6d %-9s %-8s %6.3f %6.3f %6.3f %7.1f %5.2f\n", formes[int(c.forme)],
+                    nom.c_str(), int(c.frequenceHz), justesse::nomTonalite(t).c_str(),
+                    juste ? "right" : (relative ? "relative" : "WRONG"), t.correlation, t.marge, t.confiance,
+                    t.decalage, t.duree);
+        EXPECT_TRUE(juste || relative) << "found " << justesse::nomTonalite(t);
+        EXPECT_NEAR(t.decalage, 0.0, 5.0);
+        EXPECT_GT(t.confiance, 0.3);
+    }
+    std::printf("%d right, %d relative, %d wrong\n", justes, relatives,
+                int(std::size(cas)) - justes - relatives);
+}
+
+TEST(Tonalite, SharpSingerKeepsTheKeyAndReportsTheOffset)
+{
+    const voix::Voix v;
+    const std::vector<float> juste = chanterMelodie(Forme::Gamme, 60, false, 48000, v);
+    const std::vector<float> haut = chanterMelodie(Forme::Gamme, 60, false, 48000, v, 30.0);
+    const Tonalite a = tonaliteDuSignal(juste, 48000);
+    const Tonalite b = tonaliteDuSignal(haut, 48000);
+    ASSERT_TRUE(a.trouvee && b.trouvee);
+    EXPECT_NEAR(a.decalage, 0.0, 3.0);
+    EXPECT_NEAR(b.decalage, 30.0, 3.0);
+    EXPECT_EQ(b.tonique, a.tonique);
+    EXPECT_EQ(b.mineur, a.mineur);
+    EXPECT_EQ(a.tonique, 0);
+    EXPECT_FALSE(a.mineur);
+
+    // Same performance a third of a semitone higher: the folded profiles match class by class.
+    double sommeA = 0.0, sommeB = 0.0;
+    for (int k = 0; k < 12; ++k)
+    {
+        sommeA += a.profil[k];
+        sommeB += b.profil[k];
+    }
+    for (int k = 0; k < 12; ++k)
+        EXPECT_NEAR(b.profil[k] / sommeB, a.profil[k] / sommeA, 0.01) << "class " << k;
+    EXPECT_NEAR(b.correlation, a.correlation, 0.01);
+}
+
+TEST(Tonalite, NamesClampTheTonic)
+{
+    struct Cas
+    {
+        int tonique;
+        bool mineur;
+        const char* nom;
+    };
+    const Cas cas[] = {{3, true, "Eb Minor"}, {15, false, "B Major"}, {15, true, "B Minor"},
+                       {0, false, "C Major"}, {-4, true, "C Minor"},  {9, false, "A Major"}};
+    for (const Cas& c : cas)
+    {
+        Tonalite t;
+        t.tonique = c.tonique;
+        t.mineur = c.mineur;
+        EXPECT_EQ(justesse::nomTonalite(t), c.nom) << c.tonique;
+    }
+}
+
+} // namespace
