@@ -34,7 +34,8 @@ enum class Forme
 {
     Gamme,        // scale up and down, tonic triad, cadence: states the key the way an exercise does
     FrereJacques, // the round; in minor, its funeral-march version with a minor third and sixth
-    ClairDeLune   // "Au clair de la lune": five notes, never the fourth or seventh degree
+    ClairDeLune,  // "Au clair de la lune": five notes, never the fourth or seventh degree
+    SurLaSixte    // major-key notes circling the sixth degree: the relative minor's tonic
 };
 
 // Notes as (semitones above the tonic, seconds); a negative duration is a rest.
@@ -59,6 +60,11 @@ std::vector<voix::NoteMelodie> melodieDans(Forme forme, double tonique, bool min
         intervalles = {{0, 0.4},  {0, 0.4}, {0, 0.4}, {2, 0.4},  {t3, 0.8}, {2, 0.8}, {0, 0.4}, {t3, 0.4},
                        {2, 0.4},  {2, 0.4}, {0, 1.6}, {0, -0.2}, {0, 0.4},  {0, 0.4}, {0, 0.4}, {2, 0.4},
                        {t3, 0.8}, {2, 0.8}, {0, 0.4}, {t3, 0.4}, {2, 0.4},  {2, 0.4}, {0, 1.6}};
+        break;
+    case Forme::SurLaSixte:
+        intervalles = {{9, 0.6},  {12, 0.3}, {16, 0.6}, {14, 0.3}, {12, 0.3}, {11, 0.3}, {9, 0.6},
+                       {0, -0.2}, {4, 0.4},  {9, 0.4},  {11, 0.4}, {12, 0.6}, {11, 0.3}, {9, 0.3},
+                       {7, 0.3},  {9, 1.0},  {5, 0.3},  {4, 0.3},  {2, 0.3},  {4, 0.3},  {9, 1.0}};
         break;
     }
     std::vector<voix::NoteMelodie> notes;
@@ -261,8 +267,9 @@ TEST(Tonalite, SungMelodiesGiveTheirKey)
         {Forme::FrereJacques, 62, true, 44100, 1.0},  {Forme::FrereJacques, 55, true, 96000, 1.0},
         {Forme::FrereJacques, 73, true, 48000, 1.15}, {Forme::ClairDeLune, 67, false, 48000, 1.15},
         {Forme::ClairDeLune, 48, false, 16000, 1.0},  {Forme::ClairDeLune, 61, false, 44100, 1.0},
+        {Forme::SurLaSixte, 48, false, 48000, 1.0},   {Forme::SurLaSixte, 55, false, 44100, 1.15},
     };
-    const char* const formes[] = {"scale", "Frere Jacques", "Clair de lune"};
+    const char* const formes[] = {"scale", "Frere Jacques", "Clair de lune", "on the sixth"};
     std::printf("%-13s %-9s %6s %-9s %-8s %6s %6s %6s %7s %5s\n", "melody", "expected", "rate", "found",
                 "verdict", "corr", "marge", "conf", "cents", "s");
     int justes = 0, relatives = 0;

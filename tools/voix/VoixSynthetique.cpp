@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 
 namespace voix
@@ -140,26 +141,26 @@ private:
 constexpr double butterworthQ1 = 0.5411961;
 constexpr double butterworthQ2 = 1.30656296;
 
+// Levels relative to the voice's RMS: a sibilant is loud, "f" and breaths are soft.
 std::unique_ptr<Bruit> bruitPour(const Evenement& e, double niveauRms, double frequenceHz, Alea& alea)
 {
     const double rms = niveauRms * e.niveau;
-    std::vector<Filtre> chaine;
+    const auto creer = [&](std::initializer_list<Filtre> chaine, double part)
+    { return std::make_unique<Bruit>(std::vector<Filtre>(chaine), part * rms, alea); };
     switch (e.genre)
     {
     case Genre::FricativeS:
-        chaine = {passeHaut(4500.0, butterworthQ1, frequenceHz),
-                  passeHaut(4500.0, butterworthQ2, frequenceHz), passeBas(11000.0, 0.7071, frequenceHz)};
-        return std::make_unique<Bruit>(chaine, 0.5 * rms, alea);
+        return creer({passeHaut(4500.0, butterworthQ1, frequenceHz),
+                      passeHaut(4500.0, butterworthQ2, frequenceHz), passeBas(11000.0, 0.7071, frequenceHz)},
+                     0.5);
     case Genre::FricativeF:
-        chaine = {passeHaut(3200.0, butterworthQ1, frequenceHz),
-                  passeHaut(3200.0, butterworthQ2, frequenceHz), passeBas(12000.0, 0.7071, frequenceHz)};
-        return std::make_unique<Bruit>(chaine, 0.25 * rms, alea);
+        return creer({passeHaut(3200.0, butterworthQ1, frequenceHz),
+                      passeHaut(3200.0, butterworthQ2, frequenceHz), passeBas(12000.0, 0.7071, frequenceHz)},
+                     0.25);
     case Genre::Plosive:
-        chaine = {passeHaut(400.0, 0.7071, frequenceHz), passeBas(5000.0, 0.7071, frequenceHz)};
-        return std::make_unique<Bruit>(chaine, 1.5 * rms, alea);
+        return creer({passeHaut(400.0, 0.7071, frequenceHz), passeBas(5000.0, 0.7071, frequenceHz)}, 1.5);
     case Genre::Souffle:
-        chaine = {passeHaut(500.0, 0.7071, frequenceHz), passeBas(5000.0, 0.7071, frequenceHz)};
-        return std::make_unique<Bruit>(chaine, 0.15 * rms, alea);
+        return creer({passeHaut(500.0, 0.7071, frequenceHz), passeBas(5000.0, 0.7071, frequenceHz)}, 0.15);
     case Genre::Note:
     case Genre::Glissando:
     case Genre::Silence:
@@ -516,10 +517,7 @@ Rendu chanter(const Partition& partition, const Voix& voix, double frequenceHz)
             const double shimmer = gainCycle + (gainCycleSuivant - gainCycle) * (phase / deuxPi);
             const double env = r.enveloppe[j];
             r.signal[j] = static_cast<float>(2.0 * somme * normalisation * niveau * shimmer * env);
-            if (env > 0.0)
-                r.hauteur[j] = static_cast<float>(midiDe(f0));
-            else
-                r.hauteurEcrite[j] = 0.0f;
+            r.hauteur[j] = static_cast<float>(midiDe(f0));
 
             phase += deuxPi * f0 / fs;
             if (phase >= deuxPi)

@@ -2,10 +2,10 @@
 
 // Deterministic synthetic singing voice with its own truth.
 //
-// A `Partition` lists what the singer does (notes, glides, leaps, consonants, breaths, silences); a
-// `Voix` says how the singer sounds (vowel, formants, jitter, shimmer, level, seed); `chanter` renders
-// mono float audio at any sample rate together with the pitch that was really sung, per sample and
-// per 10 ms frame. Tests and the demo measure the engine against that truth.
+// A `Partition` lists what the singer does (notes, glides, leaps, vowels, vibrato, consonants, breaths,
+// silences); a `Voix` says how the singer sounds (formants, glottal pulse, jitter, shimmer, level, seed);
+// `chanter` renders mono float audio at any sample rate together with the pitch that was really sung, per
+// sample and per 10 ms frame. Tests and the demo measure the engine against that truth.
 //
 // The voiced sound is a band-limited glottal pulse train (Rosenberg pulse, summed harmonic by harmonic
 // below min(0.45 x rate, 10 kHz), so no aliasing even at 1000 Hz) shaped by five vowel formant
@@ -102,7 +102,7 @@ private:
     Partition& ajouter(Genre genre, double dureeS, double midi, double liaisonS);
 };
 
-// How the singer sounds. The defaults are a natural male voice on "a".
+// How the singer sounds. The defaults are a natural adult male voice.
 struct Voix
 {
     double niveauRms = 0.1;        // RMS of a sustained note at niveau 1 (about -20 dBFS)
