@@ -1,43 +1,114 @@
 #include "Moteur.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace justesse
 {
 
-Moteur::Moteur() = default;
+Moteur::Moteur()
+{
+    construireNoyau();
+}
 
-void Moteur::preparer (double f, int canaux)
+void Moteur::preparer(double f, int canaux)
 {
     frequence = f > 0.0 ? f : 48000.0;
     nbCanaux = canaux >= 2 ? 2 : 1;
-    latence = static_cast<int32_t> (std::lround (0.01 * frequence));
+    latence = static_cast<int32_t>(std::lround(0.01 * frequence));
+
+    // 120 ms covers the longest grain reach (a period of 70 Hz read at up to twice the speed, plus the
+    // search window of the marks) behind the newest sample.
     int64_t taille = 1;
-    while (taille < static_cast<int64_t> (std::ceil (0.12 * frequence)) + latence + 256)
+    while (taille < static_cast<int64_t>(std::ceil(0.12 * frequence)) + latence + 256)
         taille *= 2;
-    tailleAnneau = static_cast<int32_t> (taille);
+    tailleAnneau = static_cast<int32_t>(taille);
     masqueAnneau = taille - 1;
-    entrees.assign (static_cast<size_t> (nbCanaux), std::vector<float> (static_cast<size_t> (taille), 0.0f));
+    entrees.resize(static_cast<size_t>(nbCanaux));
+    for (auto& anneau : entrees)
+        anneau.assign(static_cast<size_t>(taille), 0.0f);
+    monoFiltre.assign(static_cast<size_t>(taille), 0.0f);
+    mono.assign(static_cast<size_t>(taille), 0.0f);
+
+    const double coupure = std::min(0.45 * frequence, 2000.0);
+    filtre.reglerPasseBas(std::tan(M_PI * coupure / frequence), 0.70710678);
+
+    detecteur.preparer(frequence);
+
+    const auto nbCorrelations = static_cast<size_t>(std::ceil(0.25 * frequence / 70.0)) + 8;
+    correlations.assign(nbCorrelations, 0.0);
+    energiesDecalees.assign(nbCorrelations, 0.0);
+    segment.assign(static_cast<size_t>(std::ceil(0.002 * frequence) + std::ceil(2.2 * frequence / 70.0)) + 64,
+                   0.0);
+
     ecrits = 0;
+    nbMarques = teteMarques = 0;
+    suiviActif = false;
+    periodeReference = 0.0;
+
+    verrouille = false;
+    cible = hauteurChoix = hauteurFiltree = 0.0;
+    std::fill(std::begin(medianes), std::end(medianes), 0.0);
+    nbMedianes = 0;
+    tempsOctave = tempsSaut = 0.0;
+    std::fill(std::begin(ecartLisse), std::end(ecartLisse), 0.0);
+    suiviLent = suiviRapide = tempsSurNote = derniereSortie = 0.0;
+    tempsPrecedent = 0.0;
+    entreePubliee = sortiePubliee = notePubliee = 0.0f;
+
+    // Slot 0 replays the input exactly `latence` samples late until the first grain boundary, so the
+    // engine starts as a pure delay.
+    for (auto& g : grains)
+        g = Grain{};
+    grains[0].actif = true;
+    grains[0].position = -latence;
+    grains[0].descenteMax = 1e9;
+    grainCourant = 0;
+
+    graine = 19088743u;
+    mixLisse = gainLisse = 1.0;
+    premierBloc = true;
 }
 
-bool Moteur::traiter (float* const* canaux, int nbCanauxBloc, int nbEchantillons, const Reglages&,
-                      float* entree, float* sortie, float* note) noexcept
+bool Moteur::traiter(float* const* canaux, int nbCanauxBloc, int nbEchantillons, const Reglages& reglages,
+                     float* entree, float* sortie, float* note) noexcept
 {
-    const int c = nbCanaux < nbCanauxBloc ? nbCanaux : nbCanauxBloc;
+    const int c = std::min(nbCanaux, nbCanauxBloc);
     if (c < 1 || entrees.empty())
         return false;
+
+    reglagesMoteur = reglages;
+    const Cibles cibles = preparerMorceau();
+    const auto diviseur = static_cast<float>(c);
+
     for (int i = 0; i < nbEchantillons; ++i)
     {
+        const int64_t indice = ecrits & masqueAnneau;
+        float somme = 0.0f;
         for (int k = 0; k < c; ++k)
         {
-            auto& anneau = entrees[static_cast<size_t> (k)];
-            const float x = std::isfinite (canaux[k][i]) ? canaux[k][i] : 0.0f;
-            anneau[static_cast<size_t> (ecrits & masqueAnneau)] = x;
-            canaux[k][i] = anneau[static_cast<size_t> ((ecrits - latence) & masqueAnneau)];
+            const float x = std::isfinite(canaux[k][i]) ? canaux[k][i] : 0.0f;
+            entrees[static_cast<size_t>(k)][static_cast<size_t>(indice)] = x;
+            somme += x;
         }
+        const float x = somme / diviseur;
+
+        double y = filtre.filtrer(x);
+        if (y < 1e-30 && y > -1e-30)
+            y = 0.0;
+        monoFiltre[static_cast<size_t>(indice)] = static_cast<float>(y);
+        mono[static_cast<size_t>(indice)] = x;
         ++ecrits;
-        entree[i] = sortie[i] = note[i] = 0.0f;
+
+        const bool trameFinie = detecteur.pousser(x);
+        suivreMarques(trameFinie);
+        const int64_t tNow = ecrits - 1;
+        planifierGrains(tNow, detecteur.estVoise());
+        rendre(canaux, c, i, tNow, cibles);
+
+        entree[i] = entreePubliee;
+        sortie[i] = sortiePubliee;
+        note[i] = notePubliee;
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Detecteur.h"
 #include "Reglages.h"
 
 #include <cstdint>
@@ -10,6 +11,11 @@ namespace justesse
 
 // The correction engine. It delays the input by `latence` samples (10 ms) and rebuilds the voice from
 // pitch-synchronous grains.
+//
+// The output is a train of grains, one per output period, each replaying the input around a pitch
+// mark of the voice with squared-sine fades; the spacing of the grains sets the new pitch and their
+// reading speed moves the formants. Unvoiced sound is rebuilt from grains every 5 ms that replay the
+// input in step with real time, so consonants and breaths pass unchanged.
 //
 // Threads: `preparer` runs on the host's prepare thread and may allocate; `traiter` runs on the audio
 // thread, never concurrently with `preparer`, and neither allocates, locks nor makes system calls.
@@ -23,7 +29,7 @@ public:
 
     // Lays out every buffer for `frequence` (48000 when not positive) and 1 or 2 channels, and resets
     // all state: the engine then starts as a pure delay.
-    void preparer (double frequence, int canaux);
+    void preparer(double frequence, int canaux);
 
     // Engine delay in samples: lround(0.01 x rate).
     int32_t delai() const noexcept { return latence; }
@@ -32,10 +38,35 @@ public:
     // C = min(prepared channels, nbCanauxBloc). For every sample it writes the detected pitch, output
     // pitch and target note (fractional MIDI, 0 when absent) into `entree`, `sortie` and `note`.
     // Returns false, touching nothing, when C < 1 or the engine was never prepared.
-    bool traiter (float* const* canaux, int nbCanauxBloc, int nbEchantillons, const Reglages& reglages,
-                  float* entree, float* sortie, float* note) noexcept;
+    bool traiter(float* const* canaux, int nbCanauxBloc, int nbEchantillons, const Reglages& reglages,
+                 float* entree, float* sortie, float* note) noexcept;
+
+    // One overlap-add grain: a windowed reading of the input rings centred on `temps`.
+    struct Grain
+    {
+        bool actif = false;
+        double temps = 0.0;    // centre, as an absolute sample time
+        double position = 0.0; // input position replayed at `temps` (fractional sample index)
+        double taux = 1.0;     // input samples advanced per output sample
+        double gain = 1.0;
+        double montee = 0.0;      // fade-in length before `temps`, samples
+        double descente = -1.0;   // fade-out length after `temps`; -1 until the next grain is known
+        double descenteMax = 0.0; // upper bound for `descente`
+        bool voise = false;       // replays a pitch mark
+        float entree = 0.0f;      // filtered input pitch (MIDI), 0 when unvoiced
+        float sortie = 0.0f;      // output pitch (MIDI), 0 when unvoiced
+        float note = 0.0f;        // target note (MIDI), 0 when none
+    };
+
+    // Kernel table: 512 points per input sample over -8 .. +8, centre at index 4096.
+    static constexpr int pointsParEchantillon = 512;
+    static constexpr int centreNoyau = 4096;
+    static constexpr int tailleNoyau = 8194;
 
 private:
+    // Lets the tests look at marks, grains and the kernel.
+    friend struct EssaiMoteur;
+
     double frequence = 48000.0;
     int32_t latence = 480;
     int32_t nbCanaux = 2;
@@ -43,6 +74,81 @@ private:
     int64_t masqueAnneau = 32767;
     int64_t ecrits = 0;
     std::vector<std::vector<float>> entrees;
+    std::vector<float> monoFiltre;
+    std::vector<float> mono;
+    Biquad filtre;
+    Detecteur detecteur;
+
+    // Pitch marks (MoteurMarques.cpp).
+    double marques[64] = {};
+    double periodesMarques[64] = {};
+    int32_t nbMarques = 0;
+    int32_t teteMarques = 0;
+    bool suiviActif = false;
+    double periodeReference = 0.0;
+    std::vector<double> correlations;
+    std::vector<double> segment;
+    // Energies of the lagged windows, filled alongside `correlations`.
+    std::vector<double> energiesDecalees;
+
+    // Grain slots (MoteurGrains.cpp).
+    Grain grains[4];
+    int32_t grainCourant = 0;
+    uint32_t graine = 19088743u;
+
+    // Correction trajectory (MoteurTrajectoire.cpp).
+    bool verrouille = false;
+    double cible = 0.0;
+    double hauteurChoix = 0.0;
+    double medianes[3] = {};
+    int32_t nbMedianes = 0;
+    double hauteurFiltree = 0.0;
+    double tempsOctave = 0.0;
+    double tempsSaut = 0.0;
+    double ecartLisse[3] = {};
+    double suiviLent = 0.0;
+    double suiviRapide = 0.0;
+    double tempsSurNote = 0.0;
+    double derniereSortie = 0.0;
+
+    double tempsPrecedent = 0.0;
+    bool premierBloc = true;
+    float entreePubliee = 0.0f;
+    float sortiePubliee = 0.0f;
+    float notePubliee = 0.0f;
+    double mixLisse = 1.0;
+    double gainLisse = 1.0;
+    Reglages reglagesMoteur;
+    std::vector<float> noyau;
+
+    // Mix and gain targets of the chunk being processed and the per-sample follower coefficient.
+    struct Cibles
+    {
+        double mix = 1.0;
+        double gain = 1.0;
+        double kLisse = 0.0;
+    };
+
+    // MoteurMarques.cpp
+    void suivreMarques(bool trameFinie) noexcept;
+    bool chercherSuivante(long long derniere, double periode, double& ecart, double& score) noexcept;
+    int64_t centreLePlusFort(int64_t premier, int64_t dernier, int64_t demiLargeur) const noexcept;
+
+    // MoteurTrajectoire.cpp
+    double corrigerHauteur(double m, double dt) noexcept;
+
+    // MoteurGrains.cpp
+    void planifierGrains(int64_t tNow, bool voise) noexcept;
+    bool faireGrainVoise(double tPrev, double fr, Grain& nouveau) noexcept;
+    void faireGrainNonVoise(double tPrev, double fr, Grain& nouveau) noexcept;
+    bool choisirMarque(double q, double limite, double& marque, double& periode) const noexcept;
+
+    // MoteurRendu.cpp
+    void construireNoyau();
+    Cibles preparerMorceau() noexcept;
+    void rendre(float* const* canaux, int nbCanauxTraites, int indice, int64_t tNow,
+                const Cibles& cibles) noexcept;
+    float valeurNoyau(double u) const noexcept;
 };
 
 } // namespace justesse

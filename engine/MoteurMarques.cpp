@@ -1,0 +1,198 @@
+// Pitch marks: one point per period of the voice, at the same place in every period, for the grains
+// to be centred on.
+//
+// A note's first mark goes to the energy peak of one period taken a little behind the newest input.
+// Each following mark is found one period after the previous one by normalised cross-correlation of
+// the low-passed voice around the previous mark with the voice around the candidate lags (+/- 6 % of
+// the detected period). When the detector's period jumps by more than three semitones, the search is
+// tried again at the recent spacing of the marks, so an octave error of the detector does not move
+// the marks; a genuine jump snaps the mark to the energy peak within half a period. Small drifts are
+// only nudged towards the energy peak, which keeps the spacing smooth.
+
+#include "Moteur.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace justesse
+{
+
+namespace
+{
+
+int64_t demiFenetreEnergie(double frequence, double periode)
+{
+    return std::max<int64_t>(
+        1, std::min(std::lround(0.0004 * frequence), static_cast<long>(std::trunc(periode / 8.0))));
+}
+
+} // namespace
+
+// Centre c in [premier, dernier] whose samples c - k .. c + k carry the most energy; a later centre
+// wins only when clearly stronger, so near-ties keep the earlier one.
+int64_t Moteur::centreLePlusFort(int64_t premier, int64_t dernier, int64_t k) const noexcept
+{
+    const auto carre = [this](int64_t i)
+    {
+        const double v = mono[static_cast<size_t>(i & masqueAnneau)];
+        return v * v;
+    };
+    double energie = 0.0;
+    for (int64_t i = premier - k; i <= premier + k; ++i)
+        energie += carre(i);
+    int64_t meilleur = premier;
+    double plusForte = energie;
+    for (int64_t c = premier + 1; c <= dernier; ++c)
+    {
+        energie += carre(c + k) - carre(c - k - 1);
+        if (energie > plusForte * 1.000001)
+        {
+            plusForte = energie;
+            meilleur = c;
+        }
+    }
+    return meilleur;
+}
+
+void Moteur::suivreMarques(bool trameFinie) noexcept
+{
+    const int64_t n = ecrits;
+    const double periodeDetectee = detecteur.periodeTrouvee();
+
+    if (trameFinie && detecteur.estVoise() && detecteur.suiteVoisee() >= 2 && !suiviActif &&
+        periodeDetectee >= 2.0)
+    {
+        const double t = periodeDetectee;
+        const int64_t w = std::max(std::lround(0.5 * t), std::lround(0.001 * frequence));
+        const int64_t k = demiFenetreEnergie(frequence, t);
+        const auto etendue = static_cast<int64_t>(std::ceil(t));
+        const int64_t c0 = n - w - k - etendue - 2;
+        if (c0 >= k)
+        {
+            marques[0] = static_cast<double>(centreLePlusFort(c0, c0 + etendue, k));
+            periodesMarques[0] = t;
+            nbMarques = 1;
+            teteMarques = 1;
+            periodeReference = t;
+            suiviActif = true;
+        }
+    }
+
+    if (!suiviActif || nbMarques <= 0)
+        return;
+    if (!detecteur.estVoise())
+    {
+        suiviActif = false;
+        return;
+    }
+    const double t = periodeDetectee;
+    if (t < 2.0)
+        return;
+    const double derniere = marques[(teteMarques + 63) % 64];
+    const long long a = std::llround(derniere);
+    const bool saut =
+        nbMarques >= 2 && periodeReference > 2.0 && std::abs(std::log2(t / periodeReference)) > 0.25;
+
+    double ecart = t, score = -2.0;
+    if (!chercherSuivante(a, t, ecart, score))
+        return;
+    if (saut && score < 0.6)
+    {
+        double ecart2 = t, score2 = -2.0;
+        if (!chercherSuivante(a, periodeReference, ecart2, score2))
+            return;
+        if (score2 >= 0.8)
+        {
+            ecart = ecart2;
+            score = score2;
+        }
+    }
+    if (score < 0.5)
+    {
+        suiviActif = false;
+        return;
+    }
+
+    const double p = derniere + ecart;
+    const double g = std::abs(std::log2(ecart / std::max(periodeReference, 2.0)));
+    const int64_t k = demiFenetreEnergie(frequence, ecart);
+    const int64_t m = std::lround(p);
+    const auto h = static_cast<int64_t>(std::trunc(g > 0.25 ? ecart / 2.0 : ecart / 3.0));
+    double nouvelle = p;
+    if (m + h + k < n)
+    {
+        const auto pic = static_cast<double>(centreLePlusFort(m - h, m + h, k));
+        if (g > 0.25)
+            nouvelle = pic;
+        else if (std::abs(pic - p) > 0.1 * ecart)
+            nouvelle = p + std::clamp(0.1 * (pic - p), -0.002 * ecart, 0.002 * ecart);
+    }
+
+    const int32_t nbAvant = nbMarques;
+    marques[teteMarques] = nouvelle;
+    periodesMarques[teteMarques] = ecart;
+    teteMarques = (teteMarques + 1) % 64;
+    nbMarques = std::min(nbMarques, 63) + 1;
+
+    const double espacement = nouvelle - derniere;
+    periodeReference = (g > 0.25 || nbAvant < 2) ? espacement : (espacement + periodeReference) / 2.0;
+}
+
+// Correlates the low-passed voice around the last mark with the voice one period later, for lags
+// within +/- 6 % of `periode`, plus one lag on each side for the interpolation. The lag is the inner
+// loop so that each lag keeps its sums in order while the loop vectorises.
+bool Moteur::chercherSuivante(long long a, double periode, double& ecart, double& score) noexcept
+{
+    const int64_t h = std::max(std::lround(0.5 * periode), std::lround(0.001 * frequence));
+    const auto e = static_cast<int64_t>(std::ceil(1.06 * periode));
+    const auto lo = static_cast<int64_t>(std::floor(0.94 * periode));
+    if (a + e + h + 2 >= ecrits)
+        return false;
+    score = -2.0;
+    const int64_t nbRetards = e - lo + 3;
+    const int64_t longueur = e + 2 * h + 3;
+    if (static_cast<int64_t>(correlations.size()) < nbRetards ||
+        static_cast<int64_t>(segment.size()) < longueur)
+        return true;
+
+    double* y = segment.data();
+    for (int64_t i = 0; i < longueur; ++i)
+        y[i] = monoFiltre[static_cast<size_t>((a - h + i) & masqueAnneau)];
+    double e0 = 0.0;
+    for (int64_t i = 0; i <= 2 * h; ++i)
+        e0 += y[i] * y[i];
+    if (e + 1 < lo - 1)
+        return true;
+
+    double* produits = correlations.data();
+    double* energies = energiesDecalees.data();
+    std::fill(produits, produits + nbRetards, 0.0);
+    std::fill(energies, energies + nbRetards, 0.0);
+    for (int64_t i = 0; i <= 2 * h; ++i)
+    {
+        const double yi = y[i];
+        const double* decale = y + i + lo - 1;
+        for (int64_t k = 0; k < nbRetards; ++k)
+        {
+            produits[k] += yi * decale[k];
+            energies[k] += decale[k] * decale[k];
+        }
+    }
+    // correlations[k] now becomes rho(lo - 1 + k).
+    for (int64_t k = 0; k < nbRetards; ++k)
+        produits[k] = (e0 > 0.0 && energies[k] > 0.0) ? produits[k] / std::sqrt(e0 * energies[k]) : 0.0;
+
+    int64_t meilleur = 1;
+    for (int64_t k = 2; k <= nbRetards - 2; ++k)
+        if (produits[k] > produits[meilleur])
+            meilleur = k;
+    score = produits[meilleur];
+    ecart = static_cast<double>(lo - 1 + meilleur);
+    const double av = produits[meilleur - 1], au = produits[meilleur], ap = produits[meilleur + 1];
+    const double den = av - 2.0 * au + ap;
+    if (den < -1e-12)
+        ecart += std::clamp(0.5 * (av - ap) / den, -0.5, 0.5);
+    return true;
+}
+
+} // namespace justesse

@@ -1,0 +1,159 @@
+// Grain rendering and output mix.
+//
+// Each active grain adds its window weight times a band-limited reading of the input at a fractional
+// position moving at the grain's speed. The reading uses a Kaiser-windowed sinc (beta 8, 16 taps at
+// speed 1), tabulated at 512 points per sample and linearly interpolated; for speeds above 1 the
+// kernel is stretched by the speed, which lowers its cut-off in proportion and keeps resampled grains
+// free of aliasing. The grain sum is mixed with the dry input delayed by the same latency, so the mix
+// never combs, and scaled by the output gain; both follow their settings with a 20 ms one-pole glide.
+
+#include "Moteur.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace justesse
+{
+
+namespace
+{
+
+// Modified Bessel function of the first kind, order 0, by its power series.
+double besselI0(double z)
+{
+    double terme = 1.0, somme = 1.0;
+    for (int k = 1; k < 30; ++k)
+    {
+        const double facteur = z / (2.0 * k);
+        terme *= facteur * facteur;
+        somme += terme;
+    }
+    return somme;
+}
+
+} // namespace
+
+void Moteur::construireNoyau()
+{
+    constexpr double beta = 8.0;
+    constexpr double i0Beta = 427.56411572180474;
+    noyau.assign(tailleNoyau, 0.0f);
+    for (int i = 0; i < tailleNoyau; ++i)
+    {
+        const double x = static_cast<double>(i) / pointsParEchantillon - 8.0;
+        if (std::abs(x) >= 8.0)
+            continue;
+        if (i % pointsParEchantillon == 0)
+        {
+            noyau[static_cast<size_t>(i)] = i == centreNoyau ? 1.0f : 0.0f;
+            continue;
+        }
+        const double sinc = std::sin(M_PI * x) / (M_PI * x);
+        const double fenetre =
+            besselI0(beta * std::sqrt(std::max(0.0, 1.0 - (x / 8.0) * (x / 8.0)))) / i0Beta;
+        noyau[static_cast<size_t>(i)] = static_cast<float>(sinc * fenetre);
+    }
+}
+
+float Moteur::valeurNoyau(double u) const noexcept
+{
+    const double j = u * pointsParEchantillon + centreNoyau;
+    if (!(j > 0.0 && j < tailleNoyau - 2))
+        return 0.0f;
+    const auto i = static_cast<size_t>(j);
+    const auto f = static_cast<float>(j - static_cast<double>(i));
+    return noyau[i] + (noyau[i + 1] - noyau[i]) * f;
+}
+
+Moteur::Cibles Moteur::preparerMorceau() noexcept
+{
+    Cibles c;
+    c.mix = reglagesMoteur.mix < 0.0f ? 0.0 : std::min(static_cast<double>(reglagesMoteur.mix), 100.0) * 0.01;
+    c.gain = reglagesMoteur.sortie < -12.0f
+                 ? 0.251188643150958
+                 : std::pow(10.0, std::min(static_cast<double>(reglagesMoteur.sortie), 12.0) / 20.0);
+    c.kLisse = 1.0 - std::exp(-1.0 / (0.02 * frequence));
+    if (premierBloc)
+    {
+        mixLisse = c.mix;
+        gainLisse = c.gain;
+        premierBloc = false;
+    }
+    return c;
+}
+
+void Moteur::rendre(float* const* canaux, int nbCanauxTraites, int indice, int64_t tNow,
+                    const Cibles& cibles) noexcept
+{
+    constexpr double quartDeTour = M_PI / 2.0;
+    const auto maintenant = static_cast<double>(tNow);
+    float acc[2] = {0.0f, 0.0f};
+
+    for (auto& g : grains)
+    {
+        if (!g.actif)
+            continue;
+        double poids = 1.0;
+        if (g.temps > maintenant)
+        {
+            if (g.montee <= 0.0)
+                continue;
+            const double debut = g.temps - g.montee;
+            if (debut >= maintenant)
+                continue;
+            const double s = std::sin((maintenant - debut) / g.montee * quartDeTour);
+            poids = s * s;
+        }
+        else if (g.descente >= 0.0)
+        {
+            if (maintenant >= g.temps + g.descente)
+            {
+                g.actif = false;
+                continue;
+            }
+            const double c = std::cos((maintenant - g.temps) * quartDeTour / g.descente);
+            poids = c * c;
+        }
+
+        const double etirement = std::max(g.taux, 1.0);
+        const auto demiTaps = static_cast<int64_t>(std::ceil(8.0 * etirement));
+        const double x = (maintenant - g.temps) * g.taux + g.position;
+        const auto i0 = static_cast<int64_t>(std::floor(x));
+        float coefs[36];
+        const int64_t premier = i0 - demiTaps + 1;
+        const auto nbTaps = static_cast<int>(std::min<int64_t>(2 * demiTaps, 36));
+        for (int k = 0; k < nbTaps; ++k)
+            coefs[k] = valeurNoyau((static_cast<double>(premier + k) - x) / etirement);
+
+        const auto facteurGrain = static_cast<float>(poids * g.gain / etirement);
+        for (int c = 0; c < nbCanauxTraites; ++c)
+        {
+            const float* anneau = entrees[static_cast<size_t>(c)].data();
+            float somme = 0.0f;
+            for (int k = 0; k < nbTaps; ++k)
+                somme += coefs[k] * anneau[(premier + k) & masqueAnneau];
+            acc[c] += facteurGrain * somme;
+        }
+    }
+
+    mixLisse += (cibles.mix - mixLisse) * cibles.kLisse;
+    gainLisse += (cibles.gain - gainLisse) * cibles.kLisse;
+    if (std::abs(mixLisse - cibles.mix) < 1e-6)
+        mixLisse = cibles.mix;
+    if (std::abs(gainLisse - cibles.gain) < cibles.gain * 1e-6)
+        gainLisse = cibles.gain;
+
+    const auto mix = static_cast<float>(mixLisse);
+    const auto gain = static_cast<float>(gainLisse);
+    const int64_t retard = (ecrits - 1 - latence) & masqueAnneau;
+    for (int c = 0; c < nbCanauxTraites; ++c)
+    {
+        const float sec = entrees[static_cast<size_t>(c)][static_cast<size_t>(retard)];
+        float sortie = mixLisse == 0.0 ? sec : mixLisse == 1.0 ? acc[c] : sec + (acc[c] - sec) * mix;
+        if (gainLisse != 1.0)
+            sortie *= gain;
+        canaux[c][indice] = sortie;
+    }
+}
+
+} // namespace justesse

@@ -1,0 +1,100 @@
+// Loads the built VST3 and LV2 binaries the way a host does, through JUCE's own plug-in hosting, and
+// checks what a host sees from outside: parameters, latency, state and the delay of the audio.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+struct Format
+{
+    const char* nom;
+    std::function<std::unique_ptr<juce::AudioPluginFormat>()> creer;
+    juce::String identifiant; // file for VST3, URI for LV2
+    juce::String dossier;     // search path that must be loaded first (LV2)
+};
+
+std::vector<Format> formats()
+{
+    return {
+        {"VST3", [] { return std::make_unique<juce::VST3PluginFormat>(); }, CORLA_VST3, {}},
+        {"LV2", [] { return std::make_unique<juce::LV2PluginFormat>(); }, CORLA_LV2_URI, CORLA_LV2_DOSSIER},
+    };
+}
+
+std::unique_ptr<juce::AudioPluginInstance> charger (const Format& f, juce::AudioPluginFormat& format,
+                                                    double frequence)
+{
+    if (f.dossier.isNotEmpty())
+        format.searchPathsForPlugins (juce::FileSearchPath (f.dossier), true, false);
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, f.identifiant);
+    if (types.isEmpty())
+        return nullptr;
+    juce::String erreur;
+    auto instance = format.createInstanceFromDescription (*types[0], frequence, 512, erreur);
+    EXPECT_TRUE (erreur.isEmpty()) << erreur;
+    return instance;
+}
+
+class Chargement : public testing::TestWithParam<Format>
+{
+};
+
+TEST_P (Chargement, HostSeesParametersLatencyStateAndDelay)
+{
+    const auto& f = GetParam();
+    auto format = f.creer();
+    auto plugin = charger (f, *format, 48000.0);
+    ASSERT_NE (plugin, nullptr) << "could not load " << f.identifiant;
+    EXPECT_EQ (plugin->getName(), "Corla");
+
+    // VST3 adds the host's bypass parameter to our 22.
+    juce::StringArray noms;
+    for (auto* p : plugin->getParameters())
+        if (p != plugin->getBypassParameter())
+            noms.add (p->getName (64));
+    ASSERT_EQ (noms.size(), 22) << noms.joinIntoString (", ").toStdString();
+    EXPECT_EQ (noms[0], "Key");
+    EXPECT_EQ (noms[2], "Retune Speed");
+    EXPECT_EQ (noms[21], "Note B");
+
+    plugin->enableAllBuses();
+    plugin->setPlayConfigDetails (2, 2, 48000.0, 512);
+    plugin->prepareToPlay (48000.0, 512);
+    EXPECT_EQ (plugin->getLatencySamples(), 480);
+
+    // State round trip from the outside: change Retune Speed, save, load into a second instance.
+    auto* vitesse = plugin->getParameters()[2];
+    vitesse->setValueNotifyingHost (0.25f);
+    juce::MemoryBlock etat;
+    plugin->getStateInformation (etat);
+    auto autre = charger (f, *format, 48000.0);
+    ASSERT_NE (autre, nullptr);
+    autre->setStateInformation (etat.getData(), static_cast<int> (etat.getSize()));
+    EXPECT_NEAR (autre->getParameters()[2]->getValue(), vitesse->getValue(), 1e-6f);
+
+    // An impulse on silence (nothing voiced, fully wet) comes out exactly `latency` samples later.
+    juce::AudioBuffer<float> tampon (2, 512);
+    juce::MidiBuffer midi;
+    int position = -1;
+    for (int bloc = 0; bloc < 4 && position < 0; ++bloc)
+    {
+        tampon.clear();
+        if (bloc == 0)
+            tampon.setSample (0, 100, 0.5f), tampon.setSample (1, 100, 0.5f);
+        plugin->processBlock (tampon, midi);
+        for (int i = 0; i < 512 && position < 0; ++i)
+            if (std::abs (tampon.getSample (0, i)) > 0.25f)
+                position = bloc * 512 + i;
+    }
+    EXPECT_EQ (position - 100, plugin->getLatencySamples());
+    plugin->releaseResources();
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, Chargement, testing::ValuesIn (formats()),
+                          [] (const testing::TestParamInfo<Format>& info) { return std::string (info.param.nom); });
+
+} // namespace

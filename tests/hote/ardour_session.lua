@@ -1,0 +1,30 @@
+-- Loads the session made by ardour7-new_session, puts Corla on a new stereo track with mix 0 % and
+-- output -6 dB (normalised 0 and 0.25), records two seconds of the dummy backend's test signal, saves.
+ARDOUR.config():set_hide_dummy_backend(false)
+assert(AudioEngine:set_backend("None (Dummy)", "", ""))
+AudioEngine:set_driver("10x Speed")
+AudioEngine:set_device_name("Sine Wave")
+AudioEngine:set_sample_rate(48000)
+
+local s = load_session(os.getenv("SESS_DIR"), os.getenv("SESS_NAME"))
+assert(s, "session did not load")
+
+local pistes = s:new_audio_track(2, 2, nil, 1, "Corla", ARDOUR.PresentationInfo.max_order,
+                                 ARDOUR.TrackMode.Normal, true)
+local piste = pistes:front()
+local p = ARDOUR.LuaAPI.new_plugin(s, "Corla", ARDOUR.PluginType.VST3, "")
+assert(not p:isnil(), "Corla VST3 not found")
+assert(piste:add_processor_by_index(p, 0, nil, true) == 0, "could not add the plug-in")
+assert(ARDOUR.LuaAPI.set_processor_param(p, 8, 0.0), "mix")
+assert(ARDOUR.LuaAPI.set_processor_param(p, 9, 0.25), "output")
+
+piste:rec_enable_control():set_value(1, PBD.GroupControlDisposition.NoGroup)
+s:goto_start()
+s:maybe_enable_record()
+s:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
+ARDOUR.LuaAPI.usleep(2000000)
+s:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
+ARDOUR.LuaAPI.usleep(500000)
+s:save_state("", false, false, false, false, false)
+print("CORLA_OK")
+close_session()

@@ -1,0 +1,39 @@
+#!/bin/sh
+# The LV2 bundle as real LV2 hosts see it: listed and described by lilv, then run by jalv on a headless
+# JACK server, processing a WAV file with two parameters set.
+# usage: lv2_jalv.sh <folder holding Corla.lv2> <plug-in URI>
+set -eu
+dossier=$1
+uri=$2
+travail=$(mktemp -d)
+serveur="corla$$"
+trap 'kill $(jobs -p) 2>/dev/null || true; jack_wait -q -s "$serveur" >/dev/null 2>&1 || true; rm -rf "$travail"' EXIT
+export LV2_PATH="$dossier:/usr/lib/lv2"
+export JACK_DEFAULT_SERVER="$serveur"
+export JACK_NO_AUDIO_RESERVATION=1
+
+lv2ls | grep -qx "$uri" || { echo "lv2ls does not list $uri"; exit 1; }
+lv2info "$uri" > "$travail/info.txt"
+parametres=$(grep -c "patch:writable\|^\s*Parameter" "$travail/info.txt" || true)
+grep -q "latency" "$travail/info.txt" || { echo "no latency port"; cat "$travail/info.txt"; exit 1; }
+for id in tonique gamme vitesse humanize vibrato formant preserver transpose mix sortie n0 n11; do
+    grep -q "corla:$id\b" "$travail/info.txt" || { echo "parameter $id missing"; cat "$travail/info.txt"; exit 1; }
+done
+echo "lv2info: $parametres parameter lines"
+
+# Half-scale stereo 220 Hz for 2 s; mix 0 and output -6 dB: the result is the input at half level.
+sox -q -n -r 48000 -c 2 -b 16 "$travail/entree.wav" synth 2 sine 220 vol 0.5
+jackd --no-realtime -n "$serveur" -d dummy -r 48000 -p 256 >"$travail/jackd.log" 2>&1 &
+sleep 1
+tail -f /dev/null | jalv -s -p -n corla -c corla_mix=0 -c corla_sortie=-6.0 "$uri" >"$travail/jalv.log" 2>&1 &
+for i in $(seq 50); do jack_lsp 2>/dev/null | grep -q "corla:" && break; sleep 0.1; done
+jack_lsp | grep -q "corla:" || { echo "jalv did not start"; cat "$travail/jalv.log"; exit 1; }
+jack-record -p 'corla:audio_out_%d' -n 2 -t 3.5 "$travail/sortie.wav" &
+enregistreur=$!
+sleep 0.3
+JACK_PLAY_CONNECT_TO='corla:audio_in_%d' jack-play "$travail/entree.wav"
+wait "$enregistreur"
+
+pic=$(sox "$travail/sortie.wav" -n stat 2>&1 | awk '/Maximum amplitude/ {print $3}')
+echo "output peak $pic (input 0.5, expected 0.25)"
+awk -v p="$pic" 'BEGIN { exit !(p > 0.23 && p < 0.27) }' || { cat "$travail/jalv.log"; exit 1; }

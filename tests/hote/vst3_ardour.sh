@@ -1,0 +1,29 @@
+#!/bin/sh
+# The VST3 in Ardour 7, headless: Ardour's own scanner, then a session driven by ardour7-lua on the dummy
+# backend that records a test signal through a track carrying Corla, and an export through the plug-in.
+# usage: vst3_ardour.sh <Corla.vst3 bundle> <folder of this script>
+set -eu
+bundle=$1
+ici=$2
+travail=$(mktemp -d)
+trap 'rm -rf "$travail"' EXIT
+export HOME="$travail/maison"
+mkdir -p "$HOME/.vst3"
+cp -R "$bundle" "$HOME/.vst3/"
+
+LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -v "$HOME/.vst3/Corla.vst3" \
+    >"$travail/scan.log" 2>&1 || { cat "$travail/scan.log"; exit 1; }
+grep -q "Corla" "$travail/scan.log" || { echo "scanner did not find Corla"; cat "$travail/scan.log"; exit 1; }
+
+cd "$travail"
+ardour7-new_session -s 48000 sess corla >/dev/null 2>&1
+SESS_DIR="$travail/sess" SESS_NAME=corla ardour7-lua "$ici/ardour_session.lua" >"$travail/lua.log" 2>&1 \
+    || { cat "$travail/lua.log"; exit 1; }
+grep -q "CORLA_OK" "$travail/lua.log" || { cat "$travail/lua.log"; exit 1; }
+ardour7-export -b float -o "$travail/sortie.wav" "$travail/sess" corla >"$travail/export.log" 2>&1 \
+    || { cat "$travail/export.log"; exit 1; }
+
+entree=$(for f in sess/interchange/*/audiofiles/*.wav; do sox "$f" -n stat 2>&1 | awk '/Maximum amplitude/ {print $3}'; done | sort -g | tail -1)
+sortie=$(sox "$travail/sortie.wav" -n stat 2>&1 | awk '/Maximum amplitude/ {print $3}')
+echo "recorded peak $entree, exported peak $sortie (expected half)"
+awk -v a="$entree" -v b="$sortie" 'BEGIN { r = b / a; exit !(a > 0.01 && r > 0.47 && r < 0.53) }'
