@@ -1,0 +1,217 @@
+#include "Membre.h"
+
+#include "Distribution.h"
+#include "Objet.h"
+
+#if JUCE_LINUX
+#include <csignal>
+#include <ctime>
+#include <pthread.h>
+#endif
+
+namespace brenvik::reseau
+{
+
+namespace
+{
+
+constexpr int delaiConnexionMs = 250;
+constexpr int periodeConnecteMs = 250;
+constexpr int pauseRechercheMs = 2000;
+
+juce::String texteJson(const juce::var& v)
+{
+    return juce::JSON::toString(v, true, 15);
+}
+
+#if JUCE_LINUX
+// Writing to a socket whose peer has gone raises SIGPIPE, which would kill the host: the leader may
+// quit between two sends, before the connection has reported its loss. JUCE sends without
+// MSG_NOSIGNAL, so the signal is held back on this thread for the duration of the send and a SIGPIPE
+// the send raised is taken off the queue; the send itself then just fails.
+class SansSigpipe
+{
+public:
+    SansSigpipe()
+    {
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        sigset_t enAttente;
+        sigpending(&enAttente);
+        dejaEnAttente = sigismember(&enAttente, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipe, &avant);
+    }
+
+    ~SansSigpipe()
+    {
+        sigset_t enAttente;
+        sigpending(&enAttente);
+        if (!dejaEnAttente && sigismember(&enAttente, SIGPIPE) == 1)
+        {
+            const timespec zero{};
+            sigtimedwait(&pipe, nullptr, &zero);
+        }
+        pthread_sigmask(SIG_SETMASK, &avant, nullptr);
+    }
+
+private:
+    sigset_t pipe{};
+    sigset_t avant{};
+    bool dejaEnAttente = false;
+
+    JUCE_DECLARE_NON_COPYABLE(SansSigpipe)
+};
+#else
+struct SansSigpipe
+{
+};
+#endif
+
+} // namespace
+
+Membre::Membre(const juce::String& nomFil, juce::String nomPlugin, juce::String nomRole,
+               juce::String nomVersion)
+    : juce::Thread(nomFil), plugin(std::move(nomPlugin)), role(std::move(nomRole)),
+      version(std::move(nomVersion)), id(juce::Uuid().toString().toLowerCase())
+{
+}
+
+Membre::~Membre()
+{
+    signalThreadShouldExit();
+    notify();
+    stopThread(3000);
+    std::unique_ptr<Connexion> ancienne;
+    {
+        const std::lock_guard<std::mutex> verrouille(verrou);
+        ancienne = std::move(connexion);
+    }
+}
+
+void Membre::run()
+{
+    while (!threadShouldExit())
+    {
+        if (connecte && !lecteurVivant())
+            connecte = false;
+
+        if (connecte)
+        {
+            envoyerParametresChanges();
+            wait(periodeConnecteMs);
+            continue;
+        }
+
+        if (connecter())
+            saluer();
+        wait(connecte ? periodeConnecteMs : pauseRechercheMs);
+    }
+}
+
+// A frame with a foreign header, or a peer that stops in the middle of one, ends JUCE's reading
+// thread without reporting a loss; the stream cannot be resynchronised, so this counts as a loss too
+// and the member connects afresh. It also covers hosts whose message thread does not deliver the loss.
+bool Membre::lecteurVivant()
+{
+    const std::lock_guard<std::mutex> verrouille(verrou);
+    return connexion != nullptr && connexion->isConnected();
+}
+
+bool Membre::connecter()
+{
+    const int premier = premierPort();
+    for (int port = premier; port < premier + nbPorts && !threadShouldExit(); ++port)
+    {
+        auto nouvelle = std::make_unique<Connexion>(*this);
+        if (!nouvelle->connectToSocket("127.0.0.1", port, delaiConnexionMs))
+            continue;
+
+        // The replaced connection is destroyed outside the lock: its destructor waits for its own
+        // callbacks to finish, and one of them might be sending.
+        {
+            const std::lock_guard<std::mutex> verrouille(verrou);
+            std::swap(connexion, nouvelle);
+        }
+        nouvelle.reset();
+        derniersParametres.clear();
+        connecte = true;
+        return true;
+    }
+
+    std::unique_ptr<Connexion> ancienne;
+    {
+        const std::lock_guard<std::mutex> verrouille(verrou);
+        ancienne = std::move(connexion);
+    }
+    return false;
+}
+
+void Membre::saluer()
+{
+    const juce::var liste = fournirParametres ? fournirParametres() : juce::var(juce::Array<juce::var>());
+    juce::String nomPiste;
+    {
+        const std::lock_guard<std::mutex> verrouille(verrou);
+        nomPiste = piste;
+    }
+    derniersParametres = texteJson(liste);
+    envoyer(objet({{"type", "bonjour"},
+                   {"id", id},
+                   {"plugin", plugin},
+                   {"role", role},
+                   {"version", version},
+                   {"piste", nomPiste},
+                   {"logiciel", logiciel},
+                   {"parametres", liste}}));
+}
+
+void Membre::envoyerParametresChanges()
+{
+    if (!fournirParametres)
+        return;
+    const juce::var liste = fournirParametres();
+    auto texte = texteJson(liste);
+    if (texte == derniersParametres)
+        return;
+    derniersParametres = std::move(texte);
+    envoyer(objet({{"type", "parametres"}, {"parametres", liste}}));
+}
+
+void Membre::envoyer(const juce::var& message)
+{
+    if (!connecte)
+        return;
+    const auto texte = texteJson(message);
+    const juce::MemoryBlock bloc(texte.toRawUTF8(), texte.getNumBytesAsUTF8());
+
+    const std::lock_guard<std::mutex> verrouille(verrou);
+    if (connexion == nullptr || !connecte)
+        return;
+    const SansSigpipe sansSigpipe;
+    connexion->sendMessage(bloc);
+}
+
+Membre::Connexion::Connexion(Membre& proprietaire)
+    : juce::InterprocessConnection(proprietaire.surFilMessages, magie), membre(proprietaire)
+{
+}
+
+// Disconnecting here, before this class is gone, keeps JUCE from delivering a pending callback to it.
+Membre::Connexion::~Connexion()
+{
+    disconnect();
+}
+
+void Membre::Connexion::connectionMade() {}
+
+void Membre::Connexion::connectionLost()
+{
+    membre.connecte = false;
+}
+
+void Membre::Connexion::messageReceived(const juce::MemoryBlock& bloc)
+{
+    distribuer(bloc, membre.reglerValeur, membre.reglerBrut, membre.surMessage);
+}
+
+} // namespace brenvik::reseau
