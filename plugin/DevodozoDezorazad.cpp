@@ -1,6 +1,7 @@
 #include "DevodozoDezorazad.h"
 
 #include "Gammes.h"
+#include "Mesures.h"
 #include "Parametres.h"
 
 namespace
@@ -73,6 +74,8 @@ DevodozoDezorazad::DevodozoDezorazad()
     gammeAppliquee = arrondiPair (*valeurs[1]);
     masqueNotes = masqueInterrupteurs();
 
+    autoReglage.mesure = corla::mesurerTonalite;
+
     startTimer (50);
 }
 
@@ -118,6 +121,7 @@ void DevodozoDezorazad::prepareToPlay (double sampleRate, int)
     setLatencySamples (moteur.delai());
     reduction.pas = juce::jmax (1, static_cast<int> (std::lround (sampleRate * 0.01)));
     reduction.reinitialiserPas();
+    autoReglage.preparer (sampleRate, n);
 }
 
 justesse::Reglages DevodozoDezorazad::reglagesActuels() const

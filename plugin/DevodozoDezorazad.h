@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Auto.h"
 #include "Historique.h"
 #include "Reduction.h"
 #include "Moteur.h"
@@ -56,6 +57,8 @@ public:
 
     juce::AudioProcessorValueTreeState& getParametres() noexcept { return parametres; }
     const Historique& getHistorique() const noexcept { return historique; }
+    // The Auto button's workflow: the editor clicks it and shows its state and message.
+    brenvik::autoreglage::Auto& getAutoReglage() noexcept { return autoReglage; }
 
 private:
     // Runs the engine over channels 0 .. n-1 in chunks and reduces its per-sample output into the
@@ -90,6 +93,8 @@ private:
 
     // History hop (pasHistorique) and running reduction of the current point and block.
     Reduction reduction;
+
+    brenvik::autoreglage::Auto autoReglage;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DevodozoDezorazad)
 };

@@ -35,6 +35,8 @@ void DevodozoDezorazad::traiterBloc (juce::AudioBuffer<float>& buffer, bool cont
     if (nbEchantillonsBloc == 0 || buffer.getNumChannels() < n)
         return;
 
+    autoReglage.ecouter (buffer);
+
     if (! contourne && ! buffer.hasBeenCleared())
     {
         float pic = 0.0f;

@@ -1,0 +1,245 @@
+#include "Auto.h"
+
+#include <cmath>
+
+namespace brenvik::autoreglage
+{
+
+namespace
+{
+
+constexpr double secondesEcoute = 6.0;
+constexpr double secondesMaximum = 25.0;
+constexpr double secondesMinimum = 2.0;
+constexpr float seuilAudible = 0.001f; // -60 dBFS
+constexpr int periodeMs = 100;
+
+const char* const pasPret = "le plugin n'est pas encore prêt : relance la lecture";
+const char* const rienEntendu =
+    "je n'ai rien entendu : lance la lecture d'un passage où ta piste joue, puis clique sur Auto";
+const char* const calculRate = "le calcul a échoué";
+
+juce::String texte(const char* utf8)
+{
+    return juce::String(juce::CharPointer_UTF8(utf8));
+}
+
+} // namespace
+
+Auto::~Auto()
+{
+    stopTimer();
+    if (fil.joinable())
+        fil.join();
+}
+
+void Auto::preparer(double sampleRate, int numChannels)
+{
+    // A rate that is not positive (or not a number) leaves no room: a click then reports "not ready".
+    const int capaciteVoulue =
+        sampleRate > 0.0 ? static_cast<int>(std::ceil(secondesEcoute * sampleRate)) : 0;
+    const int canaux = numChannels < 2 ? 1 : 2;
+
+    const std::lock_guard<std::mutex> garde(verrou);
+    // Hosts re-announce the same rate with a little jitter: a difference of half a hertz moves the
+    // capacity by at most three samples, not worth losing what was heard.
+    if (std::abs(sampleRate - frequence) <= 0.5 && canaux == tampon.getNumChannels())
+        return;
+
+    enEcoute = false;
+    if (capaciteVoulue != tampon.getNumSamples() || canaux != tampon.getNumChannels())
+        tampon.setSize(canaux, capaciteVoulue);
+    frequence = sampleRate;
+    ecrits = 0;
+}
+
+void Auto::ecouter(const juce::AudioBuffer<float>& bloc) noexcept
+{
+    if (!enEcoute.load())
+        return;
+    const int deja = ecrits.load();
+    const int reste = tampon.getNumSamples() - deja;
+    const int longueur = bloc.getNumSamples();
+    const int canauxBloc = bloc.getNumChannels();
+    if (longueur <= 0 || canauxBloc <= 0 || reste < 1 || bloc.hasBeenCleared())
+        return;
+    if (bloc.getMagnitude(0, longueur) < seuilAudible)
+        return;
+
+    const int n = juce::jmin(reste, longueur);
+    for (int i = 0; i < tampon.getNumChannels(); ++i)
+        juce::FloatVectorOperations::copy(tampon.getWritePointer(i, deja),
+                                          bloc.getReadPointer(juce::jmin(i, canauxBloc - 1)), n);
+    ecrits.store(deja + n);
+    if (deja + n >= tampon.getNumSamples())
+        enEcoute = false;
+}
+
+void Auto::cliquer(juce::AudioProcessorValueTreeState& arbreParametres)
+{
+    arbre = &arbreParametres;
+    switch (etat.load())
+    {
+    case repos:
+    case echec:
+        if (capacite() > 0 && mesure)
+        {
+            ecrits = 0;
+            ecrireMessage({});
+            debutMs = horloge();
+            etat = ecoute;
+            enEcoute = true;
+            startTimer(periodeMs);
+        }
+        else
+        {
+            echouer(texte(pasPret));
+        }
+        break;
+    case ecoute:
+        enEcoute = false;
+        etat = repos;
+        stopTimer();
+        ecrireMessage(texte("Auto arrêté."));
+        break;
+    case applique:
+        poser(avant);
+        avant.clear();
+        etat = repos;
+        ecrireMessage(texte("Réglages d'avant l'Auto remis."));
+        break;
+    default:
+        // Computing: the result is applied when it arrives.
+        break;
+    }
+}
+
+void Auto::timerCallback()
+{
+    switch (etat.load())
+    {
+    case ecoute:
+    {
+        if (ecrits.load() < capacite() && (horloge() - debutMs) / 1000.0 < secondesMaximum)
+            return;
+        // Stop the audio thread before reading the count: samples below it are no longer written.
+        enEcoute = false;
+        const int n = ecrits.load();
+        if (n < static_cast<int>(secondesMinimum * frequence))
+            echouer(texte(rienEntendu));
+        else
+            lancerCalcul(n);
+        return;
+    }
+    case calcul:
+    {
+        if (!calculFini.load())
+            return;
+        fil.join();
+        calculFini = false;
+        if (resultat.erreur.isNotEmpty())
+        {
+            echouer(resultat.erreur);
+            return;
+        }
+        avant.clear();
+        if (arbre != nullptr)
+            for (const auto& [id, valeur] : resultat.reglages)
+                if (auto* p = arbre->getParameter(id))
+                    avant.emplace_back(id, p->convertFrom0to1(p->getValue()));
+        poser(resultat.reglages);
+        ecrireMessage(resultat.message);
+        etat = applique;
+        stopTimer();
+        return;
+    }
+    default:
+        stopTimer();
+        return;
+    }
+}
+
+void Auto::lancerCalcul(int n)
+{
+    etat = calcul;
+    double frequenceCopie = 0.0;
+    {
+        // A concurrent preparer may have shrunk the buffer since the count was read.
+        const std::lock_guard<std::mutex> garde(verrou);
+        n = juce::jmin(n, tampon.getNumSamples());
+        copie.setSize(tampon.getNumChannels(), n, false, false, true);
+        for (int i = 0; i < tampon.getNumChannels(); ++i)
+            juce::FloatVectorOperations::copy(copie.getWritePointer(i), tampon.getReadPointer(i), n);
+        frequenceCopie = frequence;
+    }
+    if (fil.joinable())
+        fil.join();
+
+    try
+    {
+        fil = std::thread(
+            [this, frequenceCopie]
+            {
+                Resultat r;
+                try
+                {
+                    r = mesure(copie, frequenceCopie);
+                }
+                catch (...)
+                {
+                    r = Resultat{};
+                    r.erreur = texte(calculRate);
+                }
+                resultat = std::move(r);
+                calculFini = true;
+            });
+    }
+    catch (...)
+    {
+        echouer(texte(calculRate));
+    }
+}
+
+void Auto::echouer(const juce::String& raison)
+{
+    enEcoute = false;
+    ecrireMessage("Auto : " + raison + ".");
+    etat = echec;
+    stopTimer();
+}
+
+void Auto::poser(const Valeurs& valeurs)
+{
+    if (arbre == nullptr)
+        return;
+    for (const auto& [id, valeur] : valeurs)
+    {
+        auto* p = arbre->getParameter(id);
+        if (p == nullptr)
+            continue;
+        const auto& plage = p->getNormalisableRange();
+        p->beginChangeGesture();
+        p->setValueNotifyingHost(p->convertTo0to1(juce::jlimit(plage.start, plage.end, valeur)));
+        p->endChangeGesture();
+    }
+}
+
+int Auto::capacite() const
+{
+    const std::lock_guard<std::mutex> garde(verrou);
+    return tampon.getNumSamples();
+}
+
+juce::String Auto::messageActuel() const
+{
+    const std::lock_guard<std::mutex> garde(verrou);
+    return message;
+}
+
+void Auto::ecrireMessage(const juce::String& texteMessage)
+{
+    const std::lock_guard<std::mutex> garde(verrou);
+    message = texteMessage;
+}
+
+} // namespace brenvik::autoreglage

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "Resultat.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace brenvik::autoreglage
+{
+
+// The values stored in Auto's state; the editor compares against these numbers.
+enum EtatAuto : int
+{
+    repos = 0,
+    ecoute = 1,
+    calcul = 2,
+    applique = 3,
+    echec = 4
+};
+
+// The listen, compute and apply workflow behind an Auto button. It collects up to six seconds of
+// audible input, hands a copy to the measurement its owner installed, on a worker thread, and sets
+// the parameter values the measurement proposes; a click after that puts back what they replaced.
+//
+// Threads: `ecouter` on the audio thread (no lock, no allocation); `preparer` from prepareToPlay,
+// which the host never runs during block processing; everything else on the message thread. The
+// editor may read the state, the count, the capacity and the message from any thread.
+class Auto : public juce::Timer
+{
+public:
+    using Mesure = std::function<Resultat(const juce::AudioBuffer<float>&, double)>;
+    using Valeurs = std::vector<std::pair<juce::String, float>>;
+
+    Auto() = default;
+    ~Auto() override;
+
+    void timerCallback() override;
+
+    // Lays out the listening buffer: six seconds at `sampleRate`, one channel, or two when
+    // `numChannels` is 2 or more.
+    void preparer(double sampleRate, int numChannels);
+    // Appends the audible part of an unprocessed input block while listening.
+    void ecouter(const juce::AudioBuffer<float>& bloc) noexcept;
+    // The Auto button: starts or stops listening, or restores what the last result replaced.
+    void cliquer(juce::AudioProcessorValueTreeState& arbreParametres);
+
+    int etatActuel() const noexcept { return etat.load(); }
+    int nbEcrits() const noexcept { return ecrits.load(); }
+    int capacite() const;
+    juce::String messageActuel() const;
+
+    // Installed by the owner before the first click; runs on the worker thread.
+    Mesure mesure;
+    // Milliseconds of the high-resolution counter; replaceable so that the 25-second rule can be
+    // exercised without waiting.
+    std::function<double()> horloge = [] { return juce::Time::getMillisecondCounterHiRes(); };
+
+private:
+    void lancerCalcul(int n);
+    void echouer(const juce::String& raison);
+    void poser(const Valeurs& valeurs);
+    void ecrireMessage(const juce::String& texte);
+
+    mutable std::mutex verrou;
+    juce::AudioBuffer<float> tampon;
+    juce::AudioBuffer<float> copie;
+    double frequence = 0.0;
+    double debutMs = 0.0;
+    std::atomic<int> ecrits{0};
+    std::atomic<bool> enEcoute{false};
+    std::atomic<bool> calculFini{false};
+    std::atomic<int> etat{repos};
+    juce::AudioProcessorValueTreeState* arbre = nullptr;
+    std::thread fil;
+    Resultat resultat;
+    Valeurs avant;
+    juce::String message;
+
+    JUCE_DECLARE_NON_COPYABLE(Auto)
+};
+
+} // namespace brenvik::autoreglage

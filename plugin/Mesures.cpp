@@ -1,0 +1,86 @@
+#include "Mesures.h"
+
+#include "Gammes.h"
+
+#include <cmath>
+
+namespace corla
+{
+
+namespace
+{
+
+constexpr double confianceSure = 0.55;
+constexpr float vitesseProposee = 50.0f;
+
+enum Gamme
+{
+    chromatique = 0,
+    majeure = 1,
+    mineure = 2
+};
+
+juce::String texte(const char* utf8)
+{
+    return juce::String(juce::CharPointer_UTF8(utf8));
+}
+
+} // namespace
+
+std::vector<float> monoDe(const juce::AudioBuffer<float>& audio)
+{
+    const int n = audio.getNumSamples();
+    if (audio.getNumChannels() < 1 || n < 1)
+        return {};
+    const float* gauche = audio.getReadPointer(0);
+    std::vector<float> mono(gauche, gauche + n);
+    if (audio.getNumChannels() >= 2)
+    {
+        const float* droite = audio.getReadPointer(1);
+        for (int i = 0; i < n; ++i)
+            mono[static_cast<size_t>(i)] = 0.5f * (mono[static_cast<size_t>(i)] + droite[i]);
+    }
+    return mono;
+}
+
+brenvik::autoreglage::Resultat resultatDe(const justesse::Tonalite& tonalite)
+{
+    const int tonique = juce::jlimit(0, 11, static_cast<int>(tonalite.tonique));
+    const bool sure = tonalite.confiance >= confianceSure;
+    const int gamme = !sure ? chromatique : (tonalite.mineur ? mineure : majeure);
+    const int masque = justesse::masqueGamme(tonique, gamme);
+    const juce::String pourcentage(static_cast<int>(std::lround(100.0 * tonalite.confiance)));
+    const juce::String nom(justesse::nomTonalite(tonalite));
+
+    brenvik::autoreglage::Resultat r;
+    r.reglages.emplace_back("tonique", static_cast<float>(tonique));
+    r.reglages.emplace_back("gamme", static_cast<float>(gamme));
+    for (int i = 0; i < 12; ++i)
+        r.reglages.emplace_back("n" + juce::String(i), (masque >> i) & 1 ? 1.0f : 0.0f);
+    r.reglages.emplace_back("vitesse", vitesseProposee);
+
+    const juce::String vitesse =
+        texte(" · Retune Speed ") + juce::String(static_cast<int>(vitesseProposee)) + " ms";
+    if (sure)
+        r.message = texte("Tonalité trouvée : ") + nom + " (confiance " + pourcentage + " %)" + vitesse;
+    else
+        r.message = texte("Tonalité incertaine (confiance ") + pourcentage + texte(" %, peut-être ") + nom +
+                    ") : je propose Chromatic" + vitesse;
+    return r;
+}
+
+brenvik::autoreglage::Resultat mesurerTonalite(const juce::AudioBuffer<float>& audio, double frequence)
+{
+    const std::vector<float> mono = monoDe(audio);
+    const justesse::Tonalite tonalite =
+        justesse::tonaliteDe(justesse::histogrammeDe(mono.data(), mono.size(), frequence));
+    if (!tonalite.trouvee)
+    {
+        brenvik::autoreglage::Resultat r;
+        r.erreur = texte("je n'ai pas assez entendu chanter : lance un passage où la voix tient des notes");
+        return r;
+    }
+    return resultatDe(tonalite);
+}
+
+} // namespace corla

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Resultat.h"
+#include "Tonalite.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <vector>
+
+// The processor's measurements of captured audio. They allocate and run for a while: worker threads
+// only, never the audio thread.
+namespace corla
+{
+
+// One channel from the captured audio: the mean of channels 0 and 1, or channel 0 alone; channels
+// beyond the second are ignored.
+std::vector<float> monoDe(const juce::AudioBuffer<float>& audio);
+
+// What Auto proposes for a found key: key, scale, the twelve note switches and Retune Speed 50 ms.
+// Below a confidence of 0.55 the scale is Chromatic with every switch on, the key still the tonic found.
+brenvik::autoreglage::Resultat resultatDe(const justesse::Tonalite& tonalite);
+
+// The Auto button's measurement: the key of the sung audio, as values to apply.
+brenvik::autoreglage::Resultat mesurerTonalite(const juce::AudioBuffer<float>& audio, double frequence);
+
+} // namespace corla
