@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 
 namespace essais
 {
@@ -21,6 +22,38 @@ std::vector<float> sonHarmonique(double f0, double frequence, double secondes, i
         for (int k = 1; k <= harmoniques; ++k)
             v += std::sin(2.0 * M_PI * k * f0 * static_cast<double>(i) / frequence) / k;
         x[i] = static_cast<float>(niveau * v / somme);
+    }
+    return x;
+}
+
+std::vector<float> sonTrajectoire(const std::vector<PointHauteur>& points, double frequence, double secondes,
+                                  int harmoniques, double niveau)
+{
+    const auto n = static_cast<size_t>(secondes * frequence);
+    double somme = 0.0;
+    for (int k = 1; k <= harmoniques; ++k)
+        somme += 1.0 / k;
+    std::vector<float> x(n);
+    double phase = 0.0; // cycles
+    size_t segment = 0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const double t = static_cast<double>(i) / frequence;
+        while (segment + 1 < points.size() && t >= points[segment + 1].temps)
+            ++segment;
+        double midi = points[segment].midi;
+        if (segment + 1 < points.size() && t > points[segment].temps)
+        {
+            const auto& a = points[segment];
+            const auto& b = points[segment + 1];
+            midi = a.midi + (b.midi - a.midi) * (t - a.temps) / (b.temps - a.temps);
+        }
+        double v = 0.0;
+        for (int k = 1; k <= harmoniques; ++k)
+            v += std::sin(2.0 * M_PI * k * phase) / k;
+        x[i] = static_cast<float>(niveau * v / somme);
+        phase += 440.0 * std::exp2((midi - 69.0) / 12.0) / frequence;
+        phase -= std::floor(phase);
     }
     return x;
 }
@@ -53,6 +86,20 @@ double mediane(std::vector<double> valeurs)
     const auto milieu = valeurs.begin() + static_cast<std::ptrdiff_t>(valeurs.size() / 2);
     std::nth_element(valeurs.begin(), milieu, valeurs.end());
     return *milieu;
+}
+
+double ecartType(const std::vector<double>& valeurs)
+{
+    if (valeurs.empty())
+        return 0.0;
+    double moyenne = 0.0;
+    for (const double v : valeurs)
+        moyenne += v;
+    moyenne /= static_cast<double>(valeurs.size());
+    double somme = 0.0;
+    for (const double v : valeurs)
+        somme += (v - moyenne) * (v - moyenne);
+    return std::sqrt(somme / static_cast<double>(valeurs.size()));
 }
 
 std::vector<double> hauteursDetectees(const std::vector<float>& x, double frequence, size_t debut)
@@ -88,20 +135,24 @@ double rms(const std::vector<float>& x, size_t debut, size_t fin)
 
 double centroide(const std::vector<float>& x, size_t debut, size_t n, double frequence, double fMax)
 {
+    std::vector<double> fenetre(n);
+    for (size_t i = 0; i < n; ++i)
+        fenetre[i] = x[debut + i] *
+                     (0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / static_cast<double>(n)));
     double somme = 0.0, ponderee = 0.0;
     const auto kMax = static_cast<size_t>(fMax * static_cast<double>(n) / frequence);
     for (size_t k = 1; k <= kMax; ++k)
     {
-        double re = 0.0, im = 0.0;
+        // DFT bin k with a rotating phasor.
+        const double angle = -2.0 * M_PI * static_cast<double>(k) / static_cast<double>(n);
+        const std::complex<double> pas(std::cos(angle), std::sin(angle));
+        std::complex<double> rotation(1.0, 0.0), acc(0.0, 0.0);
         for (size_t i = 0; i < n; ++i)
         {
-            const double hann =
-                0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / static_cast<double>(n));
-            const double angle = 2.0 * M_PI * static_cast<double>(k * i) / static_cast<double>(n);
-            re += hann * x[debut + i] * std::cos(angle);
-            im -= hann * x[debut + i] * std::sin(angle);
+            acc += fenetre[i] * rotation;
+            rotation *= pas;
         }
-        const double puissance = re * re + im * im;
+        const double puissance = std::norm(acc);
         somme += puissance;
         ponderee += puissance * static_cast<double>(k) * frequence / static_cast<double>(n);
     }

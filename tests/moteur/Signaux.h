@@ -14,6 +14,16 @@ namespace essais
 std::vector<float> sonHarmonique(double f0, double frequence, double secondes, int harmoniques = 1,
                                  double niveau = 0.5);
 
+// Harmonic tone (as above) whose pitch moves linearly in MIDI between the points (seconds, MIDI) and
+// holds after the last one; the phase is continuous.
+struct PointHauteur
+{
+    double temps;
+    double midi;
+};
+std::vector<float> sonTrajectoire(const std::vector<PointHauteur>& points, double frequence, double secondes,
+                                  int harmoniques = 6, double niveau = 0.5);
+
 // Deterministic white noise, uniform in [-niveau, niveau].
 std::vector<float> bruitBlanc(double secondes, double frequence, double niveau, uint32_t graine = 12345);
 
@@ -25,6 +35,9 @@ double midiDe(double hz);
 
 // Median of the values (copied).
 double mediane(std::vector<double> valeurs);
+
+// Standard deviation of the values.
+double ecartType(const std::vector<double>& valeurs);
 
 // Runs a fresh detector over x[debut ...] and returns the pitches (MIDI) of its voiced frames.
 std::vector<double> hauteursDetectees(const std::vector<float>& x, double frequence, size_t debut = 0);
