@@ -19,11 +19,6 @@ const char* const rienEntendu =
     "je n'ai rien entendu : lance la lecture d'un passage où ta piste joue, puis clique sur Auto";
 const char* const calculRate = "le calcul a échoué";
 
-juce::String texte(const char* utf8)
-{
-    return juce::String(juce::CharPointer_UTF8(utf8));
-}
-
 } // namespace
 
 Auto::~Auto()
@@ -93,20 +88,20 @@ void Auto::cliquer(juce::AudioProcessorValueTreeState& arbreParametres)
         }
         else
         {
-            echouer(texte(pasPret));
+            echouer(juce::String::fromUTF8(pasPret));
         }
         break;
     case ecoute:
         enEcoute = false;
         etat = repos;
         stopTimer();
-        ecrireMessage(texte("Auto arrêté."));
+        ecrireMessage(juce::String::fromUTF8("Auto arrêté."));
         break;
     case applique:
         poser(avant);
         avant.clear();
         etat = repos;
-        ecrireMessage(texte("Réglages d'avant l'Auto remis."));
+        ecrireMessage(juce::String::fromUTF8("Réglages d'avant l'Auto remis."));
         break;
     default:
         // Computing: the result is applied when it arrives.
@@ -126,7 +121,7 @@ void Auto::timerCallback()
         enEcoute = false;
         const int n = ecrits.load();
         if (n < static_cast<int>(secondesMinimum * frequence))
-            echouer(texte(rienEntendu));
+            echouer(juce::String::fromUTF8(rienEntendu));
         else
             lancerCalcul(n);
         return;
@@ -188,7 +183,7 @@ void Auto::lancerCalcul(int n)
                 catch (...)
                 {
                     r = Resultat{};
-                    r.erreur = texte(calculRate);
+                    r.erreur = juce::String::fromUTF8(calculRate);
                 }
                 resultat = std::move(r);
                 calculFini = true;
@@ -196,7 +191,7 @@ void Auto::lancerCalcul(int n)
     }
     catch (...)
     {
-        echouer(texte(calculRate));
+        echouer(juce::String::fromUTF8(calculRate));
     }
 }
 

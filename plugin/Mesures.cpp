@@ -20,11 +20,6 @@ enum Gamme
     mineure = 2
 };
 
-juce::String texte(const char* utf8)
-{
-    return juce::String(juce::CharPointer_UTF8(utf8));
-}
-
 } // namespace
 
 std::vector<float> monoDe(const juce::AudioBuffer<float>& audio)
@@ -60,12 +55,13 @@ brenvik::autoreglage::Resultat resultatDe(const justesse::Tonalite& tonalite)
     r.reglages.emplace_back("vitesse", vitesseProposee);
 
     const juce::String vitesse =
-        texte(" · Retune Speed ") + juce::String(static_cast<int>(vitesseProposee)) + " ms";
+        juce::String::fromUTF8(" · Retune Speed ") + juce::String(static_cast<int>(vitesseProposee)) + " ms";
     if (sure)
-        r.message = texte("Tonalité trouvée : ") + nom + " (confiance " + pourcentage + " %)" + vitesse;
+        r.message = juce::String::fromUTF8("Tonalité trouvée : ") + nom + " (confiance " + pourcentage +
+                    " %)" + vitesse;
     else
-        r.message = texte("Tonalité incertaine (confiance ") + pourcentage + texte(" %, peut-être ") + nom +
-                    ") : je propose Chromatic" + vitesse;
+        r.message = juce::String::fromUTF8("Tonalité incertaine (confiance ") + pourcentage +
+                    juce::String::fromUTF8(" %, peut-être ") + nom + ") : je propose Chromatic" + vitesse;
     return r;
 }
 
@@ -77,7 +73,8 @@ brenvik::autoreglage::Resultat mesurerTonalite(const juce::AudioBuffer<float>& a
     if (!tonalite.trouvee)
     {
         brenvik::autoreglage::Resultat r;
-        r.erreur = texte("je n'ai pas assez entendu chanter : lance un passage où la voix tient des notes");
+        r.erreur = juce::String::fromUTF8(
+            "je n'ai pas assez entendu chanter : lance un passage où la voix tient des notes");
         return r;
     }
     return resultatDe(tonalite);
