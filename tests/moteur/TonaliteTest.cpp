@@ -1,9 +1,11 @@
 #include "Tonalite.h"
+#include "Detecteur.h"
 #include "Gammes.h"
 #include "VoixSynthetique.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -141,6 +143,45 @@ TEST(Tonalite, UnusableInputGivesAnEmptyHistogramAndNoKey)
     }
 }
 
+TEST(Tonalite, HistogramCountsSteadyVoicedFramesByClarity)
+{
+    // Ten detached notes: the first two frames of every voiced run are still settling and stay out, and
+    // each frame counts for its clarity, not for its duration alone.
+    voix::Partition p;
+    for (int i = 0; i < 10; ++i)
+        p.note(60 + 2 * (i % 4), 0.25).fricativeS(0.05).silence(0.05);
+    const double fs = 44100.0;
+    const std::vector<float> x = voix::chanter(p, voix::Voix(), fs).signal;
+
+    justesse::Detecteur d;
+    d.preparer(fs);
+    const double trameS = double(d.facteurDecimation()) * d.pasTrames() / fs;
+    int trames = 0, debutsDeNote = 0;
+    double clartes = 0.0;
+    for (float e : x)
+        if (d.pousser(e) && d.estVoise())
+        {
+            debutsDeNote += d.suiteVoisee() == 1;
+            if (d.suiteVoisee() >= 3)
+            {
+                ++trames;
+                clartes += d.clarteTrouvee();
+            }
+        }
+    ASSERT_GE(debutsDeNote, 10);
+
+    const Histogramme h = justesse::histogrammeDe(x.data(), x.size(), fs);
+    EXPECT_NEAR(h.dureeVoisee, trames * trameS, 1e-9);
+    double total = 0.0;
+    for (double c : h.cases)
+        total += c;
+    EXPECT_NEAR(total, clartes * trameS, 1e-9);
+    EXPECT_LT(total, 0.999 * h.dureeVoisee) << "clarity below 1 must lower the weight";
+    // In tune: the tuning phasors of all frames point nearly the same way, each as long as its weight.
+    EXPECT_GT(std::hypot(h.sommeCos, h.sommeSin), 0.9 * total);
+    EXPECT_LE(std::hypot(h.sommeCos, h.sommeSin), total * (1.0 + 1e-12));
+}
+
 TEST(Tonalite, NeedsOneAndAHalfSecondsOfVoicing)
 {
     Histogramme h;
@@ -225,6 +266,49 @@ TEST(Tonalite, TiesGoToTheSmallerTonicThenToMajor)
     EXPECT_EQ(u.confiance, 0.0);
 }
 
+TEST(Tonalite, MarginIgnoresTheRelativeKey)
+{
+    // The notes of C major, with much of A: C major 0.862, A minor (same notes) 0.836, G major next at
+    // 0.506. The margin is measured against G major, not against the relative key.
+    const double poids[12] = {5, 0, 1, 0, 2, 1, 0, 2, 0, 3, 0, 2};
+    Histogramme h;
+    h.dureeVoisee = 4.0;
+    for (int k = 0; k < 12; ++k)
+        h.cases[10 * k] = poids[k];
+    const auto pearson = [&](int tonique, bool mineur)
+    {
+        const auto& profil = mineur ? justesse::PROFIL_MINEUR : justesse::PROFIL_MAJEUR;
+        double moyenne = 0.0;
+        for (double p : poids)
+            moyenne += p / 12.0;
+        double produit = 0.0, carres = 0.0, carresProfil = 0.0;
+        for (int k = 0; k < 12; ++k)
+        {
+            const double x = poids[(tonique + k) % 12] - moyenne;
+            produit += x * profil[k];
+            carres += x * x;
+            carresProfil += profil[k] * profil[k];
+        }
+        return produit / std::sqrt(carres * carresProfil);
+    };
+    const Tonalite t = justesse::tonaliteDe(h);
+    ASSERT_TRUE(t.trouvee);
+    EXPECT_EQ(t.tonique, 0);
+    EXPECT_FALSE(t.mineur);
+    EXPECT_NEAR(t.correlation, pearson(0, false), 1e-12);
+    const double relative = pearson(9, true);
+    double autre = -2.0; // best key with another note set
+    for (int j = 0; j < 12; ++j)
+    {
+        if (j != 0)
+            autre = std::max(autre, pearson(j, false));
+        if (j != 9)
+            autre = std::max(autre, pearson(j, true));
+    }
+    ASSERT_GT(relative, autre) << "the relative key must be the runner-up for this case to mean anything";
+    EXPECT_NEAR(t.marge, t.correlation - autre, 1e-12);
+}
+
 TEST(Tonalite, HeldNoteIsAMajorTonicWithAlmostNoMargin)
 {
     // Sung A3 with vibrato: only one pitch class, so major on A edges out minor on A.
@@ -304,31 +388,36 @@ TEST(Tonalite, SungMelodiesGiveTheirKey)
                 int(std::size(cas)) - justes - relatives);
 }
 
-TEST(Tonalite, SharpSingerKeepsTheKeyAndReportsTheOffset)
+TEST(Tonalite, OutOfTuneSingerKeepsTheKeyAndReportsTheOffset)
 {
     const voix::Voix v;
-    const std::vector<float> juste = chanterMelodie(Forme::Gamme, 60, false, 48000, v);
-    const std::vector<float> haut = chanterMelodie(Forme::Gamme, 60, false, 48000, v, 30.0);
-    const Tonalite a = tonaliteDuSignal(juste, 48000);
-    const Tonalite b = tonaliteDuSignal(haut, 48000);
-    ASSERT_TRUE(a.trouvee && b.trouvee);
-    EXPECT_NEAR(a.decalage, 0.0, 3.0);
-    EXPECT_NEAR(b.decalage, 30.0, 3.0);
-    EXPECT_EQ(b.tonique, a.tonique);
-    EXPECT_EQ(b.mineur, a.mineur);
-    EXPECT_EQ(a.tonique, 0);
-    EXPECT_FALSE(a.mineur);
+    const Tonalite juste = tonaliteDuSignal(chanterMelodie(Forme::Gamme, 60, false, 48000, v), 48000);
+    ASSERT_TRUE(juste.trouvee);
+    EXPECT_NEAR(juste.decalage, 0.0, 3.0);
+    EXPECT_EQ(juste.tonique, 0);
+    EXPECT_FALSE(juste.mineur);
+    double sommeJuste = 0.0;
+    for (double p : juste.profil)
+        sommeJuste += p;
 
-    // Same performance a third of a semitone higher: the folded profiles match class by class.
-    double sommeA = 0.0, sommeB = 0.0;
-    for (int k = 0; k < 12; ++k)
+    // The same performance 30 cents sharp, or 45 cents flat (its C then lies at the top of the octave,
+    // closer to B): the offset is measured and the folded profile matches class by class.
+    for (double decalageCents : {30.0, -45.0})
     {
-        sommeA += a.profil[k];
-        sommeB += b.profil[k];
+        SCOPED_TRACE(decalageCents);
+        const Tonalite t =
+            tonaliteDuSignal(chanterMelodie(Forme::Gamme, 60, false, 48000, v, decalageCents), 48000);
+        ASSERT_TRUE(t.trouvee);
+        EXPECT_NEAR(t.decalage, decalageCents, 3.0);
+        EXPECT_EQ(t.tonique, juste.tonique);
+        EXPECT_EQ(t.mineur, juste.mineur);
+        double somme = 0.0;
+        for (double p : t.profil)
+            somme += p;
+        for (int k = 0; k < 12; ++k)
+            EXPECT_NEAR(t.profil[k] / somme, juste.profil[k] / sommeJuste, 0.01) << "class " << k;
+        EXPECT_NEAR(t.correlation, juste.correlation, 0.01);
     }
-    for (int k = 0; k < 12; ++k)
-        EXPECT_NEAR(b.profil[k] / sommeB, a.profil[k] / sommeA, 0.01) << "class " << k;
-    EXPECT_NEAR(b.correlation, a.correlation, 0.01);
 }
 
 TEST(Tonalite, NamesClampTheTonic)
