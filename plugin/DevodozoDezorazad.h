@@ -57,6 +57,8 @@ public:
 
     juce::AudioProcessorValueTreeState& getParametres() noexcept { return parametres; }
     const Historique& getHistorique() const noexcept { return historique; }
+    // Samples per history point: 10 ms at the prepared rate, in whole samples.
+    int getPasHistorique() const noexcept { return reduction.pas; }
     // The Auto button's workflow: the editor clicks it and shows its state and message.
     brenvik::autoreglage::Auto& getAutoReglage() noexcept { return autoReglage; }
 

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Arguments.h"
+#include "Courbe.h"
+#include "DevodozoDezorazad.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <functional>
+#include <vector>
+
+// Offline rendering of an audio file through the processor, block by block as a host plays it.
+namespace corla::rendu
+{
+
+// Called after each block with the seconds of input processed so far and in all.
+using Progression = std::function<void(double faitS, double totalS)>;
+
+// Renders commande.entree into commande.sortie and the requested pitch-track files. Everything is first
+// written next to its target under a temporary name and renamed only once all of it succeeded, so a
+// failure leaves no partial output behind.
+juce::Result rendre(DevodozoDezorazad& processeur, const Commande& commande,
+                    const Progression& progression = {});
+
+// Lays the processor out for `canaux` (1 or 2) channels in and out and prepares it as a host does before
+// an offline bounce.
+juce::Result preparer(DevodozoDezorazad& processeur, int canaux, double frequence, int tailleBloc);
+
+// Sets the parameters. A key or scale among them rewrites the note switches from the scale first; note
+// switches given explicitly win over it.
+void appliquerReglages(DevodozoDezorazad& processeur, const std::vector<Reglage>& reglages);
+
+// Feeds `source` through the prepared processor in blocks of `tailleBloc` samples and writes the result to
+// `destination`. Unless `garderLatence`, the first getLatencySamples() output samples are dropped and as many
+// zeros are fed after the input, so the output lines up with the input and has its length; otherwise the
+// output keeps the delay and is longer by it. `courbe` receives one point per history point of the
+// processor that starts inside the output.
+juce::Result traiter(DevodozoDezorazad& processeur, juce::AudioFormatReader& source,
+                     juce::AudioFormatWriter& destination, int tailleBloc, bool garderLatence,
+                     std::vector<PointCourbe>& courbe, const Progression& progression = {});
+
+} // namespace corla::rendu
