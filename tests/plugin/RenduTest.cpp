@@ -235,7 +235,8 @@ TEST_F(Rendu, UnvoicedInputComesBackSampleAlignedOrDelayedOnRequest)
         const auto entree =
             ecrire(juce::String("bruit.") + c.extension, bruit(c.canaux, n), c.frequence, c.bits);
         const auto attendu = lire(entree);
-        const float tolerance = c.bits == 32 ? 1e-6f : 1.01f / static_cast<float>(1 << (c.bits - 1));
+        // Integer files come back bit for bit; float ones up to the rounding of the grain cross-fades.
+        const float tolerance = c.bits == 32 ? 1e-6f : 0.0f;
         const int latence = static_cast<int>(std::lround(0.01 * c.frequence));
 
         for (bool garder : {false, true})

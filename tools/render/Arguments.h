@@ -9,8 +9,7 @@
 namespace corla::rendu
 {
 
-// Largest processing block. Keeps every block well inside the processor's pitch history (1024 points),
-// which is read back after each block.
+// Largest processing block: as large as hosts go.
 inline constexpr int tailleBlocMax = 8192;
 
 // One parameter set on the command line: its ID and a raw value in the parameter's own range (a choice

@@ -1,6 +1,7 @@
 #include "Rendu.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace corla::rendu
 {
@@ -35,6 +36,32 @@ std::unique_ptr<juce::FileOutputStream> ouvrir(juce::OwnedArray<juce::TemporaryF
         return nullptr;
     }
     return flux;
+}
+
+// Writes samples [debut, debut + n) of `bloc`. JUCE's own float-to-integer path truncates, so a sample
+// that comes back from the processor a hair below its input would lose a step; rounding to the file's
+// resolution here keeps every unchanged sample exact. `entiers` is scratch space, one vector per channel.
+bool ecrireBloc(juce::AudioFormatWriter& destination, const juce::AudioBuffer<float>& bloc, int debut, int n,
+                std::vector<std::vector<int>>& entiers)
+{
+    if (destination.isFloatingPoint())
+        return destination.writeFromAudioSampleBuffer(bloc, debut, n);
+    const int bits = destination.getBitsPerSample();
+    const double echelle = std::ldexp(1.0, bits - 1);
+    const auto alignement = static_cast<juce::int64>(1) << (32 - bits); // writers take left-justified ints
+    const int* canaux[3] = {};
+    for (int c = 0; c < bloc.getNumChannels(); ++c)
+    {
+        auto& sortie = entiers[static_cast<size_t>(c)];
+        const float* entree = bloc.getReadPointer(c, debut);
+        for (int i = 0; i < n; ++i)
+        {
+            const double pas = std::clamp(std::round(entree[i] * echelle), -echelle, echelle - 1.0);
+            sortie[static_cast<size_t>(i)] = static_cast<int>(static_cast<juce::int64>(pas) * alignement);
+        }
+        canaux[c] = sortie.data();
+    }
+    return destination.write(canaux, n);
 }
 
 // FLAC's usual compression level; the PCM formats ignore it.
@@ -85,11 +112,15 @@ juce::Result traiter(DevodozoDezorazad& processeur, juce::AudioFormatReader& sou
     int32_t lus = historique.position.load(std::memory_order_acquire);
     juce::int64 point = 0;
 
-    juce::AudioBuffer<float> tampon(canaux, tailleBloc);
+    // At absurdly low rates a block could outrun the 1024-point history ring before it is read back.
+    const int tailleUtile = static_cast<int>(std::min<juce::int64>(tailleBloc, Historique::taille * pas));
+    juce::AudioBuffer<float> tampon(canaux, tailleUtile);
+    std::vector<std::vector<int>> entiers(static_cast<size_t>(canaux),
+                                          std::vector<int>(static_cast<size_t>(tailleUtile)));
     juce::MidiBuffer midi;
-    for (juce::int64 debut = 0; debut < total; debut += tailleBloc)
+    for (juce::int64 debut = 0; debut < total; debut += tailleUtile)
     {
-        const int n = static_cast<int>(std::min<juce::int64>(tailleBloc, total - debut));
+        const int n = static_cast<int>(std::min<juce::int64>(tailleUtile, total - debut));
         juce::AudioBuffer<float> bloc(tampon.getArrayOfWritePointers(), canaux, n);
         bloc.clear();
         const auto aLire = static_cast<int>(std::clamp<juce::int64>(longueur - debut, 0, n));
@@ -99,12 +130,10 @@ juce::Result traiter(DevodozoDezorazad& processeur, juce::AudioFormatReader& sou
         processeur.processBlock(bloc, midi);
 
         const auto premier = std::max(debut, aJeter);
-        if (debut + n > premier &&
-            !destination.writeFromAudioSampleBuffer(bloc, static_cast<int>(premier - debut),
-                                                    static_cast<int>(debut + n - premier)))
+        if (debut + n > premier && !ecrireBloc(destination, bloc, static_cast<int>(premier - debut),
+                                               static_cast<int>(debut + n - premier), entiers))
             return juce::Result::fail("cannot write the output (disk full?)");
 
-        // Blocks are far shorter than the 1024-point history ring, so no point is overwritten unread.
         for (const auto position = historique.position.load(std::memory_order_acquire); lus < position;
              ++lus, ++point)
         {
