@@ -51,30 +51,36 @@ TEST_P (Chargement, HostSeesParametersLatencyStateAndDelay)
     ASSERT_NE (plugin, nullptr) << "could not load " << f.identifiant;
     EXPECT_EQ (plugin->getName(), "Corla");
 
-    // VST3 adds the host's bypass parameter to our 22.
+    // VST3 adds the host's bypass parameter to our 22; the LV2 host sorts parameters by their URI.
     juce::StringArray noms;
+    juce::AudioProcessorParameter* vitesse = nullptr;
     for (auto* p : plugin->getParameters())
         if (p != plugin->getBypassParameter())
+        {
             noms.add (p->getName (64));
-    ASSERT_EQ (noms.size(), 22) << noms.joinIntoString (", ").toStdString();
-    EXPECT_EQ (noms[0], "Key");
-    EXPECT_EQ (noms[2], "Retune Speed");
-    EXPECT_EQ (noms[21], "Note B");
+            if (noms.strings.getLast() == "Retune Speed")
+                vitesse = p;
+        }
+    ASSERT_EQ (noms.size(), 22) << noms.joinIntoString (", ");
+    for (auto* attendu : {"Key", "Scale", "Retune Speed", "Humanize", "Vibrato", "Formant", "Preserve Formants",
+                          "Transpose", "Mix", "Output", "Note C", "Note F#", "Note B"})
+        EXPECT_TRUE (noms.contains (attendu)) << attendu;
+    ASSERT_NE (vitesse, nullptr);
 
     plugin->enableAllBuses();
     plugin->setPlayConfigDetails (2, 2, 48000.0, 512);
     plugin->prepareToPlay (48000.0, 512);
-    EXPECT_EQ (plugin->getLatencySamples(), 480);
 
     // State round trip from the outside: change Retune Speed, save, load into a second instance.
-    auto* vitesse = plugin->getParameters()[2];
     vitesse->setValueNotifyingHost (0.25f);
     juce::MemoryBlock etat;
     plugin->getStateInformation (etat);
     auto autre = charger (f, *format, 48000.0);
     ASSERT_NE (autre, nullptr);
     autre->setStateInformation (etat.getData(), static_cast<int> (etat.getSize()));
-    EXPECT_NEAR (autre->getParameters()[2]->getValue(), vitesse->getValue(), 1e-6f);
+    for (auto* p : autre->getParameters())
+        if (p->getName (64) == "Retune Speed")
+            EXPECT_NEAR (p->getValue(), 0.25f, 1e-6f);
 
     // An impulse on silence (nothing voiced, fully wet) comes out exactly `latency` samples later.
     juce::AudioBuffer<float> tampon (2, 512);
@@ -90,11 +96,15 @@ TEST_P (Chargement, HostSeesParametersLatencyStateAndDelay)
             if (std::abs (tampon.getSample (0, i)) > 0.25f)
                 position = bloc * 512 + i;
     }
-    EXPECT_EQ (position - 100, plugin->getLatencySamples());
+    // Formats report a latency change asynchronously (VST3 restarts the component on the message
+    // thread, LV2 publishes it on its latency port while running): let both arrive.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    EXPECT_EQ (plugin->getLatencySamples(), 480);
+    EXPECT_EQ (position - 100, 480);
     plugin->releaseResources();
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, Chargement, testing::ValuesIn (formats()),
-                          [] (const testing::TestParamInfo<Format>& info) { return std::string (info.param.nom); });
+                          [] (const testing::TestParamInfo<Format>& parametre) { return std::string (parametre.param.nom); });
 
 } // namespace

@@ -1,10 +1,11 @@
 -- Loads the session made by ardour7-new_session, puts Corla on a new stereo track with mix 0 % and
 -- output -6 dB (normalised 0 and 0.25), records two seconds of the dummy backend's test signal, saves.
 ARDOUR.config():set_hide_dummy_backend(false)
-assert(AudioEngine:set_backend("None (Dummy)", "", ""))
-AudioEngine:set_driver("10x Speed")
-AudioEngine:set_device_name("Sine Wave")
-AudioEngine:set_sample_rate(48000)
+local moteur = AudioEngine:set_backend("None (Dummy)", "", "")
+assert(moteur, "no dummy backend")
+moteur:set_driver("10x Speed")
+moteur:set_device_name("Sine Wave")
+moteur:set_sample_rate(48000)
 
 local s = load_session(os.getenv("SESS_DIR"), os.getenv("SESS_NAME"))
 assert(s, "session did not load")

@@ -7,19 +7,19 @@ dossier=$1
 uri=$2
 travail=$(mktemp -d)
 serveur="corla$$"
-trap 'kill $(jobs -p) 2>/dev/null || true; jack_wait -q -s "$serveur" >/dev/null 2>&1 || true; rm -rf "$travail"' EXIT
+trap 'pkill -P $$ 2>/dev/null; wait; rm -rf "$travail"' EXIT
 export LV2_PATH="$dossier:/usr/lib/lv2"
 export JACK_DEFAULT_SERVER="$serveur"
 export JACK_NO_AUDIO_RESERVATION=1
 
 lv2ls | grep -qx "$uri" || { echo "lv2ls does not list $uri"; exit 1; }
 lv2info "$uri" > "$travail/info.txt"
-parametres=$(grep -c "patch:writable\|^\s*Parameter" "$travail/info.txt" || true)
-grep -q "latency" "$travail/info.txt" || { echo "no latency port"; cat "$travail/info.txt"; exit 1; }
-for id in tonique gamme vitesse humanize vibrato formant preserver transpose mix sortie n0 n11; do
-    grep -q "corla:$id\b" "$travail/info.txt" || { echo "parameter $id missing"; cat "$travail/info.txt"; exit 1; }
-done
-echo "lv2info: $parametres parameter lines"
+grep -q "Has latency: *yes" "$travail/info.txt" || { echo "no latency port"; cat "$travail/info.txt"; exit 1; }
+# JUCE publishes parameters as writable patch properties, which lv2info does not list: count them in the
+# bundle's data, the same statements a host reads.
+parametres=$(sordi "$dossier/Corla.lv2/dsp.ttl" "file://$dossier/Corla.lv2/dsp.ttl" 2>/dev/null | grep -c 'patch#writable')
+[ "$parametres" -eq 22 ] || { echo "expected 22 writable parameters, found $parametres"; exit 1; }
+echo "lv2info: listed, latency port; 22 parameters"
 
 # Half-scale stereo 220 Hz for 2 s; mix 0 and output -6 dB: the result is the input at half level.
 sox -q -n -r 48000 -c 2 -b 16 "$travail/entree.wav" synth 2 sine 220 vol 0.5

@@ -10,6 +10,9 @@ trap 'rm -rf "$travail"' EXIT
 export HOME="$travail/maison"
 mkdir -p "$HOME/.vst3"
 cp -R "$bundle" "$HOME/.vst3/"
+# Ardour keeps a scanned plug-in only while its cache file is not older than the bundle; the scanner
+# stamps the cache with whole seconds, so give the bundle whole-second times too.
+find "$HOME/.vst3" -exec touch -d @1600000000 {} +
 
 LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -v "$HOME/.vst3/Corla.vst3" \
     >"$travail/scan.log" 2>&1 || { cat "$travail/scan.log"; exit 1; }
