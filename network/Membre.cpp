@@ -2,12 +2,7 @@
 
 #include "Distribution.h"
 #include "Objet.h"
-
-#if JUCE_LINUX
-#include <csignal>
-#include <ctime>
-#include <pthread.h>
-#endif
+#include "SansSigpipe.h"
 
 namespace brenvik::reseau
 {
@@ -23,49 +18,6 @@ juce::String texteJson(const juce::var& v)
 {
     return juce::JSON::toString(v, true, 15);
 }
-
-#if JUCE_LINUX
-// Writing to a socket whose peer has gone raises SIGPIPE, which would kill the host: the leader may
-// quit between two sends, before the connection has reported its loss. JUCE sends without
-// MSG_NOSIGNAL, so the signal is held back on this thread for the duration of the send and a SIGPIPE
-// the send raised is taken off the queue; the send itself then just fails.
-class SansSigpipe
-{
-public:
-    SansSigpipe()
-    {
-        sigemptyset(&pipe);
-        sigaddset(&pipe, SIGPIPE);
-        sigset_t enAttente;
-        sigpending(&enAttente);
-        dejaEnAttente = sigismember(&enAttente, SIGPIPE) == 1;
-        pthread_sigmask(SIG_BLOCK, &pipe, &avant);
-    }
-
-    ~SansSigpipe()
-    {
-        sigset_t enAttente;
-        sigpending(&enAttente);
-        if (!dejaEnAttente && sigismember(&enAttente, SIGPIPE) == 1)
-        {
-            const timespec zero{};
-            sigtimedwait(&pipe, nullptr, &zero);
-        }
-        pthread_sigmask(SIG_SETMASK, &avant, nullptr);
-    }
-
-private:
-    sigset_t pipe{};
-    sigset_t avant{};
-    bool dejaEnAttente = false;
-
-    JUCE_DECLARE_NON_COPYABLE(SansSigpipe)
-};
-#else
-struct SansSigpipe
-{
-};
-#endif
 
 } // namespace
 

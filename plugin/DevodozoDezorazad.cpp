@@ -1,8 +1,11 @@
 #include "DevodozoDezorazad.h"
 
+#include "FilMesures.h"
 #include "Gammes.h"
 #include "Mesures.h"
+#include "Objet.h"
 #include "Parametres.h"
+#include "Pont.h"
 
 namespace
 {
@@ -59,7 +62,8 @@ DevodozoDezorazad::DevodozoDezorazad()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Entree", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Sortie", juce::AudioChannelSet::stereo(), true)),
-      parametres (*this, nullptr, "CORLA", reglages())
+      parametres (*this, nullptr, "CORLA", reglages()),
+      membre ("Reseau Brenvik", "Corla", "plugin", "1.0.0")
 {
     for (auto* id : corla::IDS)
         valeurs.push_back (parametres.getRawParameterValue (id));
@@ -74,7 +78,20 @@ DevodozoDezorazad::DevodozoDezorazad()
     gammeAppliquee = arrondiPair (*valeurs[1]);
     masqueNotes = masqueInterrupteurs();
 
+    filMesures = std::make_unique<FilMesures> (*this);
+    filMesures->startThread (juce::Thread::Priority::low);
+    membre.logiciel = juce::PluginHostType().getHostDescription();
+    brenvik::reseau::brancher (membre, parametres);
+    // Installed before the member thread starts, so no connection callback can see it half-written.
+    membre.surMessage = [this] (const juce::var& message)
+    {
+        if (message["type"].toString() == "ecoute-chef")
+            ecouteChef.demander (message, parametres);
+    };
+    membre.startThread (juce::Thread::Priority::low);
+
     autoReglage.mesure = corla::mesurerTonalite;
+    ecouteChef.mesure = corla::mesurerPourMix;
 
     startTimer (50);
 }
@@ -82,6 +99,7 @@ DevodozoDezorazad::DevodozoDezorazad()
 DevodozoDezorazad::~DevodozoDezorazad()
 {
     stopTimer();
+    filMesures->stopThread (2000);
 }
 
 const juce::String DevodozoDezorazad::getName() const { return "Corla"; }
@@ -122,6 +140,7 @@ void DevodozoDezorazad::prepareToPlay (double sampleRate, int)
     reduction.pas = juce::jmax (1, static_cast<int> (std::lround (sampleRate * 0.01)));
     reduction.reinitialiserPas();
     autoReglage.preparer (sampleRate, n);
+    ecouteChef.autoInterne.preparer (sampleRate, n);
 }
 
 justesse::Reglages DevodozoDezorazad::reglagesActuels() const
@@ -197,7 +216,19 @@ void DevodozoDezorazad::appliquerGamme()
     masqueNotes.exchange (masqueInterrupteurs());
 }
 
-void DevodozoDezorazad::updateTrackProperties (const TrackProperties&) {}
+void DevodozoDezorazad::updateTrackProperties (const TrackProperties& proprietes)
+{
+    // JUCE gives an empty name when the host has none to report.
+    if (proprietes.name.isEmpty())
+        return;
+    {
+        const std::lock_guard<std::mutex> garde (membre.verrou);
+        if (membre.piste == proprietes.name)
+            return;
+        membre.piste = proprietes.name;
+    }
+    membre.envoyer (brenvik::reseau::objet ({{"type", "piste"}, {"piste", proprietes.name}}));
+}
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

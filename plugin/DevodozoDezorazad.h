@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Auto.h"
+#include "EcouteChef.h"
 #include "Historique.h"
+#include "Membre.h"
 #include "Reduction.h"
 #include "Moteur.h"
 
@@ -9,6 +11,7 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 #include <vector>
 
 // The audio processor the host talks to. It owns the parameters, the engine, the pitch history and the
@@ -19,6 +22,9 @@
 class DevodozoDezorazad final : public juce::AudioProcessor, public juce::Timer
 {
 public:
+    // The measurement feed to the leader, on its own thread.
+    class FilMesures;
+
     DevodozoDezorazad();
     ~DevodozoDezorazad() override;
 
@@ -59,6 +65,8 @@ public:
     const Historique& getHistorique() const noexcept { return historique; }
     // Samples per history point: 10 ms at the prepared rate, in whole samples.
     int getPasHistorique() const noexcept { return reduction.pas; }
+    // The link to the leader: connection state and track name.
+    const brenvik::reseau::Membre& getMembre() const noexcept { return membre; }
     // The Auto button's workflow: the editor clicks it and shows its state and message.
     brenvik::autoreglage::Auto& getAutoReglage() noexcept { return autoReglage; }
 
@@ -72,6 +80,7 @@ private:
 
     juce::AudioProcessorValueTreeState parametres;
     justesse::Moteur moteur;
+    brenvik::reseau::Membre membre;
 
     std::atomic<double> dernierSignalMs {0.0};
     std::atomic<float> crete {0.0f};
@@ -84,6 +93,7 @@ private:
 
     std::vector<std::atomic<float>*> valeurs;
     std::array<juce::RangedAudioParameter*, 12> interrupteurs {};
+    std::unique_ptr<FilMesures> filMesures;
 
     std::atomic<int32_t> toniqueAppliquee {0};
     std::atomic<int32_t> gammeAppliquee {0};
@@ -97,6 +107,7 @@ private:
     Reduction reduction;
 
     brenvik::autoreglage::Auto autoReglage;
+    brenvik::autoreglage::EcouteChef ecouteChef;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DevodozoDezorazad)
 };

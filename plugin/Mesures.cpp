@@ -1,6 +1,7 @@
 #include "Mesures.h"
 
 #include "Gammes.h"
+#include "Objet.h"
 
 #include <cmath>
 
@@ -78,6 +79,28 @@ brenvik::autoreglage::Resultat mesurerTonalite(const juce::AudioBuffer<float>& a
         return r;
     }
     return resultatDe(tonalite);
+}
+
+juce::var mesurerPourMix(const juce::AudioBuffer<float>& audio, double frequence, const juce::var&)
+{
+    const std::vector<float> mono = monoDe(audio);
+    const justesse::Histogramme h = justesse::histogrammeDe(mono.data(), mono.size(), frequence);
+    const justesse::Tonalite tonalite = justesse::tonaliteDe(h);
+
+    juce::Array<juce::var> histogramme;
+    histogramme.ensureStorageAllocated(123);
+    for (const double c : h.cases)
+        histogramme.add(c);
+    histogramme.add(h.sommeCos);
+    histogramme.add(h.sommeSin);
+    histogramme.add(h.dureeVoisee);
+
+    return brenvik::reseau::objet(
+        {{"histogramme", histogramme},
+         {"secondes", h.dureeVoisee},
+         {"tonalite", tonalite.trouvee ? juce::String(justesse::nomTonalite(tonalite)) : juce::String()},
+         {"confiance", tonalite.trouvee ? tonalite.confiance : 0.0},
+         {"sure", tonalite.trouvee && tonalite.confiance >= confianceSure}});
 }
 
 } // namespace corla

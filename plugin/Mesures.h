@@ -23,4 +23,9 @@ brenvik::autoreglage::Resultat resultatDe(const justesse::Tonalite& tonalite);
 // The Auto button's measurement: the key of the sung audio, as values to apply.
 brenvik::autoreglage::Resultat mesurerTonalite(const juce::AudioBuffer<float>& audio, double frequence);
 
+// The leader's analysis of the captured audio: "histogramme" (the 120 bins, the tuning sums and the
+// voiced seconds), "secondes", "tonalite" (empty when no key was found), "confiance" and "sure".
+// The request is not used.
+juce::var mesurerPourMix(const juce::AudioBuffer<float>& audio, double frequence, const juce::var& requete);
+
 } // namespace corla

@@ -36,6 +36,7 @@ void DevodozoDezorazad::traiterBloc (juce::AudioBuffer<float>& buffer, bool cont
         return;
 
     autoReglage.ecouter (buffer);
+    ecouteChef.autoInterne.ecouter (buffer);
 
     if (! contourne && ! buffer.hasBeenCleared())
     {

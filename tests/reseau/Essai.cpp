@@ -1,0 +1,91 @@
+#include "Essai.h"
+
+#include "Objet.h"
+
+// The Linux message loop's single step, which JUCE's own dispatch loop calls; modal loops, which would
+// expose it, are off in this build.
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}
+
+namespace essai
+{
+
+bool attendre(const std::function<bool()>& condition, int delaiMs)
+{
+    const double fin = juce::Time::getMillisecondCounterHiRes() + delaiMs;
+    while (!condition())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > fin)
+            return false;
+        if (!juce::dispatchNextMessageOnSystemQueue(true))
+            juce::Thread::sleep(1);
+    }
+    return true;
+}
+
+void patienter(int delaiMs)
+{
+    attendre([] { return false; }, delaiMs);
+}
+
+int portLibre()
+{
+    for (;;)
+    {
+        juce::StreamingSocket sonde;
+        if (!sonde.createListener(0, "127.0.0.1"))
+            continue;
+        const int base = sonde.getBoundPort();
+        sonde.close();
+        if (base < 1025 || base > 65530)
+            continue;
+        bool libres = true;
+        for (int p = base; p < base + brenvik::reseau::nbPorts && libres; ++p)
+        {
+            juce::StreamingSocket essai;
+            libres = essai.createListener(p, "127.0.0.1");
+        }
+        if (libres)
+            return base;
+    }
+}
+
+ChefEssai::ChefEssai(int decalage)
+    : chef(
+          [this](int instance, const juce::String& texte)
+          {
+              const std::lock_guard<std::mutex> garde(verrou);
+              liste.push_back({instance, juce::JSON::parse(texte), juce::Time::getMillisecondCounterHiRes()});
+          },
+          {})
+{
+    port = chef.ecouter(brenvik::reseau::premierPort() + decalage);
+}
+
+std::vector<Recu> ChefEssai::recus(const juce::String& type, int instance) const
+{
+    const std::lock_guard<std::mutex> garde(verrou);
+    std::vector<Recu> choisis;
+    for (const auto& r : liste)
+        if ((type.isEmpty() || r.message["type"].toString() == type) &&
+            (instance == 0 || r.instance == instance))
+            choisis.push_back(r);
+    return choisis;
+}
+
+Recu ChefEssai::attendreMessage(const juce::String& type, int nombre, int delaiMs)
+{
+    attendre([&] { return static_cast<int>(recus(type).size()) >= nombre; }, delaiMs);
+    const auto choisis = recus(type);
+    return static_cast<int>(choisis.size()) >= nombre ? choisis[static_cast<size_t>(nombre - 1)] : Recu{};
+}
+
+void ChefEssai::effacer()
+{
+    const std::lock_guard<std::mutex> garde(verrou);
+    liste.clear();
+}
+
+} // namespace essai

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Chef.h"
+
+#include <juce_events/juce_events.h>
+
+#include <functional>
+#include <mutex>
+#include <vector>
+
+// Helpers of the network tests. The test main makes the thread that runs the tests the JUCE message
+// thread; the plug-in side delivers its connection callbacks there, so every wait pumps the message
+// loop.
+namespace essai
+{
+
+// Dispatches pending messages until `condition` holds or `delaiMs` has passed; returns the condition.
+bool attendre(const std::function<bool()>& condition, int delaiMs);
+// Dispatches messages for `delaiMs`.
+void patienter(int delaiMs);
+
+// A base port with the five after it free on 127.0.0.1, for this process's plug-ins to look on.
+int portLibre();
+
+struct Recu
+{
+    int instance = 0;
+    juce::var message;
+    double instantMs = 0.0;
+};
+
+// A leader on this process's base port that records everything it receives.
+class ChefEssai
+{
+public:
+    explicit ChefEssai(int decalage = 0);
+
+    // Messages received so far, of type `type` (all when empty), from `instance` (all when 0).
+    std::vector<Recu> recus(const juce::String& type = {}, int instance = 0) const;
+    // Waits, pumping, until `nombre` messages of `type` have been received; returns the `nombre`-th
+    // (an empty one after `delaiMs` without it).
+    Recu attendreMessage(const juce::String& type, int nombre = 1, int delaiMs = 5000);
+    int envoyer(const juce::String& texte, int instance = 0) { return chef.envoyer(instance, texte); }
+    std::vector<int> instances() const { return chef.instances(); }
+    void effacer();
+
+    brenvik::chef::Chef chef;
+    int port = 0;
+
+private:
+    mutable std::mutex verrou;
+    std::vector<Recu> liste;
+};
+
+} // namespace essai
