@@ -399,4 +399,27 @@ TEST_F(Rendu, BadInputsFailAndLeaveNothingBehind)
     }
 }
 
+// Stopping half-way (Ctrl-C in the tool) is one more failure: nothing is left behind.
+TEST_F(Rendu, StoppedRenderLeavesNothingBehind)
+{
+    const auto entree = ecrire("bruit.wav", bruit(2, 48000), 48000.0, 24);
+    const auto avant = fichiersPresents();
+    Commande commande;
+    ASSERT_TRUE(
+        analyserArguments({entree.getFullPathName(), chemin("sortie.wav"), "--courbe-csv", chemin("c.csv")},
+                          processeur, commande)
+            .wasOk());
+    int blocs = 0;
+    const auto resultat = rendre(processeur, commande,
+                                 [&blocs](double fait, double total)
+                                 {
+                                     EXPECT_LT(fait, total);
+                                     return ++blocs < 10;
+                                 });
+    ASSERT_TRUE(resultat.failed());
+    EXPECT_EQ(resultat.getErrorMessage(), "interrupted");
+    EXPECT_EQ(blocs, 10);
+    EXPECT_EQ(fichiersPresents(), avant);
+}
+
 } // namespace

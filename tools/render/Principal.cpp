@@ -4,6 +4,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -43,6 +44,19 @@ private:
     int dernier = -1;
 };
 
+// Ctrl-C or a kill ends the render at the next block, through the normal failure path, so the temporary
+// files are removed as after any other failure.
+volatile std::sig_atomic_t interrompu = 0;
+
+void intercepterArret()
+{
+    struct sigaction action = {};
+    action.sa_handler = [](int) { interrompu = 1; };
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
+
 int echouer(const juce::Result& resultat, int code)
 {
     std::fprintf(stderr, "corla-render: %s\n", resultat.getErrorMessage().toRawUTF8());
@@ -69,9 +83,14 @@ int main(int argc, char* argv[])
         return 0;
     }
 
+    intercepterArret();
     BarreProgression barre;
-    const auto rendu = corla::rendu::rendre(
-        processeur, commande, [&barre](double fait, double total) { barre.afficher(fait, total); });
+    const auto rendu = corla::rendu::rendre(processeur, commande,
+                                            [&barre](double fait, double total)
+                                            {
+                                                barre.afficher(fait, total);
+                                                return interrompu == 0;
+                                            });
     barre.terminer();
     return rendu.failed() ? echouer(rendu, 1) : 0;
 }

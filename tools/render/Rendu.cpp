@@ -146,9 +146,9 @@ juce::Result traiter(DevodozoDezorazad& processeur, juce::AudioFormatReader& sou
                                   historique.noteCible[i].load(std::memory_order_relaxed)});
         }
 
-        if (progression)
-            progression(static_cast<double>(std::min(debut + n, longueur)) / frequence,
-                        static_cast<double>(longueur) / frequence);
+        if (progression && !progression(static_cast<double>(std::min(debut + n, longueur)) / frequence,
+                                        static_cast<double>(longueur) / frequence))
+            return juce::Result::fail("interrupted");
     }
     return juce::Result::ok();
 }

@@ -13,8 +13,9 @@
 namespace corla::rendu
 {
 
-// Called after each block with the seconds of input processed so far and in all.
-using Progression = std::function<void(double faitS, double totalS)>;
+// Called after each block with the seconds of input processed so far and in all; returning false stops
+// the render, which then fails as interrupted.
+using Progression = std::function<bool(double faitS, double totalS)>;
 
 // Renders commande.entree into commande.sortie and the requested pitch-track files. Everything is first
 // written next to its target under a temporary name and renamed only once all of it succeeded, so a
