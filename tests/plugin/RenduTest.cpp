@@ -1,4 +1,5 @@
 #include "Rendu.h"
+#include "Gammes.h"
 #include "VoixSynthetique.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +122,23 @@ TEST(RenduArguments, ToolOptionsFilesAndHelp)
     for (auto* id :
          {"--tonique", "--gamme", "--vitesse", "--n11", "--bloc", "--garder-latence", "--courbe-csv"})
         EXPECT_TRUE(aide.contains(id)) << id;
+}
+
+// A key or scale rewrites the note switches as the plug-in's timer would; switches named on the command
+// line win over the scale.
+TEST(RenduReglages, KeyAndScaleSetTheSwitchesAndExplicitSwitchesWin)
+{
+    DevodozoDezorazad processeur;
+    appliquerReglages(processeur, {{"n0", 1.0f}, {"tonique", 2.0f}, {"gamme", 1.0f}, {"vitesse", 0.0f}});
+    EXPECT_EQ(processeur.reglagesActuels().notes, justesse::masqueGamme(2, 1) | 1);
+    EXPECT_EQ(processeur.reglagesActuels().vitesse, 0.0f);
+
+    appliquerReglages(processeur, {{"tonique", 9.0f}, {"gamme", 2.0f}});
+    EXPECT_EQ(processeur.reglagesActuels().notes, justesse::masqueGamme(9, 2));
+
+    appliquerReglages(processeur, {{"n1", 1.0f}, {"formant", -0.3f}});
+    EXPECT_EQ(processeur.reglagesActuels().notes, justesse::masqueGamme(9, 2) | 2);
+    EXPECT_FLOAT_EQ(processeur.reglagesActuels().formant, -0.3f);
 }
 
 // Files in a scratch folder, rendered with a fresh processor.
