@@ -1,4 +1,5 @@
 #include "Detecteur.h"
+#include "MoteurCalcul.h"
 
 #include <algorithm>
 #include <cmath>
@@ -158,10 +159,8 @@ bool Detecteur::pousser(float x) noexcept
     return true;
 }
 
-// d(tau) is accumulated with the lag as the inner loop: every lag keeps its own running sum in
-// window order, and the inner loop runs over contiguous memory with no dependency between lanes, so
-// it vectorises without reordering any sum. The lags are accumulated from the largest down, which
-// makes both inner reads ascending, and put back in lag order afterwards.
+// d(tau) for every lag with one running sum per lag in window order (see MoteurCalcul.h). The lags are
+// computed from the largest down, which makes both reads ascending, and put back in lag order.
 void Detecteur::calculerNsdf(double& energieFenetre) noexcept
 {
     const float* t = trame.data();
@@ -173,17 +172,7 @@ void Detecteur::calculerNsdf(double& energieFenetre) noexcept
         e0 += static_cast<double>(w[j]) * w[j];
     energieFenetre = e0;
 
-    std::fill(d, d + retardMax, 0.0f);
-    for (int32_t j = 0; j < fenetre; ++j)
-    {
-        const float wj = w[j];
-        const float* decale = t + j;
-        for (int32_t k = 0; k < retardMax; ++k)
-        {
-            const float e = wj - decale[k];
-            d[k] += e * e;
-        }
-    }
+    calcul::noyaux().carresFlottants(w, t, fenetre, d, retardMax);
     std::reverse(d, d + retardMax);
 
     double energieDecalee = e0;
@@ -323,8 +312,7 @@ double Detecteur::lisser(double p) noexcept
 
 // The decimated lag is only known to about one decimated sample; a plain difference function on the
 // raw input around it, with a parabola through the minimum, gives the period to a fraction of an
-// input sample. Like the NSDF, the lags are the inner loop (largest first) so that each lag's sum
-// stays in order while the loop vectorises.
+// input sample. As for the NSDF, the lags are computed largest first.
 double Detecteur::affiner(double p, uint64_t ecritsAvant) noexcept
 {
     if (facteur == 1 && p > 2.0)
@@ -349,18 +337,10 @@ double Detecteur::affiner(double p, uint64_t ecritsAvant) noexcept
     for (int64_t i = 0; i < m; ++i)
         y[i] = plein[(ecritsAvant - static_cast<uint64_t>(m) + static_cast<uint64_t>(i)) & masque];
 
-    // sommes[k] holds D(hi + 1 - k).
-    double sommes[maxRetards] = {};
-    for (int64_t j = 0; j < n; ++j)
-    {
-        const double yj = y[hi + 2 + j];
-        const double* decale = y + j + 1;
-        for (int32_t k = 0; k < nbRetards; ++k)
-        {
-            const double e = yj - decale[k];
-            sommes[k] += e * e;
-        }
-    }
+    // sommes[k] holds D(hi + 1 - k); at least 8 lags are computed, the extra ones are not read.
+    double sommes[maxRetards];
+    calcul::noyaux().carresDoubles(y + hi + 2, y + 1, static_cast<int32_t>(n), sommes,
+                                   std::max(nbRetards, 8));
     const auto d = [&sommes, hi](int32_t tau) { return sommes[hi + 1 - tau]; };
 
     int32_t g = lo;

@@ -56,12 +56,20 @@ public:
         float entree = 0.0f;      // filtered input pitch (MIDI), 0 when unvoiced
         float sortie = 0.0f;      // output pitch (MIDI), 0 when unvoiced
         float note = 0.0f;        // target note (MIDI), 0 when none
+
+        // Rendering cache: the fade's angle as a phasor (cos, sin) at sample `tFondu`, and its step per
+        // sample, so that each sample costs a rotation instead of a sine.
+        int64_t tFondu = INT64_MIN;
+        bool fonduDescente = false;
+        double fonduCos = 1.0, fonduSin = 0.0, pasCos = 1.0, pasSin = 0.0;
     };
 
     // Kernel table: 512 points per input sample over -8 .. +8, centre at index 4096.
     static constexpr int pointsParEchantillon = 512;
     static constexpr int centreNoyau = 4096;
     static constexpr int tailleNoyau = 8194;
+    // Taps of a reading at speed 1 or below.
+    static constexpr int tapsUnitaires = 16;
 
 private:
     // Lets the tests look at marks, grains and the kernel.
@@ -120,6 +128,9 @@ private:
     double gainLisse = 1.0;
     Reglages reglagesMoteur;
     std::vector<float> noyau;
+    // `noyau` regrouped by phase: row r holds noyau[r + 512 k] for the 16 taps k of a reading at speed
+    // 1 or below, so that a grain's coefficients are two contiguous rows and one interpolation.
+    std::vector<float> noyauParPhase;
 
     // Mix and gain targets of the chunk being processed and the per-sample follower coefficient.
     struct Cibles
@@ -149,6 +160,8 @@ private:
     void rendre(float* const* canaux, int nbCanauxTraites, int indice, int64_t tNow,
                 const Cibles& cibles) noexcept;
     float valeurNoyau(double u) const noexcept;
+    double poidsFenetre(Grain& g, int64_t tNow) const noexcept;
+    const float* lireTaps(int canal, int64_t premier, int nb, float* tampon) const noexcept;
 };
 
 } // namespace justesse

@@ -10,6 +10,7 @@
 // only nudged towards the energy peak, which keeps the spacing smooth.
 
 #include "Moteur.h"
+#include "MoteurCalcul.h"
 
 #include <algorithm>
 #include <cmath>
@@ -90,12 +91,13 @@ void Moteur::suivreMarques(bool trameFinie) noexcept
         return;
     const double derniere = marques[(teteMarques + 63) % 64];
     const long long a = std::llround(derniere);
-    const bool saut =
-        nbMarques >= 2 && periodeReference > 2.0 && std::abs(std::log2(t / periodeReference)) > 0.25;
 
     double ecart = t, score = -2.0;
     if (!chercherSuivante(a, t, ecart, score))
         return;
+    // More than three semitones away from the recent spacing: maybe an octave error of the detector.
+    const bool saut =
+        nbMarques >= 2 && periodeReference > 2.0 && std::abs(std::log2(t / periodeReference)) > 0.25;
     if (saut && score < 0.6)
     {
         double ecart2 = t, score2 = -2.0;
@@ -139,8 +141,7 @@ void Moteur::suivreMarques(bool trameFinie) noexcept
 }
 
 // Correlates the low-passed voice around the last mark with the voice one period later, for lags
-// within +/- 6 % of `periode`, plus one lag on each side for the interpolation. The lag is the inner
-// loop so that each lag keeps its sums in order while the loop vectorises.
+// within +/- 6 % of `periode`, plus one lag on each side for the interpolation.
 bool Moteur::chercherSuivante(long long a, double periode, double& ecart, double& score) noexcept
 {
     const int64_t h = std::max(std::lround(0.5 * periode), std::lround(0.001 * frequence));
@@ -165,19 +166,9 @@ bool Moteur::chercherSuivante(long long a, double periode, double& ecart, double
         return true;
 
     double* produits = correlations.data();
-    double* energies = energiesDecalees.data();
-    std::fill(produits, produits + nbRetards, 0.0);
-    std::fill(energies, energies + nbRetards, 0.0);
-    for (int64_t i = 0; i <= 2 * h; ++i)
-    {
-        const double yi = y[i];
-        const double* decale = y + i + lo - 1;
-        for (int64_t k = 0; k < nbRetards; ++k)
-        {
-            produits[k] += yi * decale[k];
-            energies[k] += decale[k] * decale[k];
-        }
-    }
+    calcul::noyaux().correlations(y, static_cast<int32_t>(2 * h + 1), static_cast<int32_t>(lo - 1), produits,
+                                  energiesDecalees.data(), static_cast<int32_t>(nbRetards));
+    const double* energies = energiesDecalees.data();
     // correlations[k] now becomes rho(lo - 1 + k).
     for (int64_t k = 0; k < nbRetards; ++k)
         produits[k] = (e0 > 0.0 && energies[k] > 0.0) ? produits[k] / std::sqrt(e0 * energies[k]) : 0.0;

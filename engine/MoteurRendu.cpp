@@ -8,6 +8,7 @@
 // never combs, and scaled by the output gain; both follow their settings with a 20 ms one-pole glide.
 
 #include "Moteur.h"
+#include "MoteurCalcul.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,6 +54,12 @@ void Moteur::construireNoyau()
             besselI0(beta * std::sqrt(std::max(0.0, 1.0 - (x / 8.0) * (x / 8.0)))) / i0Beta;
         noyau[static_cast<size_t>(i)] = static_cast<float>(sinc * fenetre);
     }
+
+    noyauParPhase.assign((pointsParEchantillon + 2) * tapsUnitaires, 0.0f);
+    for (int r = 0; r < pointsParEchantillon + 2; ++r)
+        for (int k = 0; k < tapsUnitaires; ++k)
+            noyauParPhase[static_cast<size_t>(r * tapsUnitaires + k)] =
+                noyau[static_cast<size_t>(r + pointsParEchantillon * k)];
 }
 
 float Moteur::valeurNoyau(double u) const noexcept
@@ -82,58 +89,125 @@ Moteur::Cibles Moteur::preparerMorceau() noexcept
     return c;
 }
 
-void Moteur::rendre(float* const* canaux, int nbCanauxTraites, int indice, int64_t tNow,
-                    const Cibles& cibles) noexcept
+// Window weight of an active grain at tNow: squared sine rising over `montee` before the centre,
+// squared cosine falling over `descente` after it. Returns a negative value when the grain does not
+// sound at tNow, and frees the slot once its fade-out is over.
+double Moteur::poidsFenetre(Grain& g, int64_t tNow) const noexcept
 {
     constexpr double quartDeTour = M_PI / 2.0;
     const auto maintenant = static_cast<double>(tNow);
+    const bool descente = g.temps <= maintenant;
+    double angle = 0.0, pas = 0.0;
+    if (!descente)
+    {
+        if (g.montee <= 0.0)
+            return -1.0;
+        const double debut = g.temps - g.montee;
+        if (debut >= maintenant)
+            return -1.0;
+        angle = (maintenant - debut) / g.montee * quartDeTour;
+        pas = quartDeTour / g.montee;
+    }
+    else
+    {
+        if (g.descente < 0.0)
+            return 1.0;
+        if (maintenant >= g.temps + g.descente)
+        {
+            g.actif = false;
+            return -1.0;
+        }
+        angle = (maintenant - g.temps) * quartDeTour / g.descente;
+        pas = quartDeTour / g.descente;
+    }
+
+    if (g.tFondu == tNow - 1 && g.fonduDescente == descente)
+    {
+        const double c = g.fonduCos * g.pasCos - g.fonduSin * g.pasSin;
+        g.fonduSin = g.fonduSin * g.pasCos + g.fonduCos * g.pasSin;
+        g.fonduCos = c;
+    }
+    else
+    {
+        g.fonduCos = std::cos(angle);
+        g.fonduSin = std::sin(angle);
+        g.pasCos = std::cos(pas);
+        g.pasSin = std::sin(pas);
+        g.fonduDescente = descente;
+    }
+    g.tFondu = tNow;
+    return descente ? g.fonduCos * g.fonduCos : g.fonduSin * g.fonduSin;
+}
+
+// The `nb` input samples of channel c from index `premier` on: in place when they do not wrap around
+// the ring's end, else gathered into `tampon`.
+const float* Moteur::lireTaps(int c, int64_t premier, int nb, float* tampon) const noexcept
+{
+    const float* anneau = entrees[static_cast<size_t>(c)].data();
+    const int64_t debut = premier & masqueAnneau;
+    if (debut + nb <= tailleAnneau)
+        return anneau + debut;
+    for (int k = 0; k < nb; ++k)
+        tampon[k] = anneau[(premier + k) & masqueAnneau];
+    return tampon;
+}
+
+void Moteur::rendre(float* const* canaux, int nbCanauxTraites, int indice, int64_t tNow,
+                    const Cibles& cibles) noexcept
+{
+    const auto maintenant = static_cast<double>(tNow);
     float acc[2] = {0.0f, 0.0f};
+    float lus[36];
 
     for (auto& g : grains)
     {
         if (!g.actif)
             continue;
-        double poids = 1.0;
-        if (g.temps > maintenant)
+        const double poids = poidsFenetre(g, tNow);
+        if (poids < 0.0)
+            continue;
+
+        const double x = (maintenant - g.temps) * g.taux + g.position;
+        auto i0 = static_cast<int64_t>(x);
+        if (static_cast<double>(i0) > x)
+            --i0;
+
+        if (g.taux <= 1.0)
         {
-            if (g.montee <= 0.0)
-                continue;
-            const double debut = g.temps - g.montee;
-            if (debut >= maintenant)
-                continue;
-            const double s = std::sin((maintenant - debut) / g.montee * quartDeTour);
-            poids = s * s;
-        }
-        else if (g.descente >= 0.0)
-        {
-            if (maintenant >= g.temps + g.descente)
+            // The offsets premier + k - x are exact, so the table index of tap k is that of tap 0 plus
+            // 512 k with the same fraction: two phase rows and one interpolation give all 16 taps.
+            const int64_t premier = i0 - tapsUnitaires / 2 + 1;
+            const double j = (static_cast<double>(premier) - x) * pointsParEchantillon + centreNoyau;
+            const auto r = static_cast<size_t>(j);
+            const auto f = static_cast<float>(j - static_cast<double>(r));
+            const float* ligne = noyauParPhase.data() + r * tapsUnitaires;
+            calcul::Flottants4 coefs[4];
+            for (int q = 0; q < 4; ++q)
             {
-                g.actif = false;
-                continue;
+                calcul::Flottants4 a, b;
+                calcul::charger(a, ligne + 4 * q);
+                calcul::charger(b, ligne + tapsUnitaires + 4 * q);
+                coefs[q] = a + (b - a) * f;
             }
-            const double c = std::cos((maintenant - g.temps) * quartDeTour / g.descente);
-            poids = c * c;
+            const auto facteurGrain = static_cast<float>(poids * g.gain);
+            for (int c = 0; c < nbCanauxTraites; ++c)
+                acc[c] +=
+                    facteurGrain * calcul::produitScalaire16(coefs, lireTaps(c, premier, tapsUnitaires, lus));
+            continue;
         }
 
-        const double etirement = std::max(g.taux, 1.0);
+        // Faster than real time: the kernel is stretched by the speed, and so is the tap span.
+        const double etirement = g.taux;
         const auto demiTaps = static_cast<int64_t>(std::ceil(8.0 * etirement));
-        const double x = (maintenant - g.temps) * g.taux + g.position;
-        const auto i0 = static_cast<int64_t>(std::floor(x));
-        float coefs[36];
         const int64_t premier = i0 - demiTaps + 1;
         const auto nbTaps = static_cast<int>(std::min<int64_t>(2 * demiTaps, 36));
+        float coefs[36];
         for (int k = 0; k < nbTaps; ++k)
             coefs[k] = valeurNoyau((static_cast<double>(premier + k) - x) / etirement);
-
         const auto facteurGrain = static_cast<float>(poids * g.gain / etirement);
         for (int c = 0; c < nbCanauxTraites; ++c)
-        {
-            const float* anneau = entrees[static_cast<size_t>(c)].data();
-            float somme = 0.0f;
-            for (int k = 0; k < nbTaps; ++k)
-                somme += coefs[k] * anneau[(premier + k) & masqueAnneau];
-            acc[c] += facteurGrain * somme;
-        }
+            acc[c] +=
+                facteurGrain * calcul::produitScalaire(coefs, lireTaps(c, premier, nbTaps, lus), nbTaps);
     }
 
     mixLisse += (cibles.mix - mixLisse) * cibles.kLisse;
