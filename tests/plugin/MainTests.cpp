@@ -1,22 +1,4 @@
-#include <juce_events/juce_events.h>
-
-#include <gtest/gtest.h>
-
-namespace
-{
-
-// JUCE needs its message manager and singletons for the whole process, once.
-class EnvironnementJuce final : public testing::Environment
-{
-public:
-    void SetUp() override { initialiseur = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-    void TearDown() override { initialiseur.reset(); }
-
-private:
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiseur;
-};
-
-} // namespace
+#include "EnvironnementJuce.h"
 
 int main (int argc, char** argv)
 {
