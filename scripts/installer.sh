@@ -13,9 +13,7 @@ cp -R "$artefacts/VST3/Corla.vst3" "$HOME/.vst3/"
 cp "$artefacts/Standalone/Corla" "$HOME/.local/bin/corla"
 echo "Installed: ~/.lv2/Corla.lv2, ~/.vst3/Corla.vst3, ~/.local/bin/corla (Standalone)"
 
-if [ -x build/tools/corla-render ]; then
-    mkdir -p demo/sortie
-    build/tools/corla-render demo/voix-demo.wav demo/sortie/voix-demo-corrigee.wav \
-        --tonique A --gamme Minor --vitesse 0 --courbe-png demo/sortie/voix-demo-hauteur.png
-    echo "Demo: demo/sortie/voix-demo-corrigee.wav and demo/sortie/voix-demo-hauteur.png"
-fi
+mkdir -p demo/sortie
+build/tools/corla-render demo/voix-demo.wav demo/sortie/voix-demo-corrigee.wav \
+    --tonique A --gamme Minor --vitesse 0 --courbe-png demo/sortie/voix-demo-hauteur.png
+echo "Demo: demo/sortie/voix-demo-corrigee.wav and demo/sortie/voix-demo-hauteur.png"
