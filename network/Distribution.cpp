@@ -10,34 +10,61 @@ namespace brenvik::reseau
 namespace
 {
 
-// Our messages nest three levels deep at most. JUCE's parser recurses once per level, so a payload of
-// a million '[' would overflow the stack of whichever thread parses it.
+// Two things JUCE's parser does not survive well, refused before it sees them. Our messages nest three
+// levels deep at most, and the parser recurses once per level: a payload of a million '[' would overflow
+// the stack of whichever thread parses it. And it accumulates digits without a check, an integer in 64
+// bits and an exponent in 32, so 19 digits, or 10 in an exponent, overflow (undefined behaviour, in
+// practice a wrapped, meaningless value); no leader writes numbers that long. It also takes whatever
+// follows a minus sign as the first digit, so a minus must be followed by one.
 constexpr int profondeurMax = 32;
+constexpr int chiffresMax = 18;
+constexpr int chiffresExposantMax = 9;
 
-bool tropProfond(const char* texte, size_t taille)
+bool illisible(const char* texte, size_t taille)
 {
     int profondeur = 0;
-    bool dansChaine = false;
+    int chiffres = 0;
+    bool exposant = false;
+    char precedent = 0;
+    char guillemet = 0; // the quote of the string being read: JUCE takes '...' as well as "..."
     bool echappe = false;
     for (size_t i = 0; i < taille; ++i)
     {
         const char c = texte[i];
-        if (dansChaine)
+        if (guillemet != 0)
         {
             if (echappe)
                 echappe = false;
             else if (c == '\\')
                 echappe = true;
-            else if (c == '"')
-                dansChaine = false;
+            else if (c == guillemet)
+                guillemet = 0;
+            continue;
         }
-        else if (c == '"')
-            dansChaine = true;
-        else if (c == '[' || c == '{')
+        if (c >= '0' && c <= '9')
         {
-            if (++profondeur > profondeurMax)
+            if (++chiffres > (exposant ? chiffresExposantMax : chiffresMax))
+                return true;
+            precedent = c;
+            continue;
+        }
+        const bool signeExposant = (c == '+' || c == '-') && (precedent == 'e' || precedent == 'E');
+        if (c == '-' && !signeExposant)
+        {
+            size_t suivant = i + 1;
+            while (suivant < taille && (texte[suivant] == ' ' || texte[suivant] == '\t' ||
+                                        texte[suivant] == '\n' || texte[suivant] == '\r'))
+                ++suivant;
+            if (suivant == taille || texte[suivant] < '0' || texte[suivant] > '9')
                 return true;
         }
+        exposant = c == 'e' || c == 'E' || (signeExposant && exposant);
+        precedent = c;
+        chiffres = 0;
+        if (c == '"' || c == '\'')
+            guillemet = c;
+        else if ((c == '[' || c == '{') && ++profondeur > profondeurMax)
+            return true;
         else if (c == ']' || c == '}')
             --profondeur;
     }
@@ -52,7 +79,7 @@ juce::var lire(const juce::MemoryBlock& bloc)
     // zero byte, which no JSON text holds, refuses the payload too.
     if (taille == 0 || taille > static_cast<size_t>(std::numeric_limits<int>::max()) ||
         std::memchr(texte, 0, taille) != nullptr ||
-        !juce::CharPointer_UTF8::isValidString(texte, static_cast<int>(taille)) || tropProfond(texte, taille))
+        !juce::CharPointer_UTF8::isValidString(texte, static_cast<int>(taille)) || illisible(texte, taille))
         return {};
     return juce::JSON::parse(juce::String::fromUTF8(texte, static_cast<int>(taille)));
 }

@@ -303,6 +303,10 @@ TEST_F(ReseauTest, BadInputChangesNothing)
             "{\"type\": \"regler\", \"parametre\": \"mix\", \"brut\": 5, \"x\": \"\xc3\xa9\"") +
             "}" + profond,
         profond,
+        "['\"', " + profond,
+        "{\"type\": \"regler\", \"parametre\": \"vitesse\", \"brut\": 11111111111111111111}",
+        "{\"type\": \"regler\", \"parametre\": \"vitesse\", \"brut\": 1e1111111111}",
+        "{\"type\": \"regler\", \"parametre\": \"vitesse\", \"brut\": -x5}",
     };
     const auto avant = brutes(processeur);
     for (const auto& texte : cas)

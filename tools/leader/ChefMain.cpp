@@ -159,7 +159,8 @@ int main(int argc, char** argv)
             if (commande.erreur.isNotEmpty())
                 signaler(commande.erreur);
             else if (commande.texte.isNotEmpty() && chef->envoyer(commande.instance, commande.texte) == 0)
-                signaler("aucune instance connectée ne l'a reçue : " + ligne);
+                signaler(juce::String(juce::CharPointer_UTF8("aucune instance connectée ne l'a reçue : ")) +
+                         ligne);
         }
     }
     chef->arreter();
