@@ -18,6 +18,27 @@ int32_t puissanceDeDeuxAuMoins(int64_t n)
     return static_cast<int32_t>(taille);
 }
 
+// Sum of the squares of the n samples of the ring before absolute index `fin`. Four interleaved
+// partial sums: with one running sum, the chain of additions would cost more than the arithmetic.
+double energieAvant(const std::vector<float>& anneau, uint64_t masque, uint64_t fin, int64_t n) noexcept
+{
+    double s[4] = {0.0, 0.0, 0.0, 0.0};
+    int64_t i = 1;
+    for (; i + 3 <= n; i += 4)
+        for (int l = 0; l < 4; ++l)
+        {
+            const double v = anneau[(fin - static_cast<uint64_t>(i + l)) & masque];
+            s[l] += v * v;
+        }
+    double total = (s[0] + s[1]) + (s[2] + s[3]);
+    for (; i <= n; ++i)
+    {
+        const double v = anneau[(fin - static_cast<uint64_t>(i)) & masque];
+        total += v * v;
+    }
+    return total;
+}
+
 double medianeDeTrois(double a, double b, double c)
 {
     return std::max(std::min(a, b), std::min(std::max(a, b), c));
@@ -108,12 +129,8 @@ bool Detecteur::pousser(float x) noexcept
     double energieFenetre = 0.0;
     calculerNsdf(energieFenetre);
 
-    double energieBrute = 0.0;
-    for (int32_t i = 1; i <= longueurPleine; ++i)
-    {
-        const double s = plein[(ecritsAvant - static_cast<uint64_t>(i)) & static_cast<uint64_t>(masquePlein)];
-        energieBrute += s * s;
-    }
+    const double energieBrute =
+        energieAvant(plein, static_cast<uint64_t>(masquePlein), ecritsAvant, longueurPleine);
     const double energieReduite = energieFenetre * facteur;
 
     const int32_t retard = choisirRetard();
@@ -278,15 +295,9 @@ bool Detecteur::estStable(int32_t retard, uint64_t ecritsAvant) const noexcept
     const int64_t g = std::max(std::lround(0.012 * frequence), 2 * l);
     if (static_cast<int64_t>(ecritsAvant) - 1 < l + g || l + g >= static_cast<int64_t>(plein.size()))
         return true;
-    const uint64_t masque = static_cast<uint64_t>(masquePlein);
-    double recente = 0.0, ancienne = 0.0;
-    for (int64_t i = 1; i <= l; ++i)
-    {
-        const double a = plein[(ecritsAvant - static_cast<uint64_t>(i)) & masque];
-        const double b = plein[(ecritsAvant - static_cast<uint64_t>(i + g)) & masque];
-        recente += a * a;
-        ancienne += b * b;
-    }
+    const auto masque = static_cast<uint64_t>(masquePlein);
+    const double recente = energieAvant(plein, masque, ecritsAvant, l);
+    const double ancienne = energieAvant(plein, masque, ecritsAvant - static_cast<uint64_t>(g), l);
     return !(recente < 0.2 * ancienne || (!voise && recente > 5.0 * ancienne));
 }
 
@@ -337,10 +348,11 @@ double Detecteur::affiner(double p, uint64_t ecritsAvant) noexcept
     for (int64_t i = 0; i < m; ++i)
         y[i] = plein[(ecritsAvant - static_cast<uint64_t>(m) + static_cast<uint64_t>(i)) & masque];
 
-    // sommes[k] holds D(hi + 1 - k); at least 8 lags are computed, the extra ones are not read.
+    // sommes[k] holds D(hi + 1 - k). Up to 12 lags are computed even when fewer are needed (one block
+    // of registers at the usual rates); the extra ones read samples of the copy and are not used.
     double sommes[maxRetards];
     calcul::noyaux().carresDoubles(y + hi + 2, y + 1, static_cast<int32_t>(n), sommes,
-                                   std::max(nbRetards, 8));
+                                   std::max(nbRetards, std::min(12, hi + 2)));
     const auto d = [&sommes, hi](int32_t tau) { return sommes[hi + 1 - tau]; };
 
     int32_t g = lo;

@@ -4,6 +4,7 @@
 #include "Reglages.h"
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace justesse
@@ -62,6 +63,11 @@ public:
         int64_t tFondu = INT64_MIN;
         bool fonduDescente = false;
         double fonduCos = 1.0, fonduSin = 0.0, pasCos = 1.0, pasSin = 0.0;
+        // The 16 tap coefficients of a reading at speed 1 or below, for the offset `decalageTaps` of
+        // the first tap from the read position; at speed 1 that offset stays the same for the whole
+        // grain. NaN until computed.
+        double decalageTaps = std::numeric_limits<double>::quiet_NaN();
+        alignas(16) float coefsTaps[16] = {};
     };
 
     // Kernel table: 512 points per input sample over -8 .. +8, centre at index 4096.
@@ -161,6 +167,7 @@ private:
                 const Cibles& cibles) noexcept;
     float valeurNoyau(double u) const noexcept;
     double poidsFenetre(Grain& g, int64_t tNow) const noexcept;
+    void calculerTaps(Grain& g, double decalage) const noexcept;
     const float* lireTaps(int canal, int64_t premier, int nb, float* tampon) const noexcept;
 };
 

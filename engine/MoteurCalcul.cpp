@@ -40,7 +40,10 @@ __attribute__((target("avx2"))) void carresFlottantsAvx2(const float* a, const f
 __attribute__((target("avx2"))) void carresDoublesAvx2(const double* a, const double* b, int32_t nbJ,
                                                        double* sommes, int32_t nbRetards) noexcept
 {
-    carresDecales<double, Doubles4, 2>(a, b, nbJ, sommes, nbRetards);
+    if (nbRetards == 12)
+        carresDecales<double, Doubles4, 3>(a, b, nbJ, sommes, nbRetards);
+    else
+        carresDecales<double, Doubles4, 2>(a, b, nbJ, sommes, nbRetards);
 }
 
 __attribute__((target("avx2"))) void correlationsAvx2(const double* y, int32_t nbI, int32_t decalage,

@@ -20,6 +20,35 @@ namespace justesse::calcul
 using Flottants4 = float __attribute__((vector_size(16)));
 using Doubles2 = double __attribute__((vector_size(16)));
 
+// std::lround (halves away from zero), std::floor and std::ceil of a finite |x| < 2^62, without the
+// library call that a build without SSE4.1 makes for them.
+inline int64_t arrondi(double x) noexcept
+{
+    auto i = static_cast<int64_t>(x);
+    const double reste = x - static_cast<double>(i);
+    if (reste >= 0.5)
+        ++i;
+    else if (reste <= -0.5)
+        --i;
+    return i;
+}
+
+inline int64_t plancher(double x) noexcept
+{
+    auto i = static_cast<int64_t>(x);
+    if (static_cast<double>(i) > x)
+        --i;
+    return i;
+}
+
+inline int64_t plafond(double x) noexcept
+{
+    auto i = static_cast<int64_t>(x);
+    if (static_cast<double>(i) < x)
+        ++i;
+    return i;
+}
+
 // Unaligned load and store. The vector is passed by reference: AVX vectors passed by value would
 // depend on the calling convention of the build.
 template <typename V, typename T>
@@ -134,18 +163,17 @@ inline float produitScalaire(const float* a, const float* b, int n) noexcept
     return somme;
 }
 
-// The same sum for 16 terms whose first factors are already in four vectors.
-inline float produitScalaire16(const Flottants4 (&a)[4], const float* b) noexcept
+// The same sum for 16 terms.
+inline float produitScalaire16(const float* a, const float* b) noexcept
 {
-    Flottants4 b0, b1, b2, b3;
-    charger(b0, b);
-    charger(b1, b + 4);
-    charger(b2, b + 8);
-    charger(b3, b + 12);
-    Flottants4 s = a[0] * b0;
-    s += a[1] * b1;
-    s += a[2] * b2;
-    s += a[3] * b3;
+    Flottants4 s = {};
+    for (int k = 0; k < 16; k += 4)
+    {
+        Flottants4 ak, bk;
+        charger(ak, a + k);
+        charger(bk, b + k);
+        s += ak * bk;
+    }
     return (s[0] + s[1]) + (s[2] + s[3]);
 }
 

@@ -90,7 +90,7 @@ void Moteur::suivreMarques(bool trameFinie) noexcept
     if (t < 2.0)
         return;
     const double derniere = marques[(teteMarques + 63) % 64];
-    const long long a = std::llround(derniere);
+    const long long a = calcul::arrondi(derniere);
 
     double ecart = t, score = -2.0;
     if (!chercherSuivante(a, t, ecart, score))
@@ -144,9 +144,9 @@ void Moteur::suivreMarques(bool trameFinie) noexcept
 // within +/- 6 % of `periode`, plus one lag on each side for the interpolation.
 bool Moteur::chercherSuivante(long long a, double periode, double& ecart, double& score) noexcept
 {
-    const int64_t h = std::max(std::lround(0.5 * periode), std::lround(0.001 * frequence));
-    const auto e = static_cast<int64_t>(std::ceil(1.06 * periode));
-    const auto lo = static_cast<int64_t>(std::floor(0.94 * periode));
+    const int64_t h = std::max(calcul::arrondi(0.5 * periode), calcul::arrondi(0.001 * frequence));
+    const int64_t e = calcul::plafond(1.06 * periode);
+    const int64_t lo = calcul::plancher(0.94 * periode);
     if (a + e + h + 2 >= ecrits)
         return false;
     score = -2.0;

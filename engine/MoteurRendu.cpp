@@ -97,16 +97,10 @@ double Moteur::poidsFenetre(Grain& g, int64_t tNow) const noexcept
     constexpr double quartDeTour = M_PI / 2.0;
     const auto maintenant = static_cast<double>(tNow);
     const bool descente = g.temps <= maintenant;
-    double angle = 0.0, pas = 0.0;
     if (!descente)
     {
-        if (g.montee <= 0.0)
+        if (g.montee <= 0.0 || g.temps - g.montee >= maintenant)
             return -1.0;
-        const double debut = g.temps - g.montee;
-        if (debut >= maintenant)
-            return -1.0;
-        angle = (maintenant - debut) / g.montee * quartDeTour;
-        pas = quartDeTour / g.montee;
     }
     else
     {
@@ -117,8 +111,6 @@ double Moteur::poidsFenetre(Grain& g, int64_t tNow) const noexcept
             g.actif = false;
             return -1.0;
         }
-        angle = (maintenant - g.temps) * quartDeTour / g.descente;
-        pas = quartDeTour / g.descente;
     }
 
     if (g.tFondu == tNow - 1 && g.fonduDescente == descente)
@@ -129,6 +121,9 @@ double Moteur::poidsFenetre(Grain& g, int64_t tNow) const noexcept
     }
     else
     {
+        const double angle = descente ? (maintenant - g.temps) * quartDeTour / g.descente
+                                      : (maintenant - (g.temps - g.montee)) / g.montee * quartDeTour;
+        const double pas = quartDeTour / (descente ? g.descente : g.montee);
         g.fonduCos = std::cos(angle);
         g.fonduSin = std::sin(angle);
         g.pasCos = std::cos(pas);
@@ -137,6 +132,19 @@ double Moteur::poidsFenetre(Grain& g, int64_t tNow) const noexcept
     }
     g.tFondu = tNow;
     return descente ? g.fonduCos * g.fonduCos : g.fonduSin * g.fonduSin;
+}
+
+// The offsets premier + k - x of the 16 taps are exact, so the table index of tap k is that of tap 0
+// plus 512 k with the same fraction: two phase rows and one interpolation give all the coefficients.
+void Moteur::calculerTaps(Grain& g, double decalage) const noexcept
+{
+    const double j = decalage * pointsParEchantillon + centreNoyau;
+    const auto r = static_cast<size_t>(j);
+    const auto f = static_cast<float>(j - static_cast<double>(r));
+    const float* ligne = noyauParPhase.data() + r * tapsUnitaires;
+    for (int k = 0; k < tapsUnitaires; ++k)
+        g.coefsTaps[k] = ligne[k] + (ligne[tapsUnitaires + k] - ligne[k]) * f;
+    g.decalageTaps = decalage;
 }
 
 // The `nb` input samples of channel c from index `premier` on: in place when they do not wrap around
@@ -168,31 +176,24 @@ void Moteur::rendre(float* const* canaux, int nbCanauxTraites, int indice, int64
             continue;
 
         const double x = (maintenant - g.temps) * g.taux + g.position;
-        auto i0 = static_cast<int64_t>(x);
-        if (static_cast<double>(i0) > x)
-            --i0;
+        const int64_t i0 = calcul::plancher(x);
 
         if (g.taux <= 1.0)
         {
-            // The offsets premier + k - x are exact, so the table index of tap k is that of tap 0 plus
-            // 512 k with the same fraction: two phase rows and one interpolation give all 16 taps.
             const int64_t premier = i0 - tapsUnitaires / 2 + 1;
-            const double j = (static_cast<double>(premier) - x) * pointsParEchantillon + centreNoyau;
-            const auto r = static_cast<size_t>(j);
-            const auto f = static_cast<float>(j - static_cast<double>(r));
-            const float* ligne = noyauParPhase.data() + r * tapsUnitaires;
-            calcul::Flottants4 coefs[4];
-            for (int q = 0; q < 4; ++q)
-            {
-                calcul::Flottants4 a, b;
-                calcul::charger(a, ligne + 4 * q);
-                calcul::charger(b, ligne + tapsUnitaires + 4 * q);
-                coefs[q] = a + (b - a) * f;
-            }
+            const double decalage = static_cast<double>(premier) - x;
+            if (decalage != g.decalageTaps)
+                calculerTaps(g, decalage);
             const auto facteurGrain = static_cast<float>(poids * g.gain);
             for (int c = 0; c < nbCanauxTraites; ++c)
-                acc[c] +=
-                    facteurGrain * calcul::produitScalaire16(coefs, lireTaps(c, premier, tapsUnitaires, lus));
+            {
+                // On a whole sample the kernel is 1 there and 0 at every other tap.
+                const float somme =
+                    decalage == 1.0 - tapsUnitaires / 2
+                        ? entrees[static_cast<size_t>(c)][static_cast<size_t>(i0 & masqueAnneau)]
+                        : calcul::produitScalaire16(g.coefsTaps, lireTaps(c, premier, tapsUnitaires, lus));
+                acc[c] += facteurGrain * somme;
+            }
             continue;
         }
 

@@ -51,7 +51,7 @@ TEST(Calcul, LaggedSquaredDifferencesMatchThePlainLoop)
         EXPECT_EQ(choisi, attendu);
         EXPECT_EQ(portable, attendu);
     }
-    for (const int32_t nbRetards : {8, 9, 11, 16, 25})
+    for (const int32_t nbRetards : {8, 9, 11, 12, 16, 25})
     {
         SCOPED_TRACE(nbRetards);
         const auto a = aleatoire<double>(500, 3u),
