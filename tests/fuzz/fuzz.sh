@@ -24,8 +24,10 @@ compiler() { # <source> <object> <extra flags>
 compiler /usr/share/juce/modules/juce_core/juce_core.cpp "$TRAVAIL/juce_core.o" -fsanitize=fuzzer-no-link
 compiler "$SOURCES/network/Distribution.cpp" "$TRAVAIL/Distribution.o" -fsanitize=fuzzer-no-link
 compiler "$SOURCES/tests/fuzz/DistributionFuzz.cpp" "$TRAVAIL/DistributionFuzz.o" -fsanitize=fuzzer-no-link
-"$CXX" -fsanitize=fuzzer,address,undefined "$TRAVAIL/DistributionFuzz.o" "$TRAVAIL/Distribution.o" \
-    "$TRAVAIL/juce_core.o" -lz -lpthread -ldl -lrt -o "$TRAVAIL/distribution_fuzz"
+OBJETS="$TRAVAIL/DistributionFuzz.o $TRAVAIL/Distribution.o $TRAVAIL/juce_core.o"
+if [ -n "$(find $OBJETS -newer "$TRAVAIL/distribution_fuzz" 2>/dev/null)" ] || [ ! -f "$TRAVAIL/distribution_fuzz" ]; then
+    "$CXX" -fsanitize=fuzzer,address,undefined $OBJETS -lz -lpthread -ldl -lrt -o "$TRAVAIL/distribution_fuzz"
+fi
 
 [ "$SECONDES" -gt 0 ] || exit 0
 cp "$SOURCES"/tests/fuzz/graines/* "$TRAVAIL/corpus/"
