@@ -198,7 +198,7 @@ void Detecteur::calculerNsdf(double& energieFenetre) noexcept
     {
         const double entrant = t[retardMax - tau];
         const double sortant = t[retardMax + fenetre - tau];
-        energieDecalee += entrant * entrant - sortant * sortant;
+        energieDecalee = energieDecalee + entrant * entrant - sortant * sortant;
         const double m = std::max(energieDecalee, 0.0) + e0;
         nsdf[static_cast<size_t>(tau)] =
             m > 1e-20 ? static_cast<float>(1.0 - difference[static_cast<size_t>(tau)] / m) : 0.0f;

@@ -45,7 +45,7 @@ int64_t Moteur::centreLePlusFort(int64_t premier, int64_t dernier, int64_t k) co
     double plusForte = energie;
     for (int64_t c = premier + 1; c <= dernier; ++c)
     {
-        energie += carre(c + k) - carre(c - k - 1);
+        energie = energie + carre(c + k) - carre(c - k - 1);
         if (energie > plusForte * 1.000001)
         {
             plusForte = energie;
