@@ -52,11 +52,14 @@ TEST(Commande, StandAloneLeaderDrivesAPlugin)
 {
     juce::ChildProcess chef;
     ASSERT_TRUE(
-        chef.start(juce::StringArray{CORLA_CHEF, "--duree", "2", "regler mix brut 40", "ecoute-chef 3"}));
-    // The leader is up once its port is taken.
-    ASSERT_TRUE(essai::attendre(
-        [] { return !juce::StreamingSocket().createListener(brenvik::reseau::premierPort(), "127.0.0.1"); },
-        5000));
+        chef.start(juce::StringArray{CORLA_CHEF, "--duree", "2", "regler mix brut 40", "ecoute-chef 3"},
+                   juce::ChildProcess::wantStdOut));
+    // Its first line tells that it listens, and where.
+    juce::String premiereLigne;
+    for (char c = 0; chef.readProcessOutput(&c, 1) == 1 && c != '\n';)
+        premiereLigne += c;
+    const auto port = juce::String(brenvik::reseau::premierPort());
+    EXPECT_EQ(premiereLigne, R"({"evenement": "ecoute", "port": )" + port + "}");
 
     DevodozoDezorazad p;
     EXPECT_TRUE(essai::attendre(
@@ -67,11 +70,9 @@ TEST(Commande, StandAloneLeaderDrivesAPlugin)
     juce::StringArray lignes;
     lignes.addLines(chef.readAllProcessOutput());
     lignes.removeEmptyStrings();
-    ASSERT_GE(lignes.size(), 3);
-    const auto port = juce::String(brenvik::reseau::premierPort());
-    EXPECT_EQ(lignes[0], R"({"evenement": "ecoute", "port": )" + port + "}");
-    EXPECT_EQ(lignes[1], R"({"instance": 1, "evenement": "connexion"})");
-    const auto bonjour = juce::JSON::parse(lignes[2]);
+    ASSERT_GE(lignes.size(), 2);
+    EXPECT_EQ(lignes[0], R"({"instance": 1, "evenement": "connexion"})");
+    const auto bonjour = juce::JSON::parse(lignes[1]);
     EXPECT_EQ(static_cast<int>(bonjour["instance"]), 1);
     EXPECT_EQ(bonjour["message"]["type"].toString(), "bonjour");
     EXPECT_EQ(bonjour["message"]["plugin"].toString(), "Corla");

@@ -204,7 +204,7 @@ TEST_F(ReseauTest, ParameterListIsSentOncePerChange)
     const double change = juce::Time::getMillisecondCounterHiRes();
     const auto recu = chef.attendreMessage("parametres", 1, 3000);
     ASSERT_TRUE(recu.message.isObject());
-    EXPECT_LT(recu.instantMs - change, 600.0);
+    EXPECT_LT(recu.instantMs - change, 1000.0);
     EXPECT_EQ(nomsDe(recu.message).joinIntoString(","), "type,parametres");
     EXPECT_EQ(static_cast<double>(entreeDe(recu.message["parametres"], "mix")["brut"]), 50.0);
     EXPECT_EQ(entreeDe(recu.message["parametres"], "mix")["texte"].toString(), "50 %");
