@@ -168,7 +168,8 @@ TEST(Moteur, HeldOffPitchNoteComesOutOnTheNote)
 }
 
 // On a fresh note the part of the deviation still to be corrected decays as exp(-t / tau) with
-// tau = speed / 3; the published output pitch shows it grain by grain and the audio ends on the note.
+// tau = speed / 3 (a steady voice keeps the 60 ms smoothers still); the published output pitch shows it
+// grain by grain and the audio ends on the note.
 TEST(Moteur, RetuneSpeedSetsTheGlideTimeConstant)
 {
     const double frequence = 48000.0;
@@ -179,17 +180,30 @@ TEST(Moteur, RetuneSpeedSetsTheGlideTimeConstant)
         Moteur m;
         m.preparer(frequence, 1);
         const auto res = traiter(m, {x}, vitesse(ms));
-        // Deviation still to be removed at 1/3 and 2 time constants after the first voiced grain.
+        // Each grain publishes its output pitch when its centre is reached: fit ln(deviation) against
+        // those times over the first three time constants.
         const double tau = ms / 3000.0;
-        const auto premier = static_cast<size_t>(
-            std::find_if(res.sortie.begin(), res.sortie.end(), [](float v) { return v > 0.0f; }) -
-            res.sortie.begin());
-        ASSERT_LT(premier, res.sortie.size());
-        const auto ecartA = [&](double t)
-        { return res.sortie[premier + static_cast<size_t>(t * frequence)] - 60.0; };
-        const double t1 = tau / 3.0, t2 = 2.0 * tau;
-        const double mesure = (t2 - t1) / std::log(ecartA(t1) / ecartA(t2));
-        EXPECT_NEAR(mesure / tau, 1.0, 0.15);
+        double debut = -1.0, sommeT = 0.0, sommeL = 0.0, sommeTT = 0.0, sommeTL = 0.0;
+        int n = 0;
+        for (size_t i = 1; i < res.sortie.size(); ++i)
+        {
+            if (res.sortie[i] == res.sortie[i - 1] || res.sortie[i] == 0.0f)
+                continue;
+            const double t = static_cast<double>(i) / frequence;
+            if (debut < 0.0)
+                debut = t;
+            if (t - debut > 3.0 * tau)
+                break;
+            const double l = std::log(res.sortie[i] - 60.0);
+            sommeT += t;
+            sommeL += l;
+            sommeTT += t * t;
+            sommeTL += t * l;
+            ++n;
+        }
+        ASSERT_GE(n, 5);
+        const double pente = (n * sommeTL - sommeT * sommeL) / (n * sommeTT - sommeT * sommeT);
+        EXPECT_NEAR(-1.0 / pente / tau, 1.0, 0.02);
         EXPECT_NEAR(hauteurDe(res.canaux[0], frequence, 0.45), 60.0, 0.02);
     }
     // Speed 0: every voiced grain is on the note from the first one.
