@@ -17,8 +17,8 @@ void Moteur::preparer(double f, int canaux)
     nbCanaux = canaux >= 2 ? 2 : 1;
     latence = static_cast<int32_t>(std::lround(0.01 * frequence));
 
-    // 120 ms covers the longest grain reach (a period of 70 Hz read at up to twice the speed, plus the
-    // search window of the marks) behind the newest sample.
+    // 120 ms plus the latency covers every position that a grain or a mark search reaches behind the
+    // newest sample.
     int64_t taille = 1;
     while (taille < static_cast<int64_t>(std::ceil(0.12 * frequence)) + latence + 256)
         taille *= 2;

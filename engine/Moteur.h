@@ -78,7 +78,7 @@ public:
     static constexpr int tapsUnitaires = 16;
 
 private:
-    // Lets the tests look at marks, grains and the kernel.
+    // Lets the tests look at the marks and the kernel and drive the trajectory.
     friend struct EssaiMoteur;
 
     double frequence = 48000.0;

@@ -1,6 +1,6 @@
 #pragma once
 
-// The engine's test hook: read access to marks, grains and kernel, and single steps of the trajectory.
+// The engine's test hook: read access to the marks and the kernel, and single steps of the trajectory.
 
 #include "Moteur.h"
 
@@ -35,7 +35,6 @@ struct EssaiMoteur
         return v;
     }
     static double periodeReference(const Moteur& m) { return m.periodeReference; }
-    static const Moteur::Grain& grainCourant(const Moteur& m) { return m.grains[m.grainCourant]; }
 };
 
 } // namespace justesse
