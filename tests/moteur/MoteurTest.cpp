@@ -328,6 +328,45 @@ TEST(Moteur, FormantShiftMovesTheEnvelopeNotThePitch)
     }
 }
 
+// Consonants and breaths between transposed notes are never corrected: once the last voiced grain
+// has faded, they come out as the input delayed by the latency, up to float rounding.
+TEST(Moteur, ConsonantsAndBreathsPassUnchanged)
+{
+    struct Passage
+    {
+        double debut, fin; // seconds, in the input
+    };
+    const Passage passages[] = {{0.4, 0.6}, {0.9, 1.1}, {1.4, 1.55}};
+    for (const double frequence : {44100.0, 48000.0})
+    {
+        SCOPED_TRACE(frequence);
+        const auto x = chanter(voix::Partition()
+                                   .note(57.3, 0.4)
+                                   .fricativeS(0.2)
+                                   .note(60.2, 0.3)
+                                   .souffle(0.2)
+                                   .note(55.7, 0.3)
+                                   .fricativeF(0.15)
+                                   .note(57.0, 0.3),
+                               frequence);
+        Reglages r = vitesse(0.0f);
+        r.transpose = 2.0f;
+        Moteur m;
+        m.preparer(frequence, 1);
+        const auto y = traiter(m, {x}, r).canaux[0];
+        const auto latence = static_cast<size_t>(m.delai());
+        for (const auto& p : passages)
+        {
+            SCOPED_TRACE(p.debut);
+            double pire = 0.0;
+            for (auto i = static_cast<size_t>((p.debut + 0.03) * frequence);
+                 i < static_cast<size_t>(p.fin * frequence); ++i)
+                pire = std::max(pire, static_cast<double>(std::abs(y[i + latence] - x[i])));
+            EXPECT_LT(pire, 1e-6);
+        }
+    }
+}
+
 // With every note switch off, an off-pitch voice keeps its pitch and no target is published.
 TEST(Moteur, EmptyNoteMaskPassesThePitchThrough)
 {
