@@ -168,7 +168,7 @@ private:
     float valeurNoyau(double u) const noexcept;
     double poidsFenetre(Grain& g, int64_t tNow) const noexcept;
     void calculerTaps(Grain& g, double decalage) const noexcept;
-    const float* lireTaps(int canal, int64_t premier, int nb, float* tampon) const noexcept;
+    const float* lireTaps(const float* anneau, int64_t premier, int nb, float* tampon) const noexcept;
 };
 
 } // namespace justesse

@@ -147,11 +147,10 @@ void Moteur::calculerTaps(Grain& g, double decalage) const noexcept
     g.decalageTaps = decalage;
 }
 
-// The `nb` input samples of channel c from index `premier` on: in place when they do not wrap around
-// the ring's end, else gathered into `tampon`.
-const float* Moteur::lireTaps(int c, int64_t premier, int nb, float* tampon) const noexcept
+// The `nb` samples of an input ring from absolute index `premier` on: in place when they do not wrap
+// around the ring's end, else gathered into `tampon`.
+const float* Moteur::lireTaps(const float* anneau, int64_t premier, int nb, float* tampon) const noexcept
 {
-    const float* anneau = entrees[static_cast<size_t>(c)].data();
     const int64_t debut = premier & masqueAnneau;
     if (debut + nb <= tailleAnneau)
         return anneau + debut;
@@ -164,7 +163,11 @@ void Moteur::rendre(float* const* canaux, int nbCanauxTraites, int indice, int64
                     const Cibles& cibles) noexcept
 {
     const auto maintenant = static_cast<double>(tNow);
-    float acc[2] = {0.0f, 0.0f};
+    // Mono and stereo only: the channel sums stay in registers.
+    const bool stereo = nbCanauxTraites > 1;
+    const float* anneau0 = entrees[0].data();
+    const float* anneau1 = stereo ? entrees[1].data() : anneau0;
+    float acc0 = 0.0f, acc1 = 0.0f;
     float lus[36];
 
     for (auto& g : grains)
@@ -182,18 +185,22 @@ void Moteur::rendre(float* const* canaux, int nbCanauxTraites, int indice, int64
         {
             const int64_t premier = i0 - tapsUnitaires / 2 + 1;
             const double decalage = static_cast<double>(premier) - x;
-            if (decalage != g.decalageTaps)
-                calculerTaps(g, decalage);
             const auto facteurGrain = static_cast<float>(poids * g.gain);
-            for (int c = 0; c < nbCanauxTraites; ++c)
+            if (decalage == 1.0 - tapsUnitaires / 2)
             {
                 // On a whole sample the kernel is 1 there and 0 at every other tap.
-                const float somme =
-                    decalage == 1.0 - tapsUnitaires / 2
-                        ? entrees[static_cast<size_t>(c)][static_cast<size_t>(i0 & masqueAnneau)]
-                        : calcul::produitScalaire16(g.coefsTaps, lireTaps(c, premier, tapsUnitaires, lus));
-                acc[c] += facteurGrain * somme;
+                const int64_t i = i0 & masqueAnneau;
+                acc0 += facteurGrain * anneau0[i];
+                acc1 += facteurGrain * anneau1[i];
+                continue;
             }
+            if (decalage != g.decalageTaps)
+                calculerTaps(g, decalage);
+            acc0 += facteurGrain *
+                    calcul::produitScalaire16(g.coefsTaps, lireTaps(anneau0, premier, tapsUnitaires, lus));
+            if (stereo)
+                acc1 += facteurGrain * calcul::produitScalaire16(
+                                           g.coefsTaps, lireTaps(anneau1, premier, tapsUnitaires, lus));
             continue;
         }
 
@@ -206,10 +213,13 @@ void Moteur::rendre(float* const* canaux, int nbCanauxTraites, int indice, int64
         for (int k = 0; k < nbTaps; ++k)
             coefs[k] = valeurNoyau((static_cast<double>(premier + k) - x) / etirement);
         const auto facteurGrain = static_cast<float>(poids * g.gain / etirement);
-        for (int c = 0; c < nbCanauxTraites; ++c)
-            acc[c] +=
-                facteurGrain * calcul::produitScalaire(coefs, lireTaps(c, premier, nbTaps, lus), nbTaps);
+        acc0 +=
+            facteurGrain * calcul::produitScalaire(coefs, lireTaps(anneau0, premier, nbTaps, lus), nbTaps);
+        if (stereo)
+            acc1 += facteurGrain *
+                    calcul::produitScalaire(coefs, lireTaps(anneau1, premier, nbTaps, lus), nbTaps);
     }
+    const float acc[2] = {acc0, acc1};
 
     mixLisse += (cibles.mix - mixLisse) * cibles.kLisse;
     gainLisse += (cibles.gain - gainLisse) * cibles.kLisse;
