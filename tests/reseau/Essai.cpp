@@ -30,28 +30,6 @@ void patienter(int delaiMs)
     attendre([] { return false; }, delaiMs);
 }
 
-int portLibre()
-{
-    for (;;)
-    {
-        juce::StreamingSocket sonde;
-        if (!sonde.createListener(0, "127.0.0.1"))
-            continue;
-        const int base = sonde.getBoundPort();
-        sonde.close();
-        if (base < 1025 || base > 65530)
-            continue;
-        bool libres = true;
-        for (int p = base; p < base + brenvik::reseau::nbPorts && libres; ++p)
-        {
-            juce::StreamingSocket essai;
-            libres = essai.createListener(p, "127.0.0.1");
-        }
-        if (libres)
-            return base;
-    }
-}
-
 ChefEssai::ChefEssai(int decalage)
     : chef(
           [this](int instance, const juce::String& texte)

@@ -19,9 +19,6 @@ bool attendre(const std::function<bool()>& condition, int delaiMs);
 // Dispatches messages for `delaiMs`.
 void patienter(int delaiMs);
 
-// A base port with the five after it free on 127.0.0.1, for this process's plug-ins to look on.
-int portLibre();
-
 struct Recu
 {
     int instance = 0;
