@@ -8,7 +8,6 @@ namespace brenvik::autoreglage
 namespace
 {
 
-constexpr double secondesEcoute = 6.0;
 constexpr double secondesMaximum = 25.0;
 constexpr double secondesMinimum = 2.0;
 constexpr float seuilAudible = 0.001f; // -60 dBFS
@@ -28,23 +27,24 @@ Auto::~Auto()
         fil.join();
 }
 
-void Auto::preparer(double sampleRate, int numChannels)
+void Auto::preparer(double sampleRate, int numChannels, double secondes)
 {
     // A rate that is not positive (or not a number) leaves no room: a click then reports "not ready".
-    const int capaciteVoulue =
-        sampleRate > 0.0 ? static_cast<int>(std::ceil(secondesEcoute * sampleRate)) : 0;
+    const int capaciteVoulue = sampleRate > 0.0 ? static_cast<int>(std::ceil(secondes * sampleRate)) : 0;
     const int canaux = numChannels < 2 ? 1 : 2;
 
     const std::lock_guard<std::mutex> garde(verrou);
     // Hosts re-announce the same rate with a little jitter: a difference of half a hertz moves the
     // capacity by at most three samples, not worth losing what was heard.
-    if (std::abs(sampleRate - frequence) <= 0.5 && canaux == tampon.getNumChannels())
+    if (std::abs(sampleRate - frequence) <= 0.5 && canaux == tampon.getNumChannels() &&
+        secondes == secondesPreparees)
         return;
 
     enEcoute = false;
     if (capaciteVoulue != tampon.getNumSamples() || canaux != tampon.getNumChannels())
         tampon.setSize(canaux, capaciteVoulue);
     frequence = sampleRate;
+    secondesPreparees = secondes;
     ecrits = 0;
 }
 

@@ -42,9 +42,12 @@ public:
 
     void timerCallback() override;
 
-    // Lays out the listening buffer: six seconds at `sampleRate`, one channel, or two when
-    // `numChannels` is 2 or more.
-    void preparer(double sampleRate, int numChannels);
+    // Seconds of audible input a run collects when the owner does not ask for another length.
+    static constexpr double secondesEcoute = 6.0;
+
+    // Lays out the listening buffer: `secondes` at `sampleRate`, one channel, or two when
+    // `numChannels` is 2 or more. The offline renderer asks for a whole file's length.
+    void preparer(double sampleRate, int numChannels, double secondes = secondesEcoute);
     // Appends the audible part of an unprocessed input block while listening.
     void ecouter(const juce::AudioBuffer<float>& bloc) noexcept;
     // The Auto button: starts or stops listening, or restores what the last result replaced.
@@ -71,6 +74,7 @@ private:
     juce::AudioBuffer<float> tampon;
     juce::AudioBuffer<float> copie;
     double frequence = 0.0;
+    double secondesPreparees = secondesEcoute;
     double debutMs = 0.0;
     std::atomic<int> ecrits{0};
     std::atomic<bool> enEcoute{false};

@@ -39,8 +39,22 @@ std::vector<float> monoDe(const juce::AudioBuffer<float>& audio)
     return mono;
 }
 
+justesse::Tonalite tonaliteDe(const juce::AudioBuffer<float>& audio, double frequence)
+{
+    const std::vector<float> mono = monoDe(audio);
+    return justesse::tonaliteDe(justesse::histogrammeDe(mono.data(), mono.size(), frequence));
+}
+
 brenvik::autoreglage::Resultat resultatDe(const justesse::Tonalite& tonalite)
 {
+    if (!tonalite.trouvee)
+    {
+        brenvik::autoreglage::Resultat r;
+        r.erreur = juce::String::fromUTF8(
+            "je n'ai pas assez entendu chanter : lance un passage où la voix tient des notes");
+        return r;
+    }
+
     const int tonique = juce::jlimit(0, 11, static_cast<int>(tonalite.tonique));
     const bool sure = tonalite.confiance >= confianceSure;
     const int gamme = !sure ? chromatique : (tonalite.mineur ? mineure : majeure);
@@ -68,17 +82,7 @@ brenvik::autoreglage::Resultat resultatDe(const justesse::Tonalite& tonalite)
 
 brenvik::autoreglage::Resultat mesurerTonalite(const juce::AudioBuffer<float>& audio, double frequence)
 {
-    const std::vector<float> mono = monoDe(audio);
-    const justesse::Tonalite tonalite =
-        justesse::tonaliteDe(justesse::histogrammeDe(mono.data(), mono.size(), frequence));
-    if (!tonalite.trouvee)
-    {
-        brenvik::autoreglage::Resultat r;
-        r.erreur = juce::String::fromUTF8(
-            "je n'ai pas assez entendu chanter : lance un passage où la voix tient des notes");
-        return r;
-    }
-    return resultatDe(tonalite);
+    return resultatDe(tonaliteDe(audio, frequence));
 }
 
 juce::var mesurerPourMix(const juce::AudioBuffer<float>& audio, double frequence, const juce::var&)

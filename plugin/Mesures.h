@@ -16,8 +16,12 @@ namespace corla
 // beyond the second are ignored.
 std::vector<float> monoDe(const juce::AudioBuffer<float>& audio);
 
+// The key of the captured audio, mixed to one channel.
+justesse::Tonalite tonaliteDe(const juce::AudioBuffer<float>& audio, double frequence);
+
 // What Auto proposes for a found key: key, scale, the twelve note switches and Retune Speed 50 ms.
 // Below a confidence of 0.55 the scale is Chromatic with every switch on, the key still the tonic found.
+// A key not found is the failure "not enough singing", with no values.
 brenvik::autoreglage::Resultat resultatDe(const justesse::Tonalite& tonalite);
 
 // The Auto button's measurement: the key of the sung audio, as values to apply.

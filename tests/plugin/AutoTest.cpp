@@ -381,12 +381,13 @@ TEST_F(AutoTest, OnlyAChangeOfLayoutOrOfMoreThanHalfAHertzResetsTheBuffer)
         double frequence;
         int canaux;
         bool garde;
+        double secondes = Auto::secondesEcoute;
     };
     const Cas cas[] = {
         {"same rate again", 48000.0, 2, true},   {"half a hertz up", 48000.5, 2, true},
         {"half a hertz down", 47999.5, 2, true}, {"three channels count as two", 48000.0, 3, true},
         {"0.6 Hz up", 48000.6, 2, false},        {"mono", 48000.0, 1, false},
-        {"another rate", 44100.0, 2, false},
+        {"another rate", 44100.0, 2, false},     {"a longer listen", 48000.0, 2, false, 20.0},
     };
     for (const auto& c : cas)
     {
@@ -398,14 +399,14 @@ TEST_F(AutoTest, OnlyAChangeOfLayoutOrOfMoreThanHalfAHertzResetsTheBuffer)
         ASSERT_EQ(a.etatActuel(), ea::ecoute);
         ecouterEchantillons(a, 2, 48000, 0.2f);
 
-        a.preparer(c.frequence, c.canaux);
+        a.preparer(c.frequence, c.canaux, c.secondes);
         ecouterEchantillons(a, 2, 512, 0.2f);
         // A reset stops capture; the state stays, and the 25-second rule ends that run.
         EXPECT_EQ(a.nbEcrits(), c.garde ? 48512 : 0);
         EXPECT_EQ(a.etatActuel(), ea::ecoute);
         if (!c.garde)
         {
-            EXPECT_EQ(a.capacite(), static_cast<int>(std::ceil(6.0 * c.frequence)));
+            EXPECT_EQ(a.capacite(), static_cast<int>(std::ceil(c.secondes * c.frequence)));
         }
         a.cliquer(arbre());
     }

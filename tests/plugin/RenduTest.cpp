@@ -82,6 +82,13 @@ TEST(RenduArguments, BadCommandLinesSayWhatIsWrong)
         {{"e.wav", "s.wav", "--bloc", "64k"}, "is not a block size"},
         {{"e.wav"}, "expected an input file and an output file, got 1"},
         {{"e.wav", "s.wav", "t.wav"}, "got 3"},
+        {{"e.wav", "s.wav", "--all"}, "--all goes with --auto"},
+        {{"--auto"}, "expected an input file and at most one output file, got 0"},
+        {{"--auto", "e.wav", "s.wav", "t.wav"}, "got 3"},
+        {{"--auto=1", "e.wav"}, "--auto takes no value"},
+        {{"--auto", "e.wav", "--vitesse", "0"}, "--auto without an output file renders nothing"},
+        {{"e.wav", "--auto", "--garder-latence"}, "renders nothing"},
+        {{"e.wav", "--auto", "--courbe-csv", "c.csv"}, "renders nothing"},
     };
     for (const auto& c : cas)
     {
@@ -114,13 +121,30 @@ TEST(RenduArguments, ToolOptionsFilesAndHelp)
     EXPECT_EQ(commande.tailleBloc, 512);
     EXPECT_FALSE(commande.garderLatence);
     EXPECT_EQ(commande.courbeCsv, juce::File());
+    EXPECT_FALSE(commande.autoReglage);
+    EXPECT_FALSE(commande.toutLeFichier);
+
+    // Auto alone analyses; with an output it renders too.
+    ASSERT_TRUE(analyserArguments({"--auto", "e.wav", "--bloc", "64"}, processeur, commande).wasOk());
+    EXPECT_TRUE(commande.autoReglage);
+    EXPECT_FALSE(commande.toutLeFichier);
+    EXPECT_EQ(commande.entree, ici.getChildFile("e.wav"));
+    EXPECT_EQ(commande.sortie, juce::File());
+    EXPECT_EQ(commande.tailleBloc, 64);
+    ASSERT_TRUE(
+        analyserArguments({"e.wav", "--all", "s.wav", "--auto", "--vitesse", "0"}, processeur, commande)
+            .wasOk());
+    EXPECT_TRUE(commande.autoReglage);
+    EXPECT_TRUE(commande.toutLeFichier);
+    EXPECT_EQ(commande.sortie, ici.getChildFile("s.wav"));
+    EXPECT_EQ(commande.reglages.size(), 1u);
 
     // Help wins over anything else on the line, even mistakes.
     ASSERT_TRUE(analyserArguments({"--vitesse", "999", "--help"}, processeur, commande).wasOk());
     EXPECT_TRUE(commande.aide);
     const auto aide = texteAide(processeur);
-    for (auto* id :
-         {"--tonique", "--gamme", "--vitesse", "--n11", "--bloc", "--garder-latence", "--courbe-csv"})
+    for (auto* id : {"--tonique", "--gamme", "--vitesse", "--n11", "--bloc", "--garder-latence",
+                     "--courbe-csv", "--auto [--all] [--bloc N] INPUT [OUTPUT", "--all "})
         EXPECT_TRUE(aide.contains(id)) << id;
 }
 
@@ -208,11 +232,11 @@ protected:
         return audio;
     }
 
-    juce::Result lancer(juce::StringArray arguments)
+    juce::Result lancer(juce::StringArray arguments, const Rapport& rapport = {})
     {
         Commande commande;
         const auto lu = analyserArguments(arguments, processeur, commande);
-        return lu.failed() ? lu : rendre(processeur, commande);
+        return lu.failed() ? lu : rendre(processeur, commande, {}, rapport);
     }
 
     juce::String chemin(const juce::String& nom) const { return dossier.getChildFile(nom).getFullPathName(); }
@@ -438,6 +462,281 @@ TEST_F(Rendu, StoppedRenderLeavesNothingBehind)
     EXPECT_EQ(resultat.getErrorMessage(), "interrupted");
     EXPECT_EQ(blocs, 10);
     EXPECT_EQ(fichiersPresents(), avant);
+}
+
+// Up and down the tonic triad, up the scale to the fifth and back down through the leading note: about
+// seven seconds that state the key. `tonique` is a MIDI note.
+void chanterDans(voix::Partition& partition, double tonique, bool mineur, double decalageCents = 0.0)
+{
+    const double t3 = mineur ? 3 : 4, t6 = mineur ? 8 : 9;
+    const double pas[][2] = {{0, 0.5}, {t3, 0.4}, {7, 0.4},   {12, 0.6}, {7, 0.3},  {t3, 0.3},
+                             {0, 0.5}, {2, 0.25}, {t3, 0.25}, {5, 0.25}, {7, 0.5},  {t6, 0.3},
+                             {7, 0.3}, {5, 0.25}, {t3, 0.25}, {2, 0.25}, {-1, 0.3}, {0, 1.0}};
+    std::vector<voix::NoteMelodie> notes;
+    for (const auto& p : pas)
+        notes.push_back({tonique + p[0], p[1]});
+    partition.vibrato(5.5, 30.0).melodie(notes, decalageCents);
+}
+
+voix::Partition melodie(double tonique, bool mineur, double decalageCents = 0.0)
+{
+    voix::Partition partition;
+    chanterDans(partition, tonique, mineur, decalageCents);
+    return partition;
+}
+
+// Auto's texts as the plug-in shows them.
+const juce::String rienEntendu = juce::String::fromUTF8(
+    "Auto : je n'ai rien entendu : lance la lecture d'un passage où ta piste joue, puis clique sur Auto.");
+const juce::String pasAssezChante = juce::String::fromUTF8(
+    "Auto : je n'ai pas assez entendu chanter : lance un passage où la voix tient des notes.");
+
+int masqueAttendu(int tonique, int gamme)
+{
+    return gamme == 0 ? 0xFFF : justesse::masqueGamme(tonique, gamme);
+}
+
+// corla-render --auto: files of synthetic singing and the reports Auto hands back.
+class RenduAuto : public Rendu
+{
+protected:
+    std::vector<Analyse> rapports;
+
+    juce::File ecrireVoix(const juce::String& nom, const voix::Partition& partition, double frequence,
+                          int canaux)
+    {
+        const auto chant = voix::chanter(partition, voix::Voix{}, frequence);
+        const int n = static_cast<int>(chant.signal.size());
+        juce::AudioBuffer<float> audio(canaux, n);
+        for (int c = 0; c < canaux; ++c)
+            for (int i = 0; i < n; ++i)
+                audio.setSample(c, i, (c == 0 ? 1.0f : 0.3f) * chant.signal[static_cast<size_t>(i)]);
+        return ecrire(nom, audio, frequence, 24);
+    }
+
+    juce::Result ecouter(const juce::StringArray& arguments)
+    {
+        rapports.clear();
+        return lancer(arguments, [this](const Analyse& a) { rapports.push_back(a); });
+    }
+
+    juce::StringArray lignesRapport()
+    {
+        if (rapports.size() != 1)
+        {
+            ADD_FAILURE() << rapports.size() << " reports";
+            return {};
+        }
+        juce::StringArray lignes;
+        lignes.addLines(texteAnalyse(rapports[0], processeur.getParametres()));
+        EXPECT_EQ(lignes.strings.getLast(), "");
+        lignes.removeEmptyStrings(false);
+        return lignes;
+    }
+};
+
+// The key's name comes first, then what Auto measured and the values it sets; an unsure result still
+// names the key it found while proposing Chromatic. Nothing is written.
+TEST_F(RenduAuto, PrintsTheKeyFirstThenWhatAutoSets)
+{
+    struct Cas
+    {
+        const char* nom;
+        voix::Partition partition;
+        double frequence;
+        int canaux;
+        int bloc;
+        const char* cle;
+        int tonique;
+        int gamme;
+        double decalage; // cents
+    };
+    const Cas cas[] = {
+        {"E major, mono", melodie(64, false), 48000.0, 1, 512, "E Major", 4, 1, 0.0},
+        {"G minor 20 cents sharp, stereo, small blocks", melodie(55, true, 20.0), 44100.0, 2, 64, "G Minor",
+         7, 2, 20.0},
+        {"one long D: unsure", voix::Partition().vibrato(5.5, 30.0).note(62, 4.0), 48000.0, 1, 512, "D Major",
+         2, 0, 0.0},
+    };
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE(c.nom);
+        const auto entree = ecrireVoix("voix.wav", c.partition, c.frequence, c.canaux);
+        const auto avant = fichiersPresents();
+        const auto resultat = ecouter({"--auto", entree.getFullPathName(), "--bloc", juce::String(c.bloc)});
+        ASSERT_TRUE(resultat.wasOk()) << resultat.getErrorMessage();
+        EXPECT_EQ(fichiersPresents(), avant);
+
+        const auto lignes = lignesRapport();
+        ASSERT_EQ(lignes.size(), 8) << lignes.joinIntoString("\n");
+        EXPECT_EQ(lignes[0], c.cle);
+        ASSERT_TRUE(lignes[1].startsWith("confiance ")) << lignes[1];
+        EXPECT_EQ(lignes[1].fromFirstOccurrenceOf(" ", false, false).getDoubleValue() >= 0.55, c.gamme != 0)
+            << lignes[1];
+        ASSERT_TRUE(lignes[2].startsWith("decalage ") && lignes[2].endsWith(" cents")) << lignes[2];
+        EXPECT_NEAR(lignes[2].fromFirstOccurrenceOf(" ", false, false).getDoubleValue(), c.decalage, 6.0);
+        EXPECT_EQ(lignes[3], juce::String("tonique ") + justesse::NOMS_NOTES[c.tonique]);
+        EXPECT_EQ(lignes[4], juce::String("gamme ") + justesse::NOMS_GAMMES[c.gamme]);
+        juce::String notes = "notes";
+        for (int i = 0; i < 12; ++i)
+            notes << " n" << i << "=" << ((masqueAttendu(c.tonique, c.gamme) >> i) & 1);
+        EXPECT_EQ(lignes[5], notes);
+        EXPECT_EQ(lignes[6], "vitesse 50");
+        const auto debut = c.gamme != 0
+                               ? juce::String::fromUTF8("Tonalité trouvée : ") + c.cle + " (confiance "
+                               : juce::String::fromUTF8("Tonalité incertaine (confiance ");
+        EXPECT_TRUE(lignes[7].startsWith(debut)) << lignes[7];
+        if (c.gamme == 0)
+        {
+            EXPECT_TRUE(
+                lignes[7].contains(juce::String::fromUTF8("peut-être ") + c.cle + ") : je propose Chromatic"))
+                << lignes[7];
+        }
+
+        // As in the plug-in, Auto has set its values.
+        const auto r = processeur.reglagesActuels();
+        EXPECT_EQ(r.tonique, c.tonique);
+        EXPECT_EQ(r.gamme, c.gamme);
+        EXPECT_EQ(r.notes, masqueAttendu(c.tonique, c.gamme));
+        EXPECT_EQ(r.vitesse, 50.0f);
+    }
+}
+
+// Too little audible audio, or audio without sung notes: Auto's own failure line, no report, no file,
+// and the settings as they were.
+TEST_F(RenduAuto, TooLittleSingingFailsWithAutosReasonAndWritesNothing)
+{
+    constexpr double frequence = 48000.0;
+    const auto court = voix::chanter(voix::Partition().note(57, 1.5).silence(4.0), voix::Voix{}, frequence);
+    juce::AudioBuffer<float> chantCourt(1, static_cast<int>(court.signal.size()));
+    for (int i = 0; i < chantCourt.getNumSamples(); ++i)
+        chantCourt.setSample(0, i, court.signal[static_cast<size_t>(i)]);
+    juce::AudioBuffer<float> silence(2, 8 * 48000);
+    silence.clear();
+
+    struct Cas
+    {
+        const char* nom;
+        juce::AudioBuffer<float> audio;
+        const juce::String& message;
+    };
+    const Cas cas[] = {
+        {"1.5 s of singing", chantCourt, rienEntendu},
+        {"digital silence", silence, rienEntendu},
+        {"no samples", juce::AudioBuffer<float>(1, 0), rienEntendu},
+        {"3 s of noise", bruit(1, 3 * 48000), pasAssezChante},
+    };
+    appliquerReglages(processeur, {{"tonique", 3.0f}, {"gamme", 4.0f}, {"vitesse", 7.0f}});
+    const auto avant = processeur.reglagesActuels();
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE(c.nom);
+        const auto entree = ecrire("entree.wav", c.audio, frequence, 16);
+        const auto fichiers = fichiersPresents();
+        for (const auto& sortie : {juce::String(), chemin("sortie.wav")})
+        {
+            SCOPED_TRACE(sortie.isEmpty() ? "analysis only" : "with an output");
+            juce::StringArray arguments{"--auto", entree.getFullPathName()};
+            if (sortie.isNotEmpty())
+                arguments.addArray({sortie, "--vitesse", "0"});
+            const auto resultat = ecouter(arguments);
+            ASSERT_TRUE(resultat.failed());
+            EXPECT_EQ(resultat.getErrorMessage(), c.message);
+            EXPECT_TRUE(rapports.empty());
+            EXPECT_EQ(fichiersPresents(), fichiers);
+            const auto r = processeur.reglagesActuels();
+            EXPECT_EQ(r.tonique, avant.tonique);
+            EXPECT_EQ(r.gamme, avant.gamme);
+            EXPECT_EQ(r.notes, avant.notes);
+            EXPECT_EQ(r.vitesse, avant.vitesse);
+        }
+    }
+}
+
+// With an output the file is corrected with Auto's key and scale: the pitch track's target notes all lie
+// in them. A key or scale on the command line rewrites the switches from the other half of Auto's choice,
+// and explicit values win.
+TEST_F(RenduAuto, RendersWithAutosSettingsUnderTheCommandsOwn)
+{
+    const auto entree = ecrireVoix("la-mineur.wav", melodie(57, true), 48000.0, 1);
+    const int longueur = lire(entree).audio.getNumSamples();
+    struct Cas
+    {
+        juce::StringArray options;
+        int tonique;
+        int gamme;
+        int notes;
+        float vitesse;
+    };
+    const Cas cas[] = {
+        {{}, 9, 2, justesse::masqueGamme(9, 2), 50.0f},
+        {{"--vitesse", "0"}, 9, 2, justesse::masqueGamme(9, 2), 0.0f},
+        {{"--gamme", "Major"}, 9, 1, justesse::masqueGamme(9, 1), 50.0f},
+        {{"--tonique", "C", "--n1", "on"}, 0, 2, justesse::masqueGamme(0, 2) | 2, 50.0f},
+    };
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE(c.options.joinIntoString(" "));
+        juce::StringArray arguments{"--auto", entree.getFullPathName(), chemin("sortie.wav"), "--courbe-csv",
+                                    chemin("courbe.csv")};
+        arguments.addArray(c.options);
+        const auto resultat = ecouter(arguments);
+        ASSERT_TRUE(resultat.wasOk()) << resultat.getErrorMessage();
+        // The report is Auto's proposal, whatever the command adds.
+        EXPECT_EQ(lignesRapport()[0], "A Minor");
+
+        const auto r = processeur.reglagesActuels();
+        EXPECT_EQ(r.tonique, c.tonique);
+        EXPECT_EQ(r.gamme, c.gamme);
+        EXPECT_EQ(r.notes, c.notes);
+        EXPECT_EQ(r.vitesse, c.vitesse);
+
+        EXPECT_EQ(lire(dossier.getChildFile("sortie.wav")).audio.getNumSamples(), longueur);
+        int cibles = 0;
+        for (const auto& rang : lireCsv(dossier.getChildFile("courbe.csv")))
+            if (rang[3] > 0.0)
+            {
+                ++cibles;
+                const int classe = static_cast<int>(std::lround(rang[3])) % 12;
+                ASSERT_TRUE((c.notes >> classe) & 1) << "target " << rang[3] << " at " << rang[0] << " s";
+            }
+        EXPECT_GT(cibles, 300);
+    }
+}
+
+// Six seconds of C major after a silence, then twice as long in F# major, the key farthest from it: Auto
+// hears the first and --all hears the whole file.
+TEST_F(RenduAuto, AllListensToTheWholeFile)
+{
+    voix::Partition partition;
+    partition.silence(1.5);
+    chanterDans(partition, 60, false);
+    chanterDans(partition, 66, false);
+    chanterDans(partition, 66, false);
+    const auto entree = ecrireVoix("deux-tons.wav", partition, 44100.0, 2);
+
+    struct Cas
+    {
+        juce::StringArray options;
+        const char* cle;
+        double minimumS; // seconds of voice the key rests on
+        double maximumS;
+    };
+    const Cas cas[] = {
+        {{}, "C Major", 4.0, 6.0},
+        {{"--all"}, "F# Major", 15.0, 21.0},
+    };
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE(c.options.joinIntoString(" "));
+        juce::StringArray arguments{"--auto", entree.getFullPathName()};
+        arguments.addArray(c.options);
+        const auto resultat = ecouter(arguments);
+        ASSERT_TRUE(resultat.wasOk()) << resultat.getErrorMessage();
+        EXPECT_EQ(lignesRapport()[0], c.cle);
+        EXPECT_GE(rapports[0].tonalite.duree, c.minimumS);
+        EXPECT_LE(rapports[0].tonalite.duree, c.maximumS);
+    }
 }
 
 } // namespace

@@ -47,4 +47,35 @@ refuse "unsupported output format" 1 "$voix" sortie.mp3
 [ "$(ls -A | tr '\n' ' ')" = "courbe.csv courbe.png sortie.flac " ] || echec "files after rendering: $(ls -A)"
 [ "$(head -n 1 courbe.csv)" = "time_s,input_midi,output_midi,target_midi" ] || echec "CSV header: $(head -n 1 courbe.csv)"
 [ "$(wc -l <courbe.csv)" -gt 100 ] || echec "CSV too short"
+rm courbe.csv courbe.png sortie.flac
+
+# Auto alone: the key's name on the first line of stdout, then the rest of the report; no file.
+"$rendu" --auto "$voix" >"$dossier/auto.txt" 2>"$erreur" || echec "--auto exits $?: $(cat "$erreur")"
+[ -s "$erreur" ] && echec "--auto wrote to stderr: $(cat "$erreur")"
+head -n 1 "$dossier/auto.txt" | grep -Eq '^[A-G][#b]? (Major|Minor)$' || echec "--auto first line: $(head -n 1 "$dossier/auto.txt")"
+[ "$(wc -l <"$dossier/auto.txt")" -eq 8 ] || echec "--auto report: $(cat "$dossier/auto.txt")"
+grep -q '^vitesse 50$' "$dossier/auto.txt" || echec "--auto report has no Retune Speed"
+[ -z "$(ls -A)" ] || echec "--auto alone left: $(ls -A)"
+
+# With an output it renders too, after the same report.
+"$rendu" --auto "$voix" auto.wav --vitesse 0 >"$dossier/auto-rendu.txt" 2>"$erreur" || echec "--auto with an output exits $?: $(cat "$erreur")"
+cmp -s "$dossier/auto.txt" "$dossier/auto-rendu.txt" || echec "--auto with an output reports: $(cat "$dossier/auto-rendu.txt")"
+[ "$(ls -A)" = "auto.wav" ] || echec "files after --auto with an output: $(ls -A)"
+rm auto.wav
+refuse "--all goes with --auto" 2 "$voix" sortie.wav --all
+
+# One second of digital silence (16-bit mono WAV): Auto's own reason, one line, status 1, no file.
+# Each argument as a little-endian 32-bit word.
+octets() {
+    for n in "$@"; do
+        printf "$(printf '\\%03o\\%03o\\%03o\\%03o' $((n & 255)) $((n >> 8 & 255)) $((n >> 16 & 255)) $((n >> 24 & 255)))"
+    done
+}
+{
+    printf 'RIFF'; octets 96036; printf 'WAVEfmt '; octets 16 65537 48000 96000 1048578
+    printf 'data'; octets 96000; head -c 96000 /dev/zero
+} >"$dossier/silence.wav"
+refuse "Auto : je n'ai rien entendu" 1 --auto "$dossier/silence.wav" sortie.wav
+[ "$(cat "$erreur")" = "corla-render: Auto : je n'ai rien entendu : lance la lecture d'un passage où ta piste joue, puis clique sur Auto." ] ||
+    echec "silence: $(cat "$erreur")"
 echo "ok"

@@ -1,5 +1,7 @@
 #include "Arguments.h"
 
+#include "Auto.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -17,6 +19,13 @@ struct Option
     juce::String aide;
     juce::Result (*lire)(const juce::String& valeur, Commande& commande);
 };
+
+juce::String texteNombre(double x)
+{
+    if (x == std::round(x))
+        return juce::String(static_cast<juce::int64>(x));
+    return juce::String(x, 3).trimCharactersAtEnd("0");
+}
 
 juce::File fichierDe(const juce::String& chemin)
 {
@@ -65,6 +74,21 @@ const Option OPTIONS[] = {
      [](const juce::String& v, Commande& c) { return lireFichier("courbe-csv", v, c.courbeCsv); }},
     {"courbe-png", "FILE", "draw the pitch track as a PNG picture",
      [](const juce::String& v, Commande& c) { return lireFichier("courbe-png", v, c.courbePng); }},
+    {"auto", nullptr,
+     "find the key as the Auto button does and print it; with OUTPUT, render with Auto's settings",
+     [](const juce::String&, Commande& c)
+     {
+         c.autoReglage = true;
+         return juce::Result::ok();
+     }},
+    {"all", nullptr,
+     "with --auto: listen to every audible block of the file, not only to the first " +
+         texteNombre(brenvik::autoreglage::Auto::secondesEcoute) + " s of them",
+     [](const juce::String&, Commande& c)
+     {
+         c.toutLeFichier = true;
+         return juce::Result::ok();
+     }},
 };
 
 // Names compare without case, and '-' or '_' stand for spaces, so host names work unquoted.
@@ -84,13 +108,6 @@ const Option* trouverOption(const juce::String& nom)
 juce::String nomPublic(const juce::RangedAudioParameter& parametre)
 {
     return parametre.getName(100) + " (--" + parametre.getParameterID() + ")";
-}
-
-juce::String texteNombre(double x)
-{
-    if (x == std::round(x))
-        return juce::String(static_cast<juce::int64>(x));
-    return juce::String(x, 3).trimCharactersAtEnd("0");
 }
 
 juce::String texteIntervalle(const juce::RangedAudioParameter& parametre)
@@ -237,25 +254,42 @@ juce::Result analyserArguments(const juce::StringArray& arguments, const juce::A
         commande.reglages.push_back({parametre->getParameterID(), brut});
     }
 
-    if (fichiers.size() != 2)
-        return juce::Result::fail("expected an input file and an output file, got " +
-                                  juce::String(fichiers.size()) + " (see --help)");
+    if (commande.toutLeFichier && !commande.autoReglage)
+        return juce::Result::fail("--all goes with --auto (see --help)");
+    if (commande.autoReglage ? fichiers.size() < 1 || fichiers.size() > 2 : fichiers.size() != 2)
+        return juce::Result::fail(juce::String("expected an input file and ") +
+                                  (commande.autoReglage ? "at most one output file" : "an output file") +
+                                  ", got " + juce::String(fichiers.size()) + " (see --help)");
     for (const auto& f : fichiers)
         if (f.isEmpty())
             return juce::Result::fail("empty file name");
     commande.entree = fichierDe(fichiers[0]);
-    commande.sortie = fichierDe(fichiers[1]);
+    if (fichiers.size() == 2)
+        commande.sortie = fichierDe(fichiers[1]);
+    else if (!commande.reglages.empty() || commande.garderLatence || commande.courbeCsv != juce::File() ||
+             commande.courbePng != juce::File())
+        return juce::Result::fail("--auto without an output file renders nothing: parameters, "
+                                  "--garder-latence and the pitch-track files need an OUTPUT");
     return juce::Result::ok();
 }
 
 juce::String texteAide(const juce::AudioProcessor& processeur)
 {
     juce::String t;
-    t << "Usage: corla-render INPUT OUTPUT [OPTION]... [--PARAMETER VALUE]...\n\n"
+    const auto secondes = texteNombre(brenvik::autoreglage::Auto::secondesEcoute);
+    t << "Usage: corla-render INPUT OUTPUT [OPTION]... [--PARAMETER VALUE]...\n"
+      << "       corla-render --auto [--all] [--bloc N] INPUT [OUTPUT [OPTION]... [--PARAMETER VALUE]...]\n\n"
       << "Corrects the pitch of a sung voice in a WAV, AIFF or FLAC file, mono or stereo, with the\n"
       << "Corla processor run block by block as a host runs it. The output has the input's sample rate,\n"
       << "channels and bit depth, and the format its extension names (.wav, .aif, .aiff, .flac). The\n"
       << "processor's delay is compensated: the output lines up with the input.\n\n"
+      << "With --auto, the plug-in's Auto first listens to INPUT as if it played from its start: the\n"
+      << "blocks peaking at -60 dBFS or more, until " << secondes << " s of them are heard (with --all: all\n"
+      << "of them). It prints the key it finds on the first line (for example \"A Minor\"), then the\n"
+      << "confidence, the singer's tuning offset in cents, the settings Auto applies and its message.\n"
+      << "Alone it renders nothing; with OUTPUT the file is rendered with Auto's settings, and parameters\n"
+      << "given here win over them. When Auto hears too little singing it prints its reason on stderr,\n"
+      << "writes no file and exits with status 1.\n\n"
       << "Options:\n";
     for (const auto& option : OPTIONS)
     {

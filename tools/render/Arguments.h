@@ -23,7 +23,9 @@ struct Reglage
 struct Commande
 {
     juce::File entree;
-    juce::File sortie;
+    juce::File sortie; // empty with --auto alone: analyse only, render nothing
+    bool autoReglage = false;
+    bool toutLeFichier = false; // Auto listens to every audible block, not the first six seconds of them
     int tailleBloc = 512;
     bool garderLatence = false;
     std::vector<Reglage> reglages; // in command-line order
@@ -34,7 +36,8 @@ struct Commande
 
 // Reads `arguments` (without the program name) into `commande`. Parameters are looked up among those of
 // `processeur`. Fails with a one-line message on an unknown option or parameter, a missing value, a value
-// that is not valid or out of range, or a wrong number of files.
+// that is not valid or out of range, a wrong number of files, --all without --auto, or parameters and
+// rendering options with nothing to render.
 juce::Result analyserArguments(const juce::StringArray& arguments, const juce::AudioProcessor& processeur,
                                Commande& commande);
 

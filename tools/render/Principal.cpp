@@ -85,12 +85,18 @@ int main(int argc, char* argv[])
 
     intercepterArret();
     BarreProgression barre;
-    const auto rendu = corla::rendu::rendre(processeur, commande,
-                                            [&barre](double fait, double total)
-                                            {
-                                                barre.afficher(fait, total);
-                                                return interrompu == 0;
-                                            });
+    const auto rendu = corla::rendu::rendre(
+        processeur, commande,
+        [&barre](double fait, double total)
+        {
+            barre.afficher(fait, total);
+            return interrompu == 0;
+        },
+        [&processeur](const corla::rendu::Analyse& analyse)
+        {
+            std::fputs(corla::rendu::texteAnalyse(analyse, processeur.getParametres()).toRawUTF8(), stdout);
+            std::fflush(stdout);
+        });
     barre.terminer();
     return rendu.failed() ? echouer(rendu, 1) : 0;
 }

@@ -153,7 +153,8 @@ juce::Result traiter(DevodozoDezorazad& processeur, juce::AudioFormatReader& sou
     return juce::Result::ok();
 }
 
-juce::Result rendre(DevodozoDezorazad& processeur, const Commande& commande, const Progression& progression)
+juce::Result rendre(DevodozoDezorazad& processeur, const Commande& commande, const Progression& progression,
+                    const Rapport& rapport)
 {
     const auto& entree = commande.entree;
     if (!entree.existsAsFile())
@@ -171,20 +172,42 @@ juce::Result rendre(DevodozoDezorazad& processeur, const Commande& commande, con
         return juce::Result::fail(nomDe(entree) + " has no valid sample rate");
 
     const auto& sortie = commande.sortie;
-    if (sortie.isDirectory())
-        return juce::Result::fail(nomDe(sortie) + " is a folder");
+    const bool analyseSeule = sortie == juce::File();
     auto* format = formats.findFormatForFileExtension(sortie.getFileExtension());
-    if (format == nullptr)
-        return juce::Result::fail("cannot write " + nomDe(sortie) +
-                                  ": unsupported output format (use .wav, .aif, .aiff or .flac)");
     const int bits = static_cast<int>(source->bitsPerSample);
-    if (!format->getPossibleBitDepths().contains(bits))
-        return juce::Result::fail("cannot write " + nomDe(sortie) + ": " + format->getFormatName() +
-                                  " cannot hold " + juce::String(bits) + "-bit audio like " + nomDe(entree));
+    if (!analyseSeule)
+    {
+        if (sortie.isDirectory())
+            return juce::Result::fail(nomDe(sortie) + " is a folder");
+        if (format == nullptr)
+            return juce::Result::fail("cannot write " + nomDe(sortie) +
+                                      ": unsupported output format (use .wav, .aif, .aiff or .flac)");
+        if (!format->getPossibleBitDepths().contains(bits))
+            return juce::Result::fail("cannot write " + nomDe(sortie) + ": " + format->getFormatName() +
+                                      " cannot hold " + juce::String(bits) + "-bit audio like " +
+                                      nomDe(entree));
+    }
 
     if (const auto prepare = preparer(processeur, canaux, source->sampleRate, commande.tailleBloc);
         prepare.failed())
         return prepare;
+    if (commande.autoReglage)
+    {
+        // Auto sets its values itself, as in the plug-in; the command's parameters come after them, so a
+        // key or scale given here rewrites the switches from Auto's key or scale, and explicit values win.
+        Analyse analyse;
+        if (const auto ecoute =
+                analyser(processeur, *source, commande.tailleBloc, commande.toutLeFichier, analyse);
+            ecoute.failed())
+            return ecoute;
+        if (rapport)
+            rapport(analyse);
+    }
+    if (analyseSeule)
+    {
+        processeur.releaseResources();
+        return juce::Result::ok();
+    }
     appliquerReglages(processeur, commande.reglages);
 
     juce::OwnedArray<juce::TemporaryFile> temporaires;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Analyse.h"
 #include "Arguments.h"
 #include "Courbe.h"
 #include "DevodozoDezorazad.h"
@@ -17,11 +18,16 @@ namespace corla::rendu
 // the render, which then fails as interrupted.
 using Progression = std::function<bool(double faitS, double totalS)>;
 
+// Receives Auto's conclusion about the input, before anything is rendered.
+using Rapport = std::function<void(const Analyse& analyse)>;
+
 // Renders commande.entree into commande.sortie and the requested pitch-track files. Everything is first
 // written next to its target under a temporary name and renamed only once all of it succeeded, so a
-// failure leaves no partial output behind.
+// failure leaves no partial output behind. With commande.autoReglage, Auto first analyses the input and
+// sets its values, which the command's own parameters then override; its failure fails the render. Without
+// an output file only that analysis runs.
 juce::Result rendre(DevodozoDezorazad& processeur, const Commande& commande,
-                    const Progression& progression = {});
+                    const Progression& progression = {}, const Rapport& rapport = {});
 
 // Lays the processor out for `canaux` (1 or 2) channels in and out and prepares it as a host does before
 // an offline bounce.
