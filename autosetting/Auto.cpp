@@ -1,5 +1,7 @@
 #include "Auto.h"
 
+#include "Parametres.h"
+
 #include <cmath>
 
 namespace brenvik::autoreglage
@@ -209,13 +211,8 @@ void Auto::poser(const Valeurs& valeurs)
         return;
     for (const auto& [id, valeur] : valeurs)
     {
-        auto* p = arbre->getParameter(id);
-        if (p == nullptr)
-            continue;
-        const auto& plage = p->getNormalisableRange();
-        p->beginChangeGesture();
-        p->setValueNotifyingHost(p->convertTo0to1(juce::jlimit(plage.start, plage.end, valeur)));
-        p->endChangeGesture();
+        if (auto* p = arbre->getParameter(id))
+            corla::reglerBrut(*p, valeur);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "Pont.h"
 
 #include "Objet.h"
+#include "Parametres.h"
 
 namespace brenvik::reseau
 {
@@ -31,13 +32,6 @@ juce::var listeDe(juce::AudioProcessor& processeur)
     return liste;
 }
 
-void poser(juce::RangedAudioParameter& parametre, float normalisee)
-{
-    parametre.beginChangeGesture();
-    parametre.setValueNotifyingHost(normalisee);
-    parametre.endChangeGesture();
-}
-
 } // namespace
 
 void brancher(Membre& membre, juce::AudioProcessorValueTreeState& parametres)
@@ -47,16 +41,13 @@ void brancher(Membre& membre, juce::AudioProcessorValueTreeState& parametres)
     membre.reglerValeur = [&parametres](const juce::String& id, float valeur)
     {
         if (auto* parametre = parametres.getParameter(id))
-            poser(*parametre, juce::jlimit(0.0f, 1.0f, valeur));
+            corla::reglerNormalise(*parametre, juce::jlimit(0.0f, 1.0f, valeur));
     };
 
     membre.reglerBrut = [&parametres](const juce::String& id, float brut)
     {
         if (auto* parametre = parametres.getParameter(id))
-        {
-            const auto& plage = parametre->getNormalisableRange();
-            poser(*parametre, parametre->convertTo0to1(juce::jlimit(plage.start, plage.end, brut)));
-        }
+            corla::reglerBrut(*parametre, brut);
     };
 }
 

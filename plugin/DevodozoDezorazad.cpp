@@ -205,11 +205,7 @@ void DevodozoDezorazad::appliquerGamme()
             continue;
         const float cible = (masque >> i) & 1 ? 1.0f : 0.0f;
         if (std::abs (interrupteur->getValue() - cible) > 0.5f)
-        {
-            interrupteur->beginChangeGesture();
-            interrupteur->setValueNotifyingHost (cible);
-            interrupteur->endChangeGesture();
-        }
+            corla::reglerNormalise (*interrupteur, cible);
     }
     toniqueAppliquee.exchange (t);
     gammeAppliquee.exchange (g);

@@ -23,4 +23,17 @@ juce::String texteDixiemeSigne (float valeur)
     return (valeur > 0.04f ? "+" : "") + juce::String (valeur, 1);
 }
 
+void reglerNormalise (juce::RangedAudioParameter& parametre, float normalisee)
+{
+    parametre.beginChangeGesture();
+    parametre.setValueNotifyingHost (normalisee);
+    parametre.endChangeGesture();
+}
+
+void reglerBrut (juce::RangedAudioParameter& parametre, float brut)
+{
+    const auto& plage = parametre.getNormalisableRange();
+    reglerNormalise (parametre, parametre.convertTo0to1 (juce::jlimit (plage.start, plage.end, brut)));
+}
+
 } // namespace corla

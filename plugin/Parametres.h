@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 // Parameter identities and their host-facing value texts.
 namespace corla
@@ -19,5 +19,11 @@ juce::String texteEntier (float valeur);
 juce::String texteEntierSigne (float valeur);
 // "+1.5", "0.0", "-0.1": one decimal, "+" above 0.04.
 juce::String texteDixiemeSigne (float valeur);
+
+// Sets a parameter as a user's knob move would: inside one change gesture, notifying the host, so that
+// hosts record changes from Auto, the leader or the scale switches like any other automation.
+void reglerNormalise (juce::RangedAudioParameter& parametre, float normalisee);
+// The same from a raw value in the parameter's own units, clamped into its range and snapped to it.
+void reglerBrut (juce::RangedAudioParameter& parametre, float brut);
 
 } // namespace corla
