@@ -29,28 +29,28 @@ Auto::~Auto()
         fil.join();
 }
 
-void Auto::preparer(double sampleRate, int numChannels, double secondes)
+void Auto::preparer (double sampleRate, int numChannels, double secondes)
 {
     // A rate that is not positive (or not a number) leaves no room: a click then reports "not ready".
-    const int capaciteVoulue = sampleRate > 0.0 ? static_cast<int>(std::ceil(secondes * sampleRate)) : 0;
+    const int capaciteVoulue = sampleRate > 0.0 ? static_cast<int> (std::ceil (secondes * sampleRate)) : 0;
     const int canaux = numChannels < 2 ? 1 : 2;
 
-    const std::lock_guard<std::mutex> garde(verrou);
+    const std::lock_guard<std::mutex> garde (verrou);
     // Hosts re-announce the same rate with a little jitter: a difference of half a hertz moves the
     // capacity by at most three samples, not worth losing what was heard.
-    if (std::abs(sampleRate - frequence) <= 0.5 && canaux == tampon.getNumChannels() &&
+    if (std::abs (sampleRate - frequence) <= 0.5 && canaux == tampon.getNumChannels() &&
         secondes == secondesPreparees)
         return;
 
     enEcoute = false;
     if (capaciteVoulue != tampon.getNumSamples() || canaux != tampon.getNumChannels())
-        tampon.setSize(canaux, capaciteVoulue);
+        tampon.setSize (canaux, capaciteVoulue);
     frequence = sampleRate;
     secondesPreparees = secondes;
     ecrits = 0;
 }
 
-void Auto::ecouter(const juce::AudioBuffer<float>& bloc) noexcept
+void Auto::ecouter (const juce::AudioBuffer<float>& bloc) noexcept
 {
     if (!enEcoute.load())
         return;
@@ -60,19 +60,19 @@ void Auto::ecouter(const juce::AudioBuffer<float>& bloc) noexcept
     const int canauxBloc = bloc.getNumChannels();
     if (longueur <= 0 || canauxBloc <= 0 || reste < 1 || bloc.hasBeenCleared())
         return;
-    if (bloc.getMagnitude(0, longueur) < seuilAudible)
+    if (bloc.getMagnitude (0, longueur) < seuilAudible)
         return;
 
-    const int n = juce::jmin(reste, longueur);
+    const int n = juce::jmin (reste, longueur);
     for (int i = 0; i < tampon.getNumChannels(); ++i)
-        juce::FloatVectorOperations::copy(tampon.getWritePointer(i, deja),
-                                          bloc.getReadPointer(juce::jmin(i, canauxBloc - 1)), n);
-    ecrits.store(deja + n);
+        juce::FloatVectorOperations::copy (tampon.getWritePointer (i, deja),
+                                           bloc.getReadPointer (juce::jmin (i, canauxBloc - 1)), n);
+    ecrits.store (deja + n);
     if (deja + n >= tampon.getNumSamples())
         enEcoute = false;
 }
 
-void Auto::cliquer(juce::AudioProcessorValueTreeState& arbreParametres)
+void Auto::cliquer (juce::AudioProcessorValueTreeState& arbreParametres)
 {
     arbre = &arbreParametres;
     switch (etat.load())
@@ -82,28 +82,28 @@ void Auto::cliquer(juce::AudioProcessorValueTreeState& arbreParametres)
         if (capacite() > 0 && mesure)
         {
             ecrits = 0;
-            ecrireMessage({});
+            ecrireMessage ({});
             debutMs = horloge();
             etat = ecoute;
             enEcoute = true;
-            startTimer(periodeMs);
+            startTimer (periodeMs);
         }
         else
         {
-            echouer(juce::String::fromUTF8(pasPret));
+            echouer (juce::String::fromUTF8 (pasPret));
         }
         break;
     case ecoute:
         enEcoute = false;
         etat = repos;
         stopTimer();
-        ecrireMessage(juce::String::fromUTF8("Auto arrêté."));
+        ecrireMessage (juce::String::fromUTF8 ("Auto arrêté."));
         break;
     case applique:
-        poser(avant);
+        poser (avant);
         avant.clear();
         etat = repos;
-        ecrireMessage(juce::String::fromUTF8("Réglages d'avant l'Auto remis."));
+        ecrireMessage (juce::String::fromUTF8 ("Réglages d'avant l'Auto remis."));
         break;
     default:
         // Computing: the result is applied when it arrives.
@@ -122,10 +122,10 @@ void Auto::timerCallback()
         // Stop the audio thread before reading the count: samples below it are no longer written.
         enEcoute = false;
         const int n = ecrits.load();
-        if (n < static_cast<int>(secondesMinimum * frequence))
-            echouer(juce::String::fromUTF8(rienEntendu));
+        if (n < static_cast<int> (secondesMinimum * frequence))
+            echouer (juce::String::fromUTF8 (rienEntendu));
         else
-            lancerCalcul(n);
+            lancerCalcul (n);
         return;
     }
     case calcul:
@@ -136,16 +136,16 @@ void Auto::timerCallback()
         calculFini = false;
         if (resultat.erreur.isNotEmpty())
         {
-            echouer(resultat.erreur);
+            echouer (resultat.erreur);
             return;
         }
         avant.clear();
         if (arbre != nullptr)
             for (const auto& [id, valeur] : resultat.reglages)
-                if (auto* p = arbre->getParameter(id))
-                    avant.emplace_back(id, p->convertFrom0to1(p->getValue()));
-        poser(resultat.reglages);
-        ecrireMessage(resultat.message);
+                if (auto* p = arbre->getParameter (id))
+                    avant.emplace_back (id, p->convertFrom0to1 (p->getValue()));
+        poser (resultat.reglages);
+        ecrireMessage (resultat.message);
         etat = applique;
         stopTimer();
         return;
@@ -156,17 +156,17 @@ void Auto::timerCallback()
     }
 }
 
-void Auto::lancerCalcul(int n)
+void Auto::lancerCalcul (int n)
 {
     etat = calcul;
     double frequenceCopie = 0.0;
     {
         // A concurrent preparer may have shrunk the buffer since the count was read.
-        const std::lock_guard<std::mutex> garde(verrou);
-        n = juce::jmin(n, tampon.getNumSamples());
-        copie.setSize(tampon.getNumChannels(), n, false, false, true);
+        const std::lock_guard<std::mutex> garde (verrou);
+        n = juce::jmin (n, tampon.getNumSamples());
+        copie.setSize (tampon.getNumChannels(), n, false, false, true);
         for (int i = 0; i < tampon.getNumChannels(); ++i)
-            juce::FloatVectorOperations::copy(copie.getWritePointer(i), tampon.getReadPointer(i), n);
+            juce::FloatVectorOperations::copy (copie.getWritePointer (i), tampon.getReadPointer (i), n);
         frequenceCopie = frequence;
     }
     if (fil.joinable())
@@ -174,63 +174,63 @@ void Auto::lancerCalcul(int n)
 
     try
     {
-        fil = std::thread(
+        fil = std::thread (
             [this, frequenceCopie]
             {
                 Resultat r;
                 try
                 {
-                    r = mesure(copie, frequenceCopie);
+                    r = mesure (copie, frequenceCopie);
                 }
                 catch (...)
                 {
                     r = Resultat{};
-                    r.erreur = juce::String::fromUTF8(calculRate);
+                    r.erreur = juce::String::fromUTF8 (calculRate);
                 }
-                resultat = std::move(r);
+                resultat = std::move (r);
                 calculFini = true;
             });
     }
     catch (...)
     {
-        echouer(juce::String::fromUTF8(calculRate));
+        echouer (juce::String::fromUTF8 (calculRate));
     }
 }
 
-void Auto::echouer(const juce::String& raison)
+void Auto::echouer (const juce::String& raison)
 {
     enEcoute = false;
-    ecrireMessage("Auto : " + raison + ".");
+    ecrireMessage ("Auto : " + raison + ".");
     etat = echec;
     stopTimer();
 }
 
-void Auto::poser(const Valeurs& valeurs)
+void Auto::poser (const Valeurs& valeurs)
 {
     if (arbre == nullptr)
         return;
     for (const auto& [id, valeur] : valeurs)
     {
-        if (auto* p = arbre->getParameter(id))
-            corla::reglerBrut(*p, valeur);
+        if (auto* p = arbre->getParameter (id))
+            corla::reglerBrut (*p, valeur);
     }
 }
 
 int Auto::capacite() const
 {
-    const std::lock_guard<std::mutex> garde(verrou);
+    const std::lock_guard<std::mutex> garde (verrou);
     return tampon.getNumSamples();
 }
 
 juce::String Auto::messageActuel() const
 {
-    const std::lock_guard<std::mutex> garde(verrou);
+    const std::lock_guard<std::mutex> garde (verrou);
     return message;
 }
 
-void Auto::ecrireMessage(const juce::String& texteMessage)
+void Auto::ecrireMessage (const juce::String& texteMessage)
 {
-    const std::lock_guard<std::mutex> garde(verrou);
+    const std::lock_guard<std::mutex> garde (verrou);
     message = texteMessage;
 }
 

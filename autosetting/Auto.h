@@ -34,7 +34,7 @@ enum EtatAuto : int
 class Auto : public juce::Timer
 {
 public:
-    using Mesure = std::function<Resultat(const juce::AudioBuffer<float>&, double)>;
+    using Mesure = std::function<Resultat (const juce::AudioBuffer<float>&, double)>;
     using Valeurs = std::vector<std::pair<juce::String, float>>;
 
     Auto() = default;
@@ -47,11 +47,11 @@ public:
 
     // Lays out the listening buffer: `secondes` at `sampleRate`, one channel, or two when
     // `numChannels` is 2 or more. The offline renderer asks for a whole file's length.
-    void preparer(double sampleRate, int numChannels, double secondes = secondesEcoute);
+    void preparer (double sampleRate, int numChannels, double secondes = secondesEcoute);
     // Appends the audible part of an unprocessed input block while listening.
-    void ecouter(const juce::AudioBuffer<float>& bloc) noexcept;
+    void ecouter (const juce::AudioBuffer<float>& bloc) noexcept;
     // The Auto button: starts or stops listening, or restores what the last result replaced.
-    void cliquer(juce::AudioProcessorValueTreeState& arbreParametres);
+    void cliquer (juce::AudioProcessorValueTreeState& arbreParametres);
 
     int etatActuel() const noexcept { return etat.load(); }
     int nbEcrits() const noexcept { return ecrits.load(); }
@@ -65,10 +65,10 @@ public:
     std::function<double()> horloge = [] { return juce::Time::getMillisecondCounterHiRes(); };
 
 private:
-    void lancerCalcul(int n);
-    void echouer(const juce::String& raison);
-    void poser(const Valeurs& valeurs);
-    void ecrireMessage(const juce::String& texte);
+    void lancerCalcul (int n);
+    void echouer (const juce::String& raison);
+    void poser (const Valeurs& valeurs);
+    void ecrireMessage (const juce::String& texte);
 
     mutable std::mutex verrou;
     juce::AudioBuffer<float> tampon;
@@ -86,7 +86,7 @@ private:
     Valeurs avant;
     juce::String message;
 
-    JUCE_DECLARE_NON_COPYABLE(Auto)
+    JUCE_DECLARE_NON_COPYABLE (Auto)
 };
 
 } // namespace brenvik::autoreglage

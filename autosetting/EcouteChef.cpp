@@ -13,36 +13,36 @@ namespace
 
 constexpr int periodeAttenteMs = 100;
 
-juce::String texte(const char* utf8)
+juce::String texte (const char* utf8)
 {
-    return juce::String(juce::CharPointer_UTF8(utf8));
+    return juce::String (juce::CharPointer_UTF8 (utf8));
 }
 
 // The request number as JUCE reads an integer, except that a number no int can hold is clamped
 // rather than converted with undefined behaviour, and NaN reads as 0.
-int numeroDe(const juce::var& n)
+int numeroDe (const juce::var& n)
 {
     if (!n.isDouble())
-        return static_cast<int>(n);
+        return static_cast<int> (n);
     const double d = n;
-    if (std::isnan(d))
+    if (std::isnan (d))
         return 0;
-    return static_cast<int>(juce::jlimit(static_cast<double>(std::numeric_limits<int>::min()),
-                                         static_cast<double>(std::numeric_limits<int>::max()), d));
+    return static_cast<int> (juce::jlimit (static_cast<double> (std::numeric_limits<int>::min()),
+                                           static_cast<double> (std::numeric_limits<int>::max()), d));
 }
 
 } // namespace
 
 EcouteChef::EcouteChef()
 {
-    autoInterne.mesure = [this](const juce::AudioBuffer<float>& audio, double frequence)
+    autoInterne.mesure = [this] (const juce::AudioBuffer<float>& audio, double frequence)
     {
         // The audio was captured for the request that started this run, which is not the latest one when
         // a request came in while the capture was handed over.
         juce::var requete;
         int numeroCopie = 0;
         {
-            const std::lock_guard<std::mutex> garde(verrou);
+            const std::lock_guard<std::mutex> garde (verrou);
             requete = demandeLancee;
             numeroCopie = numeroLance;
         }
@@ -52,7 +52,7 @@ EcouteChef::EcouteChef()
         {
             try
             {
-                analyse = mesure(audio, frequence, requete);
+                analyse = mesure (audio, frequence, requete);
             }
             catch (...)
             {
@@ -61,18 +61,18 @@ EcouteChef::EcouteChef()
         }
 
         Resultat resultat;
-        resultat.message = texte("Mesuré pour le mix auto d'Orbimix.");
+        resultat.message = texte ("Mesuré pour le mix auto d'Orbimix.");
         if (auto* o = analyse.getDynamicObject())
         {
-            if (o->hasProperty("erreur"))
-                resultat.erreur = o->getProperty("erreur").toString();
+            if (o->hasProperty ("erreur"))
+                resultat.erreur = o->getProperty ("erreur").toString();
         }
         else
         {
-            resultat.erreur = texte("la mesure a échoué");
+            resultat.erreur = texte ("la mesure a échoué");
         }
 
-        const std::lock_guard<std::mutex> garde(verrou);
+        const std::lock_guard<std::mutex> garde (verrou);
         if (numero == numeroCopie)
         {
             reponse = analyse;
@@ -87,12 +87,12 @@ EcouteChef::~EcouteChef()
     stopTimer();
 }
 
-void EcouteChef::demander(const juce::var& requete, juce::AudioProcessorValueTreeState& arbreParametres)
+void EcouteChef::demander (const juce::var& requete, juce::AudioProcessorValueTreeState& arbreParametres)
 {
     {
-        const std::lock_guard<std::mutex> garde(verrou);
+        const std::lock_guard<std::mutex> garde (verrou);
         demande = requete;
-        numero = numeroDe(requete["n"]);
+        numero = numeroDe (requete["n"]);
         reponse = juce::var();
         numeroFini = 0;
         debutMs = autoInterne.horloge();
@@ -101,7 +101,7 @@ void EcouteChef::demander(const juce::var& requete, juce::AudioProcessorValueTre
     if (autoInterne.etatActuel() == calcul)
     {
         enAttente = true;
-        startTimer(periodeAttenteMs);
+        startTimer (periodeAttenteMs);
     }
     else
     {
@@ -115,13 +115,13 @@ void EcouteChef::lancer()
     // from idle or failed the single click below starts listening.
     const int etatInterne = autoInterne.etatActuel();
     if (etatInterne == ecoute || etatInterne == applique)
-        autoInterne.cliquer(*arbre);
+        autoInterne.cliquer (*arbre);
     {
-        const std::lock_guard<std::mutex> garde(verrou);
+        const std::lock_guard<std::mutex> garde (verrou);
         demandeLancee = demande;
         numeroLance = numero;
     }
-    autoInterne.cliquer(*arbre);
+    autoInterne.cliquer (*arbre);
 }
 
 void EcouteChef::timerCallback()
@@ -147,7 +147,7 @@ juce::var EcouteChef::etat() const
     int numeroLanceCopie = 0;
     double debut = 0.0;
     {
-        const std::lock_guard<std::mutex> garde(verrou);
+        const std::lock_guard<std::mutex> garde (verrou);
         reponseCopie = reponse;
         numeroCopie = numero;
         numeroFiniCopie = numeroFini;
@@ -163,9 +163,9 @@ juce::var EcouteChef::etat() const
 
     if (!attente && numeroCopie == numeroFiniCopie && reponseCopie.getDynamicObject() != nullptr)
     {
-        if (reponseCopie.getDynamicObject()->hasProperty("erreur"))
-            return objet({{"n", numeroCopie}, {"fini", true}, {"erreur", reponseCopie["erreur"]}});
-        return objet({{"n", numeroCopie}, {"fini", true}, {"resultat", reponseCopie}});
+        if (reponseCopie.getDynamicObject()->hasProperty ("erreur"))
+            return objet ({{"n", numeroCopie}, {"fini", true}, {"erreur", reponseCopie["erreur"]}});
+        return objet ({{"n", numeroCopie}, {"fini", true}, {"resultat", reponseCopie}});
     }
 
     // A failure counts only for the run of the current request, not for one it is about to replace.
@@ -173,23 +173,23 @@ juce::var EcouteChef::etat() const
     {
         // Back from "Auto : <reason>." to the bare reason.
         const auto raison = autoInterne.messageActuel()
-                                .fromFirstOccurrenceOf("Auto : ", false, false)
-                                .upToLastOccurrenceOf(".", false, false);
-        return objet({{"n", numeroCopie}, {"fini", true}, {"erreur", raison}});
+                                .fromFirstOccurrenceOf ("Auto : ", false, false)
+                                .upToLastOccurrenceOf (".", false, false);
+        return objet ({{"n", numeroCopie}, {"fini", true}, {"erreur", raison}});
     }
 
     const int capacite = autoInterne.capacite();
     const float progression =
-        capacite > 0 ? static_cast<float>(autoInterne.nbEcrits()) / static_cast<float>(capacite) : 0.0f;
-    return objet({{"n", numeroCopie},
-                  {"fini", false},
-                  {"phase", attente || etatInterne == calcul ? "calcul" : "ecoute"},
-                  {"progression", progression}});
+        capacite > 0 ? static_cast<float> (autoInterne.nbEcrits()) / static_cast<float> (capacite) : 0.0f;
+    return objet ({{"n", numeroCopie},
+                   {"fini", false},
+                   {"phase", attente || etatInterne == calcul ? "calcul" : "ecoute"},
+                   {"progression", progression}});
 }
 
 double EcouteChef::debutDemande() const
 {
-    const std::lock_guard<std::mutex> garde(verrou);
+    const std::lock_guard<std::mutex> garde (verrou);
     return debutMs;
 }
 

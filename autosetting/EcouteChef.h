@@ -21,7 +21,7 @@ namespace brenvik::autoreglage
 class EcouteChef final : public juce::Timer
 {
 public:
-    using Mesure = std::function<juce::var(const juce::AudioBuffer<float>&, double, const juce::var&)>;
+    using Mesure = std::function<juce::var (const juce::AudioBuffer<float>&, double, const juce::var&)>;
 
     EcouteChef();
     ~EcouteChef() override;
@@ -30,7 +30,7 @@ public:
 
     // Starts listening for the request `requete` (its "n" numbers it), restarting any run in progress;
     // while the inner Auto computes, the start waits for that computation to end.
-    void demander(const juce::var& requete, juce::AudioProcessorValueTreeState& arbreParametres);
+    void demander (const juce::var& requete, juce::AudioProcessorValueTreeState& arbreParametres);
 
     // Void before any numbered request; else "n", "fini", then "resultat" or "erreur" when finished,
     // "phase" ("ecoute" or "calcul") and "progression" (0..1) while working.
@@ -62,7 +62,7 @@ public:
     Auto autoInterne;
 
 private:
-    JUCE_DECLARE_NON_COPYABLE(EcouteChef)
+    JUCE_DECLARE_NON_COPYABLE (EcouteChef)
 };
 
 } // namespace brenvik::autoreglage

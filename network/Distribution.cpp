@@ -20,7 +20,7 @@ constexpr int profondeurMax = 32;
 constexpr int chiffresMax = 18;
 constexpr int chiffresExposantMax = 9;
 
-bool illisible(const char* texte, size_t taille)
+bool illisible (const char* texte, size_t taille)
 {
     int profondeur = 0;
     int chiffres = 0;
@@ -71,51 +71,52 @@ bool illisible(const char* texte, size_t taille)
     return false;
 }
 
-juce::var lire(const juce::MemoryBlock& bloc)
+juce::var lire (const juce::MemoryBlock& bloc)
 {
-    const auto* texte = static_cast<const char*>(bloc.getData());
+    const auto* texte = static_cast<const char*> (bloc.getData());
     const auto taille = bloc.getSize();
     // JUCE's UTF-8 check stops at a zero byte and its decoder would then read past the block, so a
     // zero byte, which no JSON text holds, refuses the payload too.
-    if (taille == 0 || taille > static_cast<size_t>(std::numeric_limits<int>::max()) ||
-        std::memchr(texte, 0, taille) != nullptr ||
-        !juce::CharPointer_UTF8::isValidString(texte, static_cast<int>(taille)) || illisible(texte, taille))
+    if (taille == 0 || taille > static_cast<size_t> (std::numeric_limits<int>::max()) ||
+        std::memchr (texte, 0, taille) != nullptr ||
+        !juce::CharPointer_UTF8::isValidString (texte, static_cast<int> (taille)) ||
+        illisible (texte, taille))
         return {};
-    return juce::JSON::parse(juce::String::fromUTF8(texte, static_cast<int>(taille)));
+    return juce::JSON::parse (juce::String::fromUTF8 (texte, static_cast<int> (taille)));
 }
 
 // Null or missing reads as 0 and a boolean as 0 or 1, as JUCE converts them; text and containers are
 // refused rather than read as 0, and so is anything a float cannot hold.
-bool nombreDe(const juce::var& v, float& resultat)
+bool nombreDe (const juce::var& v, float& resultat)
 {
     if (!(v.isVoid() || v.isInt() || v.isInt64() || v.isDouble() || v.isBool()))
         return false;
     const double d = v;
-    if (!std::isfinite(d) || std::abs(d) > std::numeric_limits<float>::max())
+    if (!std::isfinite (d) || std::abs (d) > std::numeric_limits<float>::max())
         return false;
-    resultat = static_cast<float>(d);
+    resultat = static_cast<float> (d);
     return true;
 }
 
 } // namespace
 
-void distribuer(const juce::MemoryBlock& bloc, const Reglage& reglerValeur, const Reglage& reglerBrut,
-                const Destinataire& surMessage)
+void distribuer (const juce::MemoryBlock& bloc, const Reglage& reglerValeur, const Reglage& reglerBrut,
+                 const Destinataire& surMessage)
 {
-    const juce::var message = lire(bloc);
+    const juce::var message = lire (bloc);
     const juce::String type = message["type"].toString();
 
     if (type == "regler")
     {
         auto* o = message.getDynamicObject();
-        const bool brut = o->hasProperty("brut");
+        const bool brut = o->hasProperty ("brut");
         const auto& regler = brut ? reglerBrut : reglerValeur;
         float valeur = 0.0f;
-        if (regler && nombreDe(o->getProperty(brut ? "brut" : "valeur"), valeur))
-            regler(o->getProperty("parametre").toString(), valeur);
+        if (regler && nombreDe (o->getProperty (brut ? "brut" : "valeur"), valeur))
+            regler (o->getProperty ("parametre").toString(), valeur);
     }
     else if (type != "bienvenue" && surMessage)
-        surMessage(message);
+        surMessage (message);
 }
 
 } // namespace brenvik::reseau

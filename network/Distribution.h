@@ -7,8 +7,8 @@
 namespace brenvik::reseau
 {
 
-using Reglage = std::function<void(const juce::String& parametre, float valeur)>;
-using Destinataire = std::function<void(const juce::var& message)>;
+using Reglage = std::function<void (const juce::String& parametre, float valeur)>;
+using Destinataire = std::function<void (const juce::var& message)>;
 
 // Handles one inbound payload from the leader. A "regler" sets one parameter through `reglerBrut`
 // (raw value, when the object has "brut", even null) or `reglerValeur` (normalised "valeur"; missing
@@ -20,7 +20,7 @@ using Destinataire = std::function<void(const juce::var& message)>;
 // not a finite single-precision number is dropped.
 //
 // Depends on juce_core only, so that it can be fuzzed on its own.
-void distribuer(const juce::MemoryBlock& bloc, const Reglage& reglerValeur, const Reglage& reglerBrut,
-                const Destinataire& surMessage);
+void distribuer (const juce::MemoryBlock& bloc, const Reglage& reglerValeur, const Reglage& reglerBrut,
+                 const Destinataire& surMessage);
 
 } // namespace brenvik::reseau

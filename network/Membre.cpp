@@ -14,17 +14,17 @@ constexpr int delaiConnexionMs = 250;
 constexpr int periodeConnecteMs = 250;
 constexpr int pauseRechercheMs = 2000;
 
-juce::String texteJson(const juce::var& v)
+juce::String texteJson (const juce::var& v)
 {
-    return juce::JSON::toString(v, true, 15);
+    return juce::JSON::toString (v, true, 15);
 }
 
 } // namespace
 
-Membre::Membre(const juce::String& nomFil, juce::String nomPlugin, juce::String nomRole,
-               juce::String nomVersion)
-    : juce::Thread(nomFil), plugin(std::move(nomPlugin)), role(std::move(nomRole)),
-      version(std::move(nomVersion)), id(juce::Uuid().toString().toLowerCase())
+Membre::Membre (const juce::String& nomFil, juce::String nomPlugin, juce::String nomRole,
+                juce::String nomVersion)
+    : juce::Thread (nomFil), plugin (std::move (nomPlugin)), role (std::move (nomRole)),
+      version (std::move (nomVersion)), id (juce::Uuid().toString().toLowerCase())
 {
 }
 
@@ -32,11 +32,11 @@ Membre::~Membre()
 {
     signalThreadShouldExit();
     notify();
-    stopThread(3000);
+    stopThread (3000);
     std::unique_ptr<Connexion> ancienne;
     {
-        const std::lock_guard<std::mutex> verrouille(verrou);
-        ancienne = std::move(connexion);
+        const std::lock_guard<std::mutex> verrouille (verrou);
+        ancienne = std::move (connexion);
     }
 }
 
@@ -50,13 +50,13 @@ void Membre::run()
         if (connecte)
         {
             envoyerParametresChanges();
-            wait(periodeConnecteMs);
+            wait (periodeConnecteMs);
             continue;
         }
 
         if (connecter())
             saluer();
-        wait(connecte ? periodeConnecteMs : pauseRechercheMs);
+        wait (connecte ? periodeConnecteMs : pauseRechercheMs);
     }
 }
 
@@ -65,7 +65,7 @@ void Membre::run()
 // and the member connects afresh. It also covers hosts whose message thread does not deliver the loss.
 bool Membre::lecteurVivant()
 {
-    const std::lock_guard<std::mutex> verrouille(verrou);
+    const std::lock_guard<std::mutex> verrouille (verrou);
     return connexion != nullptr && connexion->isConnected();
 }
 
@@ -74,15 +74,15 @@ bool Membre::connecter()
     const int premier = premierPort();
     for (int port = premier; port < premier + nbPorts && !threadShouldExit(); ++port)
     {
-        auto nouvelle = std::make_unique<Connexion>(*this);
-        if (!nouvelle->connectToSocket("127.0.0.1", port, delaiConnexionMs))
+        auto nouvelle = std::make_unique<Connexion> (*this);
+        if (!nouvelle->connectToSocket ("127.0.0.1", port, delaiConnexionMs))
             continue;
 
         // The replaced connection is destroyed outside the lock: its destructor waits for its own
         // callbacks to finish, and one of them might be sending.
         {
-            const std::lock_guard<std::mutex> verrouille(verrou);
-            std::swap(connexion, nouvelle);
+            const std::lock_guard<std::mutex> verrouille (verrou);
+            std::swap (connexion, nouvelle);
         }
         nouvelle.reset();
         derniersParametres.clear();
@@ -92,29 +92,29 @@ bool Membre::connecter()
 
     std::unique_ptr<Connexion> ancienne;
     {
-        const std::lock_guard<std::mutex> verrouille(verrou);
-        ancienne = std::move(connexion);
+        const std::lock_guard<std::mutex> verrouille (verrou);
+        ancienne = std::move (connexion);
     }
     return false;
 }
 
 void Membre::saluer()
 {
-    const juce::var liste = fournirParametres ? fournirParametres() : juce::var(juce::Array<juce::var>());
+    const juce::var liste = fournirParametres ? fournirParametres() : juce::var (juce::Array<juce::var>());
     juce::String nomPiste;
     {
-        const std::lock_guard<std::mutex> verrouille(verrou);
+        const std::lock_guard<std::mutex> verrouille (verrou);
         nomPiste = piste;
     }
-    derniersParametres = texteJson(liste);
-    envoyer(objet({{"type", "bonjour"},
-                   {"id", id},
-                   {"plugin", plugin},
-                   {"role", role},
-                   {"version", version},
-                   {"piste", nomPiste},
-                   {"logiciel", logiciel},
-                   {"parametres", liste}}));
+    derniersParametres = texteJson (liste);
+    envoyer (objet ({{"type", "bonjour"},
+                     {"id", id},
+                     {"plugin", plugin},
+                     {"role", role},
+                     {"version", version},
+                     {"piste", nomPiste},
+                     {"logiciel", logiciel},
+                     {"parametres", liste}}));
 }
 
 void Membre::envoyerParametresChanges()
@@ -122,29 +122,29 @@ void Membre::envoyerParametresChanges()
     if (!fournirParametres)
         return;
     const juce::var liste = fournirParametres();
-    auto texte = texteJson(liste);
+    auto texte = texteJson (liste);
     if (texte == derniersParametres)
         return;
-    derniersParametres = std::move(texte);
-    envoyer(objet({{"type", "parametres"}, {"parametres", liste}}));
+    derniersParametres = std::move (texte);
+    envoyer (objet ({{"type", "parametres"}, {"parametres", liste}}));
 }
 
-void Membre::envoyer(const juce::var& message)
+void Membre::envoyer (const juce::var& message)
 {
     if (!connecte)
         return;
-    const auto texte = texteJson(message);
-    const juce::MemoryBlock bloc(texte.toRawUTF8(), texte.getNumBytesAsUTF8());
+    const auto texte = texteJson (message);
+    const juce::MemoryBlock bloc (texte.toRawUTF8(), texte.getNumBytesAsUTF8());
 
-    const std::lock_guard<std::mutex> verrouille(verrou);
+    const std::lock_guard<std::mutex> verrouille (verrou);
     if (connexion == nullptr || !connecte)
         return;
     const SansSigpipe sansSigpipe;
-    connexion->sendMessage(bloc);
+    connexion->sendMessage (bloc);
 }
 
-Membre::Connexion::Connexion(Membre& proprietaire)
-    : juce::InterprocessConnection(proprietaire.surFilMessages, magie), membre(proprietaire)
+Membre::Connexion::Connexion (Membre& proprietaire)
+    : juce::InterprocessConnection (proprietaire.surFilMessages, magie), membre (proprietaire)
 {
 }
 
@@ -161,9 +161,9 @@ void Membre::Connexion::connectionLost()
     membre.connecte = false;
 }
 
-void Membre::Connexion::messageReceived(const juce::MemoryBlock& bloc)
+void Membre::Connexion::messageReceived (const juce::MemoryBlock& bloc)
 {
-    distribuer(bloc, membre.reglerValeur, membre.reglerBrut, membre.surMessage);
+    distribuer (bloc, membre.reglerValeur, membre.reglerBrut, membre.surMessage);
 }
 
 } // namespace brenvik::reseau

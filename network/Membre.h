@@ -25,20 +25,21 @@ public:
 
     static constexpr juce::uint32 magie = 0x4252454E;
 
-    Membre(const juce::String& nomFil, juce::String nomPlugin, juce::String nomRole, juce::String nomVersion);
+    Membre (const juce::String& nomFil, juce::String nomPlugin, juce::String nomRole,
+            juce::String nomVersion);
     ~Membre() override;
 
     void run() override;
 
     // Sends one message when connected; does nothing otherwise.
-    void envoyer(const juce::var& message);
+    void envoyer (const juce::var& message);
 
     // Installed by the owner before the thread starts.
     std::function<juce::var()> fournirParametres;
-    std::function<void(const juce::String&, float)> reglerValeur;
-    std::function<void(const juce::String&, float)> reglerBrut;
+    std::function<void (const juce::String&, float)> reglerValeur;
+    std::function<void (const juce::String&, float)> reglerBrut;
     // Every inbound message that is neither "regler" nor "bienvenue".
-    std::function<void(const juce::var&)> surMessage;
+    std::function<void (const juce::var&)> surMessage;
 
     juce::String logiciel;
     const juce::String plugin;
@@ -62,23 +63,23 @@ private:
     std::unique_ptr<Connexion> connexion;
     juce::String derniersParametres;
 
-    JUCE_DECLARE_NON_COPYABLE(Membre)
+    JUCE_DECLARE_NON_COPYABLE (Membre)
 };
 
 class Membre::Connexion final : public juce::InterprocessConnection
 {
 public:
-    explicit Connexion(Membre& proprietaire);
+    explicit Connexion (Membre& proprietaire);
     ~Connexion() override;
 
     void connectionMade() override;
     void connectionLost() override;
-    void messageReceived(const juce::MemoryBlock& bloc) override;
+    void messageReceived (const juce::MemoryBlock& bloc) override;
 
 private:
     Membre& membre;
 
-    JUCE_DECLARE_NON_COPYABLE(Connexion)
+    JUCE_DECLARE_NON_COPYABLE (Connexion)
 };
 
 } // namespace brenvik::reseau

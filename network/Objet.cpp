@@ -5,27 +5,27 @@
 namespace brenvik::reseau
 {
 
-juce::var objet(std::initializer_list<std::pair<const char*, juce::var>> proprietes)
+juce::var objet (std::initializer_list<std::pair<const char*, juce::var>> proprietes)
 {
-    const juce::DynamicObject::Ptr o(new juce::DynamicObject());
+    const juce::DynamicObject::Ptr o (new juce::DynamicObject());
     for (const auto& [nom, valeur] : proprietes)
-        o->setProperty(nom, valeur);
-    return juce::var(o.get());
+        o->setProperty (nom, valeur);
+    return juce::var (o.get());
 }
 
 int premierPort()
 {
-    static const int port = portDe(std::getenv("BRENVIK_PORT_ESSAI"));
+    static const int port = portDe (std::getenv ("BRENVIK_PORT_ESSAI"));
     return port;
 }
 
-int portDe(const char* texte)
+int portDe (const char* texte)
 {
     if (texte == nullptr)
         return portParDefaut;
     // strtol rather than atoi: same reading, but an overlong number saturates instead of being undefined.
-    const long valeur = std::strtol(texte, nullptr, 10);
-    return valeur >= 1025 && valeur <= 65535 - (nbPorts - 1) ? static_cast<int>(valeur) : portParDefaut;
+    const long valeur = std::strtol (texte, nullptr, 10);
+    return valeur >= 1025 && valeur <= 65535 - (nbPorts - 1) ? static_cast<int> (valeur) : portParDefaut;
 }
 
 } // namespace brenvik::reseau

@@ -13,7 +13,7 @@ inline constexpr int portParDefaut = 47860;
 inline constexpr int nbPorts = 6;
 
 // A network message: a JSON object whose properties keep the order of the list.
-juce::var objet(std::initializer_list<std::pair<const char*, juce::var>> proprietes);
+juce::var objet (std::initializer_list<std::pair<const char*, juce::var>> proprietes);
 
 // The leader's base port for this process: "BRENVIK_PORT_ESSAI" when it holds a usable port, else
 // 47860. Read once and kept, so every instance of a process looks in the same place.
@@ -21,6 +21,6 @@ int premierPort();
 
 // The rule premierPort applies to the variable's text (null when unset): a number read as atoi does,
 // used when the six ports from it exist (1025 .. 65530), else the default port.
-int portDe(const char* texte);
+int portDe (const char* texte);
 
 } // namespace brenvik::reseau

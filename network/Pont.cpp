@@ -9,45 +9,45 @@ namespace brenvik::reseau
 namespace
 {
 
-juce::var listeDe(juce::AudioProcessor& processeur)
+juce::var listeDe (juce::AudioProcessor& processeur)
 {
     juce::Array<juce::var> liste;
     for (auto* p : processeur.getParameters())
     {
-        auto* parametre = dynamic_cast<juce::RangedAudioParameter*>(p);
+        auto* parametre = dynamic_cast<juce::RangedAudioParameter*> (p);
         if (parametre == nullptr)
             continue;
         const float valeur = parametre->getValue();
         auto texte = parametre->getCurrentValueAsText();
         const auto unite = parametre->getLabel();
-        if (unite.isNotEmpty() && !texte.endsWith(unite))
+        if (unite.isNotEmpty() && !texte.endsWith (unite))
             texte << ' ' << unite;
-        liste.add(objet({{"id", parametre->getParameterID()},
-                         {"nom", parametre->getName(40)},
-                         {"valeur", static_cast<double>(valeur)},
-                         {"brut", static_cast<double>(parametre->convertFrom0to1(valeur))},
-                         {"texte", texte},
-                         {"pas", parametre->getNumSteps()}}));
+        liste.add (objet ({{"id", parametre->getParameterID()},
+                           {"nom", parametre->getName (40)},
+                           {"valeur", static_cast<double> (valeur)},
+                           {"brut", static_cast<double> (parametre->convertFrom0to1 (valeur))},
+                           {"texte", texte},
+                           {"pas", parametre->getNumSteps()}}));
     }
     return liste;
 }
 
 } // namespace
 
-void brancher(Membre& membre, juce::AudioProcessorValueTreeState& parametres)
+void brancher (Membre& membre, juce::AudioProcessorValueTreeState& parametres)
 {
-    membre.fournirParametres = [&parametres] { return listeDe(parametres.processor); };
+    membre.fournirParametres = [&parametres] { return listeDe (parametres.processor); };
 
-    membre.reglerValeur = [&parametres](const juce::String& id, float valeur)
+    membre.reglerValeur = [&parametres] (const juce::String& id, float valeur)
     {
-        if (auto* parametre = parametres.getParameter(id))
-            corla::reglerNormalise(*parametre, juce::jlimit(0.0f, 1.0f, valeur));
+        if (auto* parametre = parametres.getParameter (id))
+            corla::reglerNormalise (*parametre, juce::jlimit (0.0f, 1.0f, valeur));
     };
 
-    membre.reglerBrut = [&parametres](const juce::String& id, float brut)
+    membre.reglerBrut = [&parametres] (const juce::String& id, float brut)
     {
-        if (auto* parametre = parametres.getParameter(id))
-            corla::reglerBrut(*parametre, brut);
+        if (auto* parametre = parametres.getParameter (id))
+            corla::reglerBrut (*parametre, brut);
     };
 }
 

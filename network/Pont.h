@@ -11,6 +11,6 @@ namespace brenvik::reseau
 // parameter list it sends ("id", "nom", "valeur", "brut", "texte", "pas" per parameter, in the
 // processor's order) and the two setters for "regler", which clamp into range and notify the host
 // inside a change gesture. Call once, before the member's thread starts; the tree must outlive it.
-void brancher(Membre& membre, juce::AudioProcessorValueTreeState& parametres);
+void brancher (Membre& membre, juce::AudioProcessorValueTreeState& parametres);
 
 } // namespace brenvik::reseau

@@ -12,25 +12,25 @@ namespace brenvik::reseau
 
 SansSigpipe::SansSigpipe()
 {
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
+    sigemptyset (&pipe);
+    sigaddset (&pipe, SIGPIPE);
     sigset_t enAttente;
-    sigpending(&enAttente);
-    dejaEnAttente = sigismember(&enAttente, SIGPIPE) == 1;
-    pthread_sigmask(SIG_BLOCK, &pipe, &avant);
+    sigpending (&enAttente);
+    dejaEnAttente = sigismember (&enAttente, SIGPIPE) == 1;
+    pthread_sigmask (SIG_BLOCK, &pipe, &avant);
 }
 
 SansSigpipe::~SansSigpipe()
 {
     // A SIGPIPE that was pending before belongs to someone else and stays.
     sigset_t enAttente;
-    sigpending(&enAttente);
-    if (!dejaEnAttente && sigismember(&enAttente, SIGPIPE) == 1)
+    sigpending (&enAttente);
+    if (!dejaEnAttente && sigismember (&enAttente, SIGPIPE) == 1)
     {
         const timespec zero{};
-        sigtimedwait(&pipe, nullptr, &zero);
+        sigtimedwait (&pipe, nullptr, &zero);
     }
-    pthread_sigmask(SIG_SETMASK, &avant, nullptr);
+    pthread_sigmask (SIG_SETMASK, &avant, nullptr);
 }
 
 #else

@@ -26,7 +26,7 @@ private:
     bool dejaEnAttente = false;
 #endif
 
-    JUCE_DECLARE_NON_COPYABLE(SansSigpipe)
+    JUCE_DECLARE_NON_COPYABLE (SansSigpipe)
 };
 
 } // namespace brenvik::reseau

@@ -19,11 +19,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout reglages()
     auto continu = [&layout] (const char* id, const char* nom, juce::NormalisableRange<float> plage,
                               float defaut, const char* unite, juce::String (*texte) (float))
     {
-        layout.add (std::make_unique<Float> (juce::ParameterID {id, corla::versionHint}, nom, plage, defaut,
-                                             Attributs()
-                                                 .withLabel (unite)
-                                                 .withStringFromValueFunction (
-                                                     [texte] (float v, int) { return texte (v); })));
+        layout.add (std::make_unique<Float> (juce::ParameterID{id, corla::versionHint}, nom, plage, defaut,
+                                             Attributs().withLabel (unite).withStringFromValueFunction (
+                                                 [texte] (float v, int) { return texte (v); })));
     };
 
     juce::StringArray notes;
@@ -34,27 +32,30 @@ juce::AudioProcessorValueTreeState::ParameterLayout reglages()
         gammes.add (nom);
 
     layout.add (std::make_unique<juce::AudioParameterChoice> (
-        juce::ParameterID {"tonique", corla::versionHint}, "Key", notes, 0));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (
-        juce::ParameterID {"gamme", corla::versionHint}, "Scale", gammes, 0));
+        juce::ParameterID{"tonique", corla::versionHint}, "Key", notes, 0));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID{"gamme", corla::versionHint},
+                                                              "Scale", gammes, 0));
     continu ("vitesse", "Retune Speed", {0.0f, 400.0f, 1.0f, 0.3653681f}, 20.0f, "ms", corla::texteEntier);
     continu ("humanize", "Humanize", {0.0f, 100.0f, 1.0f}, 0.0f, "%", corla::texteEntier);
     continu ("vibrato", "Vibrato", {-100.0f, 100.0f, 1.0f}, 0.0f, "%", corla::texteEntierSigne);
     continu ("formant", "Formant", {-12.0f, 12.0f, 0.1f}, 0.0f, "st", corla::texteDixiemeSigne);
     layout.add (std::make_unique<juce::AudioParameterBool> (
-        juce::ParameterID {"preserver", corla::versionHint}, "Preserve Formants", true));
+        juce::ParameterID{"preserver", corla::versionHint}, "Preserve Formants", true));
     continu ("transpose", "Transpose", {-12.0f, 12.0f, 1.0f}, 0.0f, "st", corla::texteEntierSigne);
     continu ("mix", "Mix", {0.0f, 100.0f, 1.0f}, 100.0f, "%", corla::texteEntier);
     continu ("sortie", "Output", {-12.0f, 12.0f, 0.1f}, 0.0f, "dB", corla::texteDixiemeSigne);
     for (int i = 0; i < 12; ++i)
         layout.add (std::make_unique<juce::AudioParameterBool> (
-            juce::ParameterID {"n" + juce::String (i), corla::versionHint},
+            juce::ParameterID{"n" + juce::String (i), corla::versionHint},
             juce::String ("Note ") + justesse::NOMS_NOTES[i], true));
     return layout;
 }
 
 // Halves to even, like the host-facing integer texts.
-int arrondiPair (float v) { return static_cast<int> (std::nearbyint (v)); }
+int arrondiPair (float v)
+{
+    return static_cast<int> (std::nearbyint (v));
+}
 
 } // namespace
 
@@ -62,8 +63,7 @@ DevodozoDezorazad::DevodozoDezorazad()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Entree", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Sortie", juce::AudioChannelSet::stereo(), true)),
-      parametres (*this, nullptr, "CORLA", reglages()),
-      membre ("Reseau Brenvik", "Corla", "plugin", "1.0.0")
+      parametres (*this, nullptr, "CORLA", reglages()), membre ("Reseau Brenvik", "Corla", "plugin", "1.0.0")
 {
     for (auto* id : corla::IDS)
         valeurs.push_back (parametres.getRawParameterValue (id));
@@ -102,17 +102,44 @@ DevodozoDezorazad::~DevodozoDezorazad()
     filMesures->stopThread (2000);
 }
 
-const juce::String DevodozoDezorazad::getName() const { return "Corla"; }
+const juce::String DevodozoDezorazad::getName() const
+{
+    return "Corla";
+}
 void DevodozoDezorazad::releaseResources() {}
-double DevodozoDezorazad::getTailLengthSeconds() const { return 0.0; }
-bool DevodozoDezorazad::acceptsMidi() const { return false; }
-bool DevodozoDezorazad::producesMidi() const { return false; }
-bool DevodozoDezorazad::isMidiEffect() const { return false; }
-bool DevodozoDezorazad::hasEditor() const { return true; }
-int DevodozoDezorazad::getNumPrograms() { return 1; }
-int DevodozoDezorazad::getCurrentProgram() { return 0; }
+double DevodozoDezorazad::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+bool DevodozoDezorazad::acceptsMidi() const
+{
+    return false;
+}
+bool DevodozoDezorazad::producesMidi() const
+{
+    return false;
+}
+bool DevodozoDezorazad::isMidiEffect() const
+{
+    return false;
+}
+bool DevodozoDezorazad::hasEditor() const
+{
+    return true;
+}
+int DevodozoDezorazad::getNumPrograms()
+{
+    return 1;
+}
+int DevodozoDezorazad::getCurrentProgram()
+{
+    return 0;
+}
 void DevodozoDezorazad::setCurrentProgram (int) {}
-const juce::String DevodozoDezorazad::getProgramName (int) { return {}; }
+const juce::String DevodozoDezorazad::getProgramName (int)
+{
+    return {};
+}
 void DevodozoDezorazad::changeProgramName (int, const juce::String&) {}
 
 juce::AudioProcessorEditor* DevodozoDezorazad::createEditor()
@@ -123,8 +150,8 @@ juce::AudioProcessorEditor* DevodozoDezorazad::createEditor()
 bool DevodozoDezorazad::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto entree = layouts.getMainInputChannelSet();
-    return entree == layouts.getMainOutputChannelSet()
-           && (entree == juce::AudioChannelSet::mono() || entree == juce::AudioChannelSet::stereo());
+    return entree == layouts.getMainOutputChannelSet() &&
+           (entree == juce::AudioChannelSet::mono() || entree == juce::AudioChannelSet::stereo());
 }
 
 int DevodozoDezorazad::nbCanauxTraites() const

@@ -4,8 +4,8 @@
 #include "EcouteChef.h"
 #include "Historique.h"
 #include "Membre.h"
-#include "Reduction.h"
 #include "Moteur.h"
+#include "Reduction.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -82,26 +82,26 @@ private:
     justesse::Moteur moteur;
     brenvik::reseau::Membre membre;
 
-    std::atomic<double> dernierSignalMs {0.0};
-    std::atomic<float> crete {0.0f};
-    std::atomic<double> sommeHauteur {0.0};
-    std::atomic<double> sommeEcart {0.0};
-    std::atomic<double> sommeCorrection {0.0};
-    std::atomic<int64_t> nbEchantillons {0};
-    std::atomic<int64_t> nbVoises {0};
+    std::atomic<double> dernierSignalMs{0.0};
+    std::atomic<float> crete{0.0f};
+    std::atomic<double> sommeHauteur{0.0};
+    std::atomic<double> sommeEcart{0.0};
+    std::atomic<double> sommeCorrection{0.0};
+    std::atomic<int64_t> nbEchantillons{0};
+    std::atomic<int64_t> nbVoises{0};
     Historique historique;
 
     std::vector<std::atomic<float>*> valeurs;
-    std::array<juce::RangedAudioParameter*, 12> interrupteurs {};
+    std::array<juce::RangedAudioParameter*, 12> interrupteurs{};
     std::unique_ptr<FilMesures> filMesures;
 
-    std::atomic<int32_t> toniqueAppliquee {0};
-    std::atomic<int32_t> gammeAppliquee {0};
-    std::atomic<int32_t> masqueNotes {0};
+    std::atomic<int32_t> toniqueAppliquee{0};
+    std::atomic<int32_t> gammeAppliquee{0};
+    std::atomic<int32_t> masqueNotes{0};
 
-    std::array<float, justesse::Moteur::tailleMorceau> entreeMorceau {};
-    std::array<float, justesse::Moteur::tailleMorceau> sortieMorceau {};
-    std::array<float, justesse::Moteur::tailleMorceau> noteMorceau {};
+    std::array<float, justesse::Moteur::tailleMorceau> entreeMorceau{};
+    std::array<float, justesse::Moteur::tailleMorceau> sortieMorceau{};
+    std::array<float, justesse::Moteur::tailleMorceau> noteMorceau{};
 
     // History hop (pasHistorique) and running reduction of the current point and block.
     Reduction reduction;

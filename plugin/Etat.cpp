@@ -11,7 +11,7 @@ void DevodozoDezorazad::setStateInformation (const void* data, int sizeInBytes)
 {
     // Anything malformed (short, wrong magic, empty or broken XML, foreign root) is ignored.
     const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (parametres.state.getType()))
+    if (xml == nullptr || !xml->hasTagName (parametres.state.getType()))
         return;
 
     auto arbre = juce::ValueTree::fromXml (*xml);
@@ -25,9 +25,9 @@ void DevodozoDezorazad::setStateInformation (const void* data, int sizeInBytes)
         const auto valeur = enfant.isValid() ? enfant.getProperty ("value") : juce::var();
         // A missing child or a value that is not a finite number takes the parameter's default,
         // rather than keeping the current value or poisoning the audio with NaN.
-        if (! enfant.isValid() || ! std::isfinite (static_cast<double> (valeur)))
+        if (!enfant.isValid() || !std::isfinite (static_cast<double> (valeur)))
         {
-            if (! enfant.isValid())
+            if (!enfant.isValid())
             {
                 enfant = juce::ValueTree ("PARAM");
                 enfant.setProperty ("id", id, nullptr);

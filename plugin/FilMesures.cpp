@@ -14,21 +14,21 @@ constexpr float planDb = -150.0f;
 
 } // namespace
 
-DevodozoDezorazad::FilMesures::FilMesures(DevodozoDezorazad& proprietaire)
-    : juce::Thread("Corla mesures"), processeur(proprietaire)
+DevodozoDezorazad::FilMesures::FilMesures (DevodozoDezorazad& proprietaire)
+    : juce::Thread ("Corla mesures"), processeur (proprietaire)
 {
 }
 
 DevodozoDezorazad::FilMesures::~FilMesures()
 {
-    stopThread(2000);
+    stopThread (2000);
 }
 
 void DevodozoDezorazad::FilMesures::run()
 {
     while (!threadShouldExit())
     {
-        wait(periodeMs);
+        wait (periodeMs);
         if (threadShouldExit())
             return;
         // Read on every turn, connected or not, so that totals never pile up across turns.
@@ -36,10 +36,10 @@ void DevodozoDezorazad::FilMesures::run()
         if (!processeur.membre.connecte)
             continue;
         const auto& ecoute = processeur.ecouteChef;
-        const auto message = composer(releve, juce::Time::getMillisecondCounterHiRes(), ecoute.debutDemande(),
-                                      [&ecoute] { return ecoute.etat(); });
+        const auto message = composer (releve, juce::Time::getMillisecondCounterHiRes(),
+                                       ecoute.debutDemande(), [&ecoute] { return ecoute.etat(); });
         if (!message.isVoid())
-            processeur.membre.envoyer(message);
+            processeur.membre.envoyer (message);
     }
 }
 
@@ -47,19 +47,19 @@ DevodozoDezorazad::FilMesures::Releve DevodozoDezorazad::FilMesures::relever()
 {
     auto& p = processeur;
     Releve r;
-    r.crete = p.crete.exchange(0.0f);
-    r.sommeHauteur = p.sommeHauteur.exchange(0.0);
-    r.sommeEcart = p.sommeEcart.exchange(0.0);
-    r.sommeCorrection = p.sommeCorrection.exchange(0.0);
-    r.echantillons = p.nbEchantillons.exchange(0);
-    r.voises = p.nbVoises.exchange(0);
+    r.crete = p.crete.exchange (0.0f);
+    r.sommeHauteur = p.sommeHauteur.exchange (0.0);
+    r.sommeEcart = p.sommeEcart.exchange (0.0);
+    r.sommeCorrection = p.sommeCorrection.exchange (0.0);
+    r.echantillons = p.nbEchantillons.exchange (0);
+    r.voises = p.nbVoises.exchange (0);
     r.dernierSignalMs = p.dernierSignalMs.load();
     return r;
 }
 
-juce::var DevodozoDezorazad::FilMesures::composer(const Releve& releve, double maintenantMs,
-                                                  double debutEcouteMs,
-                                                  const std::function<juce::var()>& etatEcoute)
+juce::var DevodozoDezorazad::FilMesures::composer (const Releve& releve, double maintenantMs,
+                                                   double debutEcouteMs,
+                                                   const std::function<juce::var()>& etatEcoute)
 {
     using brenvik::reseau::objet;
     const bool ecouteEnCours = debutEcouteMs > 0.0 && maintenantMs - debutEcouteMs < dureeEcouteMs;
@@ -67,27 +67,27 @@ juce::var DevodozoDezorazad::FilMesures::composer(const Releve& releve, double m
     if (maintenantMs - releve.dernierSignalMs < silenceMs && releve.echantillons > 0)
     {
         const auto v = releve.voises;
-        const double diviseur = v >= 2 ? static_cast<double>(v) : 1.0;
+        const double diviseur = v >= 2 ? static_cast<double> (v) : 1.0;
         const float entree =
-            releve.crete <= 0.0f ? planDb : juce::jmax(20.0f * std::log10(releve.crete), planDb);
-        const double chant = 100.0 * static_cast<double>(v) / static_cast<double>(releve.echantillons);
+            releve.crete <= 0.0f ? planDb : juce::jmax (20.0f * std::log10 (releve.crete), planDb);
+        const double chant = 100.0 * static_cast<double> (v) / static_cast<double> (releve.echantillons);
         const double hauteur =
-            v > 0 ? 440.0 * std::exp2((releve.sommeHauteur / diviseur - 69.0) / 12.0) : 0.0;
+            v > 0 ? 440.0 * std::exp2 ((releve.sommeHauteur / diviseur - 69.0) / 12.0) : 0.0;
         const double ecart = v > 0 ? releve.sommeEcart / diviseur : 0.0;
         const double correction = v > 0 ? releve.sommeCorrection / diviseur : 0.0;
 
-        auto message = objet({{"type", "mesures"},
-                              {"entree", entree},
-                              {"chant", chant},
-                              {"hauteur", hauteur},
-                              {"ecart", ecart},
-                              {"correction", correction}});
+        auto message = objet ({{"type", "mesures"},
+                               {"entree", entree},
+                               {"chant", chant},
+                               {"hauteur", hauteur},
+                               {"ecart", ecart},
+                               {"correction", correction}});
         if (ecouteEnCours)
-            message.getDynamicObject()->setProperty("ecouteChef", etatEcoute());
+            message.getDynamicObject()->setProperty ("ecouteChef", etatEcoute());
         return message;
     }
 
     if (ecouteEnCours)
-        return objet({{"type", "ecoute-chef"}, {"ecouteChef", etatEcoute()}});
+        return objet ({{"type", "ecoute-chef"}, {"ecouteChef", etatEcoute()}});
     return {};
 }

@@ -25,20 +25,20 @@ public:
         double dernierSignalMs = 0.0;
     };
 
-    explicit FilMesures(DevodozoDezorazad& proprietaire);
+    explicit FilMesures (DevodozoDezorazad& proprietaire);
     ~FilMesures() override;
 
     void run() override;
 
     // The message one turn sends, or void when it sends nothing. `debutEcouteMs` is the arrival of
     // the leader's last listening request (0 for none); `etatEcoute` gives its state.
-    static juce::var composer(const Releve& releve, double maintenantMs, double debutEcouteMs,
-                              const std::function<juce::var()>& etatEcoute);
+    static juce::var composer (const Releve& releve, double maintenantMs, double debutEcouteMs,
+                               const std::function<juce::var()>& etatEcoute);
 
 private:
     Releve relever();
 
     DevodozoDezorazad& processeur;
 
-    JUCE_DECLARE_NON_COPYABLE(FilMesures)
+    JUCE_DECLARE_NON_COPYABLE (FilMesures)
 };

@@ -13,10 +13,10 @@ struct Historique
 {
     static constexpr int taille = 1024;
 
-    std::array<std::atomic<float>, taille> hauteurEntree {};   // mean detected pitch, MIDI; 0 = none
-    std::array<std::atomic<float>, taille> hauteurSortie {};   // mean output pitch, MIDI; 0 = none
-    std::array<std::atomic<float>, taille> noteCible {};       // target note of the last voiced sample
-    std::atomic<int32_t> position {0};                          // points written; next at position & 1023
+    std::array<std::atomic<float>, taille> hauteurEntree{}; // mean detected pitch, MIDI; 0 = none
+    std::array<std::atomic<float>, taille> hauteurSortie{}; // mean output pitch, MIDI; 0 = none
+    std::array<std::atomic<float>, taille> noteCible{};     // target note of the last voiced sample
+    std::atomic<int32_t> position{0};                       // points written; next at position & 1023
 
     // Audio thread only.
     void ecrire (float entree, float sortie, float cible) noexcept

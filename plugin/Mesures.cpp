@@ -23,86 +23,86 @@ enum Gamme
 
 } // namespace
 
-std::vector<float> monoDe(const juce::AudioBuffer<float>& audio)
+std::vector<float> monoDe (const juce::AudioBuffer<float>& audio)
 {
     const int n = audio.getNumSamples();
     if (audio.getNumChannels() < 1 || n < 1)
         return {};
-    const float* gauche = audio.getReadPointer(0);
-    std::vector<float> mono(gauche, gauche + n);
+    const float* gauche = audio.getReadPointer (0);
+    std::vector<float> mono (gauche, gauche + n);
     if (audio.getNumChannels() >= 2)
     {
-        const float* droite = audio.getReadPointer(1);
+        const float* droite = audio.getReadPointer (1);
         for (int i = 0; i < n; ++i)
-            mono[static_cast<size_t>(i)] = 0.5f * (mono[static_cast<size_t>(i)] + droite[i]);
+            mono[static_cast<size_t> (i)] = 0.5f * (mono[static_cast<size_t> (i)] + droite[i]);
     }
     return mono;
 }
 
-justesse::Tonalite tonaliteDe(const juce::AudioBuffer<float>& audio, double frequence)
+justesse::Tonalite tonaliteDe (const juce::AudioBuffer<float>& audio, double frequence)
 {
-    const std::vector<float> mono = monoDe(audio);
-    return justesse::tonaliteDe(justesse::histogrammeDe(mono.data(), mono.size(), frequence));
+    const std::vector<float> mono = monoDe (audio);
+    return justesse::tonaliteDe (justesse::histogrammeDe (mono.data(), mono.size(), frequence));
 }
 
-brenvik::autoreglage::Resultat resultatDe(const justesse::Tonalite& tonalite)
+brenvik::autoreglage::Resultat resultatDe (const justesse::Tonalite& tonalite)
 {
     if (!tonalite.trouvee)
     {
         brenvik::autoreglage::Resultat r;
-        r.erreur = juce::String::fromUTF8(
+        r.erreur = juce::String::fromUTF8 (
             "je n'ai pas assez entendu chanter : lance un passage où la voix tient des notes");
         return r;
     }
 
-    const int tonique = juce::jlimit(0, 11, static_cast<int>(tonalite.tonique));
+    const int tonique = juce::jlimit (0, 11, static_cast<int> (tonalite.tonique));
     const bool sure = tonalite.confiance >= confianceSure;
     const int gamme = !sure ? chromatique : (tonalite.mineur ? mineure : majeure);
-    const int masque = justesse::masqueGamme(tonique, gamme);
-    const juce::String pourcentage(static_cast<int>(std::lround(100.0 * tonalite.confiance)));
-    const juce::String nom(justesse::nomTonalite(tonalite));
+    const int masque = justesse::masqueGamme (tonique, gamme);
+    const juce::String pourcentage (static_cast<int> (std::lround (100.0 * tonalite.confiance)));
+    const juce::String nom (justesse::nomTonalite (tonalite));
 
     brenvik::autoreglage::Resultat r;
-    r.reglages.emplace_back("tonique", static_cast<float>(tonique));
-    r.reglages.emplace_back("gamme", static_cast<float>(gamme));
+    r.reglages.emplace_back ("tonique", static_cast<float> (tonique));
+    r.reglages.emplace_back ("gamme", static_cast<float> (gamme));
     for (int i = 0; i < 12; ++i)
-        r.reglages.emplace_back("n" + juce::String(i), (masque >> i) & 1 ? 1.0f : 0.0f);
-    r.reglages.emplace_back("vitesse", vitesseProposee);
+        r.reglages.emplace_back ("n" + juce::String (i), (masque >> i) & 1 ? 1.0f : 0.0f);
+    r.reglages.emplace_back ("vitesse", vitesseProposee);
 
-    const juce::String vitesse =
-        juce::String::fromUTF8(" · Retune Speed ") + juce::String(static_cast<int>(vitesseProposee)) + " ms";
+    const juce::String vitesse = juce::String::fromUTF8 (" · Retune Speed ") +
+                                 juce::String (static_cast<int> (vitesseProposee)) + " ms";
     if (sure)
-        r.message = juce::String::fromUTF8("Tonalité trouvée : ") + nom + " (confiance " + pourcentage +
+        r.message = juce::String::fromUTF8 ("Tonalité trouvée : ") + nom + " (confiance " + pourcentage +
                     " %)" + vitesse;
     else
-        r.message = juce::String::fromUTF8("Tonalité incertaine (confiance ") + pourcentage +
-                    juce::String::fromUTF8(" %, peut-être ") + nom + ") : je propose Chromatic" + vitesse;
+        r.message = juce::String::fromUTF8 ("Tonalité incertaine (confiance ") + pourcentage +
+                    juce::String::fromUTF8 (" %, peut-être ") + nom + ") : je propose Chromatic" + vitesse;
     return r;
 }
 
-brenvik::autoreglage::Resultat mesurerTonalite(const juce::AudioBuffer<float>& audio, double frequence)
+brenvik::autoreglage::Resultat mesurerTonalite (const juce::AudioBuffer<float>& audio, double frequence)
 {
-    return resultatDe(tonaliteDe(audio, frequence));
+    return resultatDe (tonaliteDe (audio, frequence));
 }
 
-juce::var mesurerPourMix(const juce::AudioBuffer<float>& audio, double frequence, const juce::var&)
+juce::var mesurerPourMix (const juce::AudioBuffer<float>& audio, double frequence, const juce::var&)
 {
-    const std::vector<float> mono = monoDe(audio);
-    const justesse::Histogramme h = justesse::histogrammeDe(mono.data(), mono.size(), frequence);
-    const justesse::Tonalite tonalite = justesse::tonaliteDe(h);
+    const std::vector<float> mono = monoDe (audio);
+    const justesse::Histogramme h = justesse::histogrammeDe (mono.data(), mono.size(), frequence);
+    const justesse::Tonalite tonalite = justesse::tonaliteDe (h);
 
     juce::Array<juce::var> histogramme;
-    histogramme.ensureStorageAllocated(123);
+    histogramme.ensureStorageAllocated (123);
     for (const double c : h.cases)
-        histogramme.add(c);
-    histogramme.add(h.sommeCos);
-    histogramme.add(h.sommeSin);
-    histogramme.add(h.dureeVoisee);
+        histogramme.add (c);
+    histogramme.add (h.sommeCos);
+    histogramme.add (h.sommeSin);
+    histogramme.add (h.dureeVoisee);
 
-    return brenvik::reseau::objet(
+    return brenvik::reseau::objet (
         {{"histogramme", histogramme},
          {"secondes", h.dureeVoisee},
-         {"tonalite", tonalite.trouvee ? juce::String(justesse::nomTonalite(tonalite)) : juce::String()},
+         {"tonalite", tonalite.trouvee ? juce::String (justesse::nomTonalite (tonalite)) : juce::String()},
          {"confiance", tonalite.trouvee ? tonalite.confiance : 0.0},
          {"sure", tonalite.trouvee && tonalite.confiance >= confianceSure}});
 }

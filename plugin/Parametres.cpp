@@ -7,10 +7,16 @@ namespace corla
 
 namespace
 {
-int arrondiPair (float valeur) { return static_cast<int> (std::nearbyint (valeur)); }
+int arrondiPair (float valeur)
+{
+    return static_cast<int> (std::nearbyint (valeur));
+}
 } // namespace
 
-juce::String texteEntier (float valeur) { return juce::String (arrondiPair (valeur)); }
+juce::String texteEntier (float valeur)
+{
+    return juce::String (arrondiPair (valeur));
+}
 
 juce::String texteEntierSigne (float valeur)
 {

@@ -10,8 +10,8 @@ namespace corla
 inline constexpr int versionHint = 1;
 
 // The ten non-switch parameters, in the order of the raw-value table (the note switches n0..n11 follow).
-inline constexpr const char* IDS[10] = {"tonique", "gamme",     "vitesse", "humanize", "vibrato",
-                                        "formant", "preserver", "transpose", "mix",    "sortie"};
+inline constexpr const char* IDS[10] = {"tonique", "gamme",     "vitesse",   "humanize", "vibrato",
+                                        "formant", "preserver", "transpose", "mix",      "sortie"};
 
 // "20", "-3": nearest integer, halves to even.
 juce::String texteEntier (float valeur);

@@ -12,9 +12,9 @@ struct Reduction
 {
     struct Totaux
     {
-        double hauteur = 0.0;     // sum of d over voiced samples
-        double ecart = 0.0;       // sum of |d - t| in cents over voiced samples with a target
-        double correction = 0.0;  // sum of |o - d| in cents over voiced samples
+        double hauteur = 0.0;    // sum of d over voiced samples
+        double ecart = 0.0;      // sum of |d - t| in cents over voiced samples with a target
+        double correction = 0.0; // sum of |o - d| in cents over voiced samples
         int64_t voises = 0;
     };
 

@@ -8,7 +8,7 @@ namespace
 void ajouter (std::atomic<double>& somme, double valeur) noexcept
 {
     double courant = somme.load (std::memory_order_relaxed);
-    while (! somme.compare_exchange_weak (courant, courant + valeur, std::memory_order_relaxed))
+    while (!somme.compare_exchange_weak (courant, courant + valeur, std::memory_order_relaxed))
     {
     }
 }
@@ -38,7 +38,7 @@ void DevodozoDezorazad::traiterBloc (juce::AudioBuffer<float>& buffer, bool cont
     autoReglage.ecouter (buffer);
     ecouteChef.autoInterne.ecouter (buffer);
 
-    if (! contourne && ! buffer.hasBeenCleared())
+    if (!contourne && !buffer.hasBeenCleared())
     {
         float pic = 0.0f;
         for (int c = 0; c < n; ++c)
@@ -49,7 +49,7 @@ void DevodozoDezorazad::traiterBloc (juce::AudioBuffer<float>& buffer, bool cont
         if (pic > 0.001f)
             dernierSignalMs.store (juce::Time::getMillisecondCounterHiRes(), std::memory_order_relaxed);
         float courant = crete.load (std::memory_order_relaxed);
-        while (pic > courant && ! crete.compare_exchange_weak (courant, pic, std::memory_order_relaxed))
+        while (pic > courant && !crete.compare_exchange_weak (courant, pic, std::memory_order_relaxed))
         {
         }
     }
@@ -60,7 +60,8 @@ void DevodozoDezorazad::traiterBloc (juce::AudioBuffer<float>& buffer, bool cont
     traiterMoteur (buffer, n, reglages);
 }
 
-void DevodozoDezorazad::traiterMoteur (juce::AudioBuffer<float>& buffer, int n, const justesse::Reglages& reglages)
+void DevodozoDezorazad::traiterMoteur (juce::AudioBuffer<float>& buffer, int n,
+                                       const justesse::Reglages& reglages)
 {
     buffer.setNotClear();
     const int total = buffer.getNumSamples();
@@ -68,7 +69,8 @@ void DevodozoDezorazad::traiterMoteur (juce::AudioBuffer<float>& buffer, int n, 
     for (int debut = 0; debut < total; debut += justesse::Moteur::tailleMorceau)
     {
         const int longueur = juce::jmin (justesse::Moteur::tailleMorceau, total - debut);
-        float* canaux[2] = {buffer.getWritePointer (0, debut), n > 1 ? buffer.getWritePointer (1, debut) : nullptr};
+        float* canaux[2] = {buffer.getWritePointer (0, debut),
+                            n > 1 ? buffer.getWritePointer (1, debut) : nullptr};
         if (moteur.traiter (canaux, n, longueur, reglages, entreeMorceau.data(), sortieMorceau.data(),
                             noteMorceau.data()))
             reduction.reduire (entreeMorceau.data(), sortieMorceau.data(), noteMorceau.data(), longueur,

@@ -9,7 +9,7 @@ juce-modules-source juce-modules-source-data juce-tools
 libflac-dev libjack-jackd2-dev lv2-dev
 googletest libgtest-dev libbenchmark-dev fonts-dejavu-core"
 if [ "${1:-}" = "--tests" ]; then
-    paquets="$paquets lilv-utils sordi jalv jackd2 jack-tools sox ardour xvfb xauth clang libclang-rt-14-dev valgrind"
+    paquets="$paquets lilv-utils sordi jalv jackd2 jack-tools sox ardour xvfb xauth clang clang-format libclang-rt-14-dev valgrind git"
 fi
 
 manquants=""

@@ -10,7 +10,7 @@ inline int portLibre (int nombre)
     for (;;)
     {
         juce::StreamingSocket sonde;
-        if (! sonde.createListener (0, "127.0.0.1"))
+        if (!sonde.createListener (0, "127.0.0.1"))
             continue;
         const int base = sonde.getBoundPort();
         sonde.close();

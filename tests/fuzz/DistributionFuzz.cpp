@@ -10,19 +10,19 @@
 namespace
 {
 
-void verifier(const juce::String&, float valeur)
+void verifier (const juce::String&, float valeur)
 {
-    if (!std::isfinite(valeur))
+    if (!std::isfinite (valeur))
         std::abort();
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille)
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* donnees, size_t taille)
 {
     static const brenvik::reseau::Reglage regler = verifier;
-    static const brenvik::reseau::Destinataire recevoir = [](const juce::var& message)
-    { (void)juce::JSON::toString(message, true); };
-    brenvik::reseau::distribuer(juce::MemoryBlock(donnees, taille), regler, regler, recevoir);
+    static const brenvik::reseau::Destinataire recevoir = [] (const juce::var& message)
+    { (void)juce::JSON::toString (message, true); };
+    brenvik::reseau::distribuer (juce::MemoryBlock (donnees, taille), regler, regler, recevoir);
     return 0;
 }

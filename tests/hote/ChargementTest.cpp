@@ -24,18 +24,18 @@ std::vector<Format> formats()
     };
 }
 
-std::unique_ptr<juce::AudioPluginInstance> charger(const Format& f, juce::AudioPluginFormat& format,
-                                                   double frequence)
+std::unique_ptr<juce::AudioPluginInstance> charger (const Format& f, juce::AudioPluginFormat& format,
+                                                    double frequence)
 {
     if (f.dossier.isNotEmpty())
-        format.searchPathsForPlugins(juce::FileSearchPath(f.dossier), true, false);
+        format.searchPathsForPlugins (juce::FileSearchPath (f.dossier), true, false);
     juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile(types, f.identifiant);
+    format.findAllTypesForFile (types, f.identifiant);
     if (types.isEmpty())
         return nullptr;
     juce::String erreur;
-    auto instance = format.createInstanceFromDescription(*types[0], frequence, 512, erreur);
-    EXPECT_TRUE(erreur.isEmpty()) << erreur;
+    auto instance = format.createInstanceFromDescription (*types[0], frequence, 512, erreur);
+    EXPECT_TRUE (erreur.isEmpty()) << erreur;
     return instance;
 }
 
@@ -43,13 +43,13 @@ class Chargement : public testing::TestWithParam<Format>
 {
 };
 
-TEST_P(Chargement, HostSeesParametersLatencyStateAndDelay)
+TEST_P (Chargement, HostSeesParametersLatencyStateAndDelay)
 {
     const auto& f = GetParam();
     auto format = f.creer();
-    auto plugin = charger(f, *format, 48000.0);
-    ASSERT_NE(plugin, nullptr) << "could not load " << f.identifiant;
-    EXPECT_EQ(plugin->getName(), "Corla");
+    auto plugin = charger (f, *format, 48000.0);
+    ASSERT_NE (plugin, nullptr) << "could not load " << f.identifiant;
+    EXPECT_EQ (plugin->getName(), "Corla");
 
     // VST3 adds the host's bypass parameter to our 22; the LV2 host sorts parameters by their URI.
     juce::StringArray noms;
@@ -57,44 +57,44 @@ TEST_P(Chargement, HostSeesParametersLatencyStateAndDelay)
     for (auto* p : plugin->getParameters())
         if (p != plugin->getBypassParameter())
         {
-            noms.add(p->getName(64));
+            noms.add (p->getName (64));
             if (noms.strings.getLast() == "Retune Speed")
                 vitesse = p;
         }
-    ASSERT_EQ(noms.size(), 22) << noms.joinIntoString(", ");
+    ASSERT_EQ (noms.size(), 22) << noms.joinIntoString (", ");
     for (auto* attendu : {"Key", "Scale", "Retune Speed", "Humanize", "Vibrato", "Formant",
                           "Preserve Formants", "Transpose", "Mix", "Output", "Note C", "Note F#", "Note B"})
-        EXPECT_TRUE(noms.contains(attendu)) << attendu;
-    ASSERT_NE(vitesse, nullptr);
+        EXPECT_TRUE (noms.contains (attendu)) << attendu;
+    ASSERT_NE (vitesse, nullptr);
 
     plugin->enableAllBuses();
-    plugin->setPlayConfigDetails(2, 2, 48000.0, 512);
-    plugin->prepareToPlay(48000.0, 512);
+    plugin->setPlayConfigDetails (2, 2, 48000.0, 512);
+    plugin->prepareToPlay (48000.0, 512);
 
     // State round trip from the outside: change Retune Speed, save, load into a second instance. LV2
     // carries parameter changes in both directions inside run(), so each side processes a block.
-    juce::AudioBuffer<float> tampon(2, 512);
+    juce::AudioBuffer<float> tampon (2, 512);
     juce::MidiBuffer midi;
-    vitesse->setValueNotifyingHost(0.25f);
+    vitesse->setValueNotifyingHost (0.25f);
     tampon.clear();
-    plugin->processBlock(tampon, midi);
+    plugin->processBlock (tampon, midi);
     juce::MemoryBlock etat;
-    plugin->getStateInformation(etat);
+    plugin->getStateInformation (etat);
 
-    auto autre = charger(f, *format, 48000.0);
-    ASSERT_NE(autre, nullptr);
+    auto autre = charger (f, *format, 48000.0);
+    ASSERT_NE (autre, nullptr);
     autre->enableAllBuses();
-    autre->setPlayConfigDetails(2, 2, 48000.0, 512);
-    autre->prepareToPlay(48000.0, 512);
-    autre->setStateInformation(etat.getData(), static_cast<int>(etat.getSize()));
+    autre->setPlayConfigDetails (2, 2, 48000.0, 512);
+    autre->prepareToPlay (48000.0, 512);
+    autre->setStateInformation (etat.getData(), static_cast<int> (etat.getSize()));
     tampon.clear();
-    autre->processBlock(tampon, midi);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+    autre->processBlock (tampon, midi);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     const auto& restaures = autre->getParameters();
-    const auto restauree = std::find_if(restaures.begin(), restaures.end(),
-                                        [](auto* p) { return p->getName(64) == "Retune Speed"; });
-    ASSERT_NE(restauree, restaures.end());
-    EXPECT_NEAR((*restauree)->getValue(), 0.25f, 1e-6f);
+    const auto restauree = std::find_if (restaures.begin(), restaures.end(),
+                                         [] (auto* p) { return p->getName (64) == "Retune Speed"; });
+    ASSERT_NE (restauree, restaures.end());
+    EXPECT_NEAR ((*restauree)->getValue(), 0.25f, 1e-6f);
     autre->releaseResources();
 
     // An impulse on silence (nothing voiced, fully wet) comes out exactly `latency` samples later.
@@ -104,24 +104,24 @@ TEST_P(Chargement, HostSeesParametersLatencyStateAndDelay)
         tampon.clear();
         if (bloc == 0)
         {
-            tampon.setSample(0, 100, 0.5f);
-            tampon.setSample(1, 100, 0.5f);
+            tampon.setSample (0, 100, 0.5f);
+            tampon.setSample (1, 100, 0.5f);
         }
-        plugin->processBlock(tampon, midi);
+        plugin->processBlock (tampon, midi);
         for (int i = 0; i < 512 && position < 0; ++i)
-            if (std::abs(tampon.getSample(0, i)) > 0.25f)
+            if (std::abs (tampon.getSample (0, i)) > 0.25f)
                 position = bloc * 512 + i;
     }
     // Formats report a latency change asynchronously (VST3 restarts the component on the message
     // thread, LV2 publishes it on its latency port while running): let both arrive.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
-    EXPECT_EQ(plugin->getLatencySamples(), 480);
-    EXPECT_EQ(position - 100, 480);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    EXPECT_EQ (plugin->getLatencySamples(), 480);
+    EXPECT_EQ (position - 100, 480);
     plugin->releaseResources();
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, Chargement, testing::ValuesIn(formats()),
-                         [](const testing::TestParamInfo<Format>& parametre)
-                         { return std::string(parametre.param.nom); });
+INSTANTIATE_TEST_SUITE_P (Formats, Chargement, testing::ValuesIn (formats()),
+                          [] (const testing::TestParamInfo<Format>& parametre)
+                          { return std::string (parametre.param.nom); });
 
 } // namespace

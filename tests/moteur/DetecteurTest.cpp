@@ -14,7 +14,7 @@ namespace justesse
 // hides its effect.
 struct EssaiDetecteur
 {
-    static double lisser(Detecteur& d, double p) { return d.lisser(p); }
+    static double lisser (Detecteur& d, double p) { return d.lisser (p); }
 };
 
 } // namespace justesse
@@ -33,24 +33,24 @@ struct Trames
 };
 
 // Pushes x and scores the frames completed from sample `debut` on against the true period.
-Trames analyser(Detecteur& d, const std::vector<float>& x, size_t debut, double periodeVraie)
+Trames analyser (Detecteur& d, const std::vector<float>& x, size_t debut, double periodeVraie)
 {
     Trames t;
     for (size_t i = 0; i < x.size(); ++i)
     {
-        if (!d.pousser(x[i]) || i < debut)
+        if (!d.pousser (x[i]) || i < debut)
             continue;
         ++t.total;
         if (!d.estVoise())
             continue;
         ++t.voisees;
-        t.pireCents = std::max(t.pireCents, std::abs(essais::cents(periodeVraie, d.periodeTrouvee())));
-        t.clarteMin = std::min(t.clarteMin, static_cast<double>(d.clarteTrouvee()));
+        t.pireCents = std::max (t.pireCents, std::abs (essais::cents (periodeVraie, d.periodeTrouvee())));
+        t.clarteMin = std::min (t.clarteMin, static_cast<double> (d.clarteTrouvee()));
     }
     return t;
 }
 
-TEST(Detecteur, PreparationFollowsTheRate)
+TEST (Detecteur, PreparationFollowsTheRate)
 {
     struct Cas
     {
@@ -63,103 +63,103 @@ TEST(Detecteur, PreparationFollowsTheRate)
     };
     for (const auto& c : cas)
     {
-        SCOPED_TRACE(c.frequence);
+        SCOPED_TRACE (c.frequence);
         Detecteur d;
-        d.preparer(c.frequence);
-        EXPECT_EQ(d.facteurDecimation(), c.facteur);
-        EXPECT_EQ(d.retardMinimal(), c.retardMin);
-        EXPECT_EQ(d.retardMaximal(), c.retardMax);
-        EXPECT_EQ(d.pasTrames(), c.pas);
+        d.preparer (c.frequence);
+        EXPECT_EQ (d.facteurDecimation(), c.facteur);
+        EXPECT_EQ (d.retardMinimal(), c.retardMin);
+        EXPECT_EQ (d.retardMaximal(), c.retardMax);
+        EXPECT_EQ (d.pasTrames(), c.pas);
     }
 }
 
 // Steady tones over the whole range at the usual rates: every frame after the first 100 ms is voiced
 // and within a few cents, for a pure sine and for a tone with five harmonics.
-TEST(Detecteur, FindsThePeriodFrom70To1000Hz)
+TEST (Detecteur, FindsThePeriodFrom70To1000Hz)
 {
     for (const double frequence : {44100.0, 48000.0, 96000.0})
         for (const double f0 : {70.0, 82.0, 110.0, 147.0, 220.0, 311.0, 440.0, 622.0, 880.0, 1000.0})
             for (const int harmoniques : {1, 5})
             {
-                SCOPED_TRACE(std::to_string(frequence) + " Hz rate, " + std::to_string(f0) + " Hz, " +
-                             std::to_string(harmoniques) + " harmonics");
+                SCOPED_TRACE (std::to_string (frequence) + " Hz rate, " + std::to_string (f0) + " Hz, " +
+                              std::to_string (harmoniques) + " harmonics");
                 Detecteur d;
-                d.preparer(frequence);
-                const auto x = essais::sonHarmonique(f0, frequence, 0.4, harmoniques);
-                const auto t = analyser(d, x, static_cast<size_t>(0.1 * frequence), frequence / f0);
-                EXPECT_GT(t.total, 100);
-                EXPECT_EQ(t.voisees, t.total);
-                EXPECT_LT(t.pireCents, 2.0);
-                EXPECT_GT(t.clarteMin, 0.9);
+                d.preparer (frequence);
+                const auto x = essais::sonHarmonique (f0, frequence, 0.4, harmoniques);
+                const auto t = analyser (d, x, static_cast<size_t> (0.1 * frequence), frequence / f0);
+                EXPECT_GT (t.total, 100);
+                EXPECT_EQ (t.voisees, t.total);
+                EXPECT_LT (t.pireCents, 2.0);
+                EXPECT_GT (t.clarteMin, 0.9);
             }
 }
 
 // Consonants, breaths, silence and hum must never reach the correction.
-TEST(Detecteur, StaysUnvoicedOnNoiseHissFaintSoundAndHum)
+TEST (Detecteur, StaysUnvoicedOnNoiseHissFaintSoundAndHum)
 {
     struct Cas
     {
         const char* nom;
-        std::vector<float> (*son)(double frequence);
+        std::vector<float> (*son) (double frequence);
     };
     const Cas cas[] = {
-        {"loud white noise", [](double f) { return essais::bruitBlanc(0.5, f, 0.8); }},
-        {"quiet white noise", [](double f) { return essais::bruitBlanc(0.5, f, 0.01); }},
-        {"220 Hz at -80 dBFS", [](double f) { return essais::sonHarmonique(220.0, f, 0.5, 5, 1e-4); }},
+        {"loud white noise", [] (double f) { return essais::bruitBlanc (0.5, f, 0.8); }},
+        {"quiet white noise", [] (double f) { return essais::bruitBlanc (0.5, f, 0.01); }},
+        {"220 Hz at -80 dBFS", [] (double f) { return essais::sonHarmonique (220.0, f, 0.5, 5, 1e-4); }},
         {"3.5 kHz tone with its harmonics",
-         [](double f) { return essais::sonHarmonique(3500.0, f, 0.5, 3); }},
-        {"60 Hz hum", [](double f) { return essais::sonHarmonique(60.0, f, 0.5, 1); }},
+         [] (double f) { return essais::sonHarmonique (3500.0, f, 0.5, 3); }},
+        {"60 Hz hum", [] (double f) { return essais::sonHarmonique (60.0, f, 0.5, 1); }},
     };
     for (const double frequence : {44100.0, 48000.0, 96000.0})
         for (const auto& c : cas)
         {
-            SCOPED_TRACE(std::string(c.nom) + " at " + std::to_string(frequence));
+            SCOPED_TRACE (std::string (c.nom) + " at " + std::to_string (frequence));
             Detecteur d;
-            d.preparer(frequence);
-            const auto t = analyser(d, c.son(frequence), 0, 1.0);
-            EXPECT_GT(t.total, 200);
-            EXPECT_EQ(t.voisees, 0);
+            d.preparer (frequence);
+            const auto t = analyser (d, c.son (frequence), 0, 1.0);
+            EXPECT_GT (t.total, 200);
+            EXPECT_EQ (t.voisees, 0);
         }
 }
 
 // A tone whose second harmonic dominates looks, frame by frame, as periodic at half its period. Sung
 // after a clear note of the same pitch it must keep the note's period (octave guard); heard on its own
 // from the start it is taken at the octave above, which shows that the guard is what holds it.
-TEST(Detecteur, OctaveGuardHoldsTheNoteThroughAWeakFundamental)
+TEST (Detecteur, OctaveGuardHoldsTheNoteThroughAWeakFundamental)
 {
     const double frequence = 48000.0, f0 = 200.0;
-    const auto faible = [&](double secondes)
+    const auto faible = [&] (double secondes)
     {
-        std::vector<float> x(static_cast<size_t>(secondes * frequence));
+        std::vector<float> x (static_cast<size_t> (secondes * frequence));
         for (size_t i = 0; i < x.size(); ++i)
         {
-            const double t = static_cast<double>(i) / frequence;
-            x[i] = static_cast<float>(0.5 * std::sin(2 * M_PI * 2 * f0 * t) +
-                                      0.08 * std::sin(2 * M_PI * f0 * t));
+            const double t = static_cast<double> (i) / frequence;
+            x[i] = static_cast<float> (0.5 * std::sin (2 * M_PI * 2 * f0 * t) +
+                                       0.08 * std::sin (2 * M_PI * f0 * t));
         }
         return x;
     };
 
     Detecteur seul;
-    seul.preparer(frequence);
-    const auto t = analyser(seul, faible(0.4), static_cast<size_t>(0.1 * frequence), frequence / (2 * f0));
-    ASSERT_GT(t.voisees, 100);
-    EXPECT_LT(t.pireCents, 2.0);
+    seul.preparer (frequence);
+    const auto t = analyser (seul, faible (0.4), static_cast<size_t> (0.1 * frequence), frequence / (2 * f0));
+    ASSERT_GT (t.voisees, 100);
+    EXPECT_LT (t.pireCents, 2.0);
 
     // The clear note lasts a whole number of periods, so the change of timbre keeps the waveform's
     // phase and level. The frames whose window straddles the change are not scored.
     Detecteur d;
-    d.preparer(frequence);
-    const auto clair = analyser(d, essais::sonHarmonique(f0, frequence, 0.2, 2, 0.55),
-                                static_cast<size_t>(0.1 * frequence), frequence / f0);
-    const auto garde = analyser(d, faible(0.3), static_cast<size_t>(0.03 * frequence), frequence / f0);
-    EXPECT_EQ(clair.voisees, clair.total);
-    EXPECT_GT(garde.voisees, 120);
-    EXPECT_EQ(garde.voisees, garde.total);
-    EXPECT_LT(garde.pireCents, 2.0);
+    d.preparer (frequence);
+    const auto clair = analyser (d, essais::sonHarmonique (f0, frequence, 0.2, 2, 0.55),
+                                 static_cast<size_t> (0.1 * frequence), frequence / f0);
+    const auto garde = analyser (d, faible (0.3), static_cast<size_t> (0.03 * frequence), frequence / f0);
+    EXPECT_EQ (clair.voisees, clair.total);
+    EXPECT_GT (garde.voisees, 120);
+    EXPECT_EQ (garde.voisees, garde.total);
+    EXPECT_LT (garde.pireCents, 2.0);
 }
 
-TEST(Detecteur, MedianOfThreeSmoothsJitterButPassesRealChanges)
+TEST (Detecteur, MedianOfThreeSmoothsJitterButPassesRealChanges)
 {
     struct Cas
     {
@@ -177,50 +177,50 @@ TEST(Detecteur, MedianOfThreeSmoothsJitterButPassesRealChanges)
     };
     for (const auto& c : cas)
     {
-        SCOPED_TRACE(c.nom);
+        SCOPED_TRACE (c.nom);
         Detecteur d;
-        d.preparer(48000.0);
+        d.preparer (48000.0);
         double p = 0.0;
         for (const double periode : c.periodes)
-            p = justesse::EssaiDetecteur::lisser(d, periode);
-        EXPECT_DOUBLE_EQ(p, c.attendue);
+            p = justesse::EssaiDetecteur::lisser (d, periode);
+        EXPECT_DOUBLE_EQ (p, c.attendue);
     }
 }
 
 // A sudden attack after silence is not a steady voice yet: it waits until the level has settled.
-TEST(Detecteur, AttackWaitsForTheLevelToSettle)
+TEST (Detecteur, AttackWaitsForTheLevelToSettle)
 {
     const double frequence = 48000.0;
-    auto x = std::vector<float>(static_cast<size_t>(0.1 * frequence), 0.0f);
-    const auto note = essais::sonHarmonique(220.0, frequence, 0.2, 3);
-    x.insert(x.end(), note.begin(), note.end());
+    auto x = std::vector<float> (static_cast<size_t> (0.1 * frequence), 0.0f);
+    const auto note = essais::sonHarmonique (220.0, frequence, 0.2, 3);
+    x.insert (x.end(), note.begin(), note.end());
     Detecteur d;
-    d.preparer(frequence);
+    d.preparer (frequence);
     double premierVoise = -1.0;
     for (size_t i = 0; i < x.size() && premierVoise < 0.0; ++i)
-        if (d.pousser(x[i]) && d.estVoise())
-            premierVoise = static_cast<double>(i) / frequence - 0.1;
+        if (d.pousser (x[i]) && d.estVoise())
+            premierVoise = static_cast<double> (i) / frequence - 0.1;
     // The comparison window sits 12 ms behind the newest period: not before that has filled.
-    EXPECT_GT(premierVoise, 0.012);
-    EXPECT_LT(premierVoise, 0.04);
+    EXPECT_GT (premierVoise, 0.012);
+    EXPECT_LT (premierVoise, 0.04);
 }
 
 // Re-preparing at another rate forgets everything: the frames match those of a fresh detector.
-TEST(Detecteur, PreparingAgainRestartsFromScratch)
+TEST (Detecteur, PreparingAgainRestartsFromScratch)
 {
-    const auto x = essais::sonHarmonique(180.0, 44100.0, 0.2, 4);
+    const auto x = essais::sonHarmonique (180.0, 44100.0, 0.2, 4);
     Detecteur frais, reutilise;
-    reutilise.preparer(96000.0);
-    for (const float v : essais::sonHarmonique(300.0, 96000.0, 0.2, 2))
-        reutilise.pousser(v);
-    frais.preparer(44100.0);
-    reutilise.preparer(44100.0);
+    reutilise.preparer (96000.0);
+    for (const float v : essais::sonHarmonique (300.0, 96000.0, 0.2, 2))
+        reutilise.pousser (v);
+    frais.preparer (44100.0);
+    reutilise.preparer (44100.0);
     for (const float v : x)
     {
-        ASSERT_EQ(frais.pousser(v), reutilise.pousser(v));
-        ASSERT_EQ(frais.estVoise(), reutilise.estVoise());
-        ASSERT_EQ(frais.periodeTrouvee(), reutilise.periodeTrouvee());
-        ASSERT_EQ(frais.clarteTrouvee(), reutilise.clarteTrouvee());
+        ASSERT_EQ (frais.pousser (v), reutilise.pousser (v));
+        ASSERT_EQ (frais.estVoise(), reutilise.estVoise());
+        ASSERT_EQ (frais.periodeTrouvee(), reutilise.periodeTrouvee());
+        ASSERT_EQ (frais.clarteTrouvee(), reutilise.clarteTrouvee());
     }
 }
 

@@ -11,30 +11,30 @@ namespace justesse
 
 struct EssaiMoteur
 {
-    static void regler(Moteur& m, const Reglages& r) { m.reglagesMoteur = r; }
-    static double corriger(Moteur& m, double midi, double dt) { return m.corrigerHauteur(midi, dt); }
-    static double cible(const Moteur& m) { return m.cible; }
-    static bool verrouille(const Moteur& m) { return m.verrouille; }
+    static void regler (Moteur& m, const Reglages& r) { m.reglagesMoteur = r; }
+    static double corriger (Moteur& m, double midi, double dt) { return m.corrigerHauteur (midi, dt); }
+    static double cible (const Moteur& m) { return m.cible; }
+    static bool verrouille (const Moteur& m) { return m.verrouille; }
 
-    static const std::vector<float>& noyau(const Moteur& m) { return m.noyau; }
-    static int64_t ecrits(const Moteur& m) { return m.ecrits; }
+    static const std::vector<float>& noyau (const Moteur& m) { return m.noyau; }
+    static int64_t ecrits (const Moteur& m) { return m.ecrits; }
 
     // Marks with their periods, oldest first.
     struct Marque
     {
         double position, periode;
     };
-    static std::vector<Marque> marques(const Moteur& m)
+    static std::vector<Marque> marques (const Moteur& m)
     {
         std::vector<Marque> v;
         for (int32_t age = m.nbMarques - 1; age >= 0; --age)
         {
             const int32_t i = (m.teteMarques + 63 - age) % 64;
-            v.push_back({m.marques[i], m.periodesMarques[i]});
+            v.push_back ({m.marques[i], m.periodesMarques[i]});
         }
         return v;
     }
-    static double periodeReference(const Moteur& m) { return m.periodeReference; }
+    static double periodeReference (const Moteur& m) { return m.periodeReference; }
 };
 
 } // namespace justesse

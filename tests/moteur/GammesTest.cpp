@@ -54,13 +54,11 @@ TEST (Gammes, NearestAllowedNoteSendsHalvesDown)
         int masque, note;
     };
     const Cas cas[] = {
-        {61.5, 2741, 62}, // 61 is not in C major
-        {64.5, 2741, 64}, // halfway between 64 and 65: the lower
-        {66.0, 2741, 65}, // equally near 65 and 67
-        {62.0, 512, 57},  // only A: 5 below beats 7 above
-        {60.5, 4095, 60},
-        {60.51, 4095, 61},
-        {60.0, 0, -1},    // nothing allowed
+        {61.5, 2741, 62},                                   // 61 is not in C major
+        {64.5, 2741, 64},                                   // halfway between 64 and 65: the lower
+        {66.0, 2741, 65},                                   // equally near 65 and 67
+        {62.0, 512, 57},                                    // only A: 5 below beats 7 above
+        {60.5, 4095, 60}, {60.51, 4095, 61}, {60.0, 0, -1}, // nothing allowed
     };
     for (const auto& c : cas)
     {

@@ -11,8 +11,8 @@ namespace essais
 
 // Sum of `harmoniques` harmonics of f0 with amplitudes 1/k, scaled to a peak near `niveau`. One
 // harmonic is a pure sine.
-std::vector<float> sonHarmonique(double f0, double frequence, double secondes, int harmoniques = 1,
-                                 double niveau = 0.5);
+std::vector<float> sonHarmonique (double f0, double frequence, double secondes, int harmoniques = 1,
+                                  double niveau = 0.5);
 
 // Harmonic tone (as above) whose pitch moves linearly in MIDI between the points (seconds, MIDI) and
 // holds after the last one; the phase is continuous.
@@ -21,34 +21,35 @@ struct PointHauteur
     double temps;
     double midi;
 };
-std::vector<float> sonTrajectoire(const std::vector<PointHauteur>& points, double frequence, double secondes,
-                                  int harmoniques = 6, double niveau = 0.5);
+std::vector<float> sonTrajectoire (const std::vector<PointHauteur>& points, double frequence, double secondes,
+                                   int harmoniques = 6, double niveau = 0.5);
 
 // Deterministic white noise, uniform in [-niveau, niveau].
-std::vector<float> bruitBlanc(double secondes, double frequence, double niveau, uint32_t graine = 12345);
+std::vector<float> bruitBlanc (double secondes, double frequence, double niveau, uint32_t graine = 12345);
 
 // Cents between two frequencies or periods of the same kind (b relative to a).
-double cents(double a, double b);
+double cents (double a, double b);
 
 // MIDI pitch of a frequency.
-double midiDe(double hz);
+double midiDe (double hz);
 
 // Median of the values (copied).
-double mediane(std::vector<double> valeurs);
+double mediane (std::vector<double> valeurs);
 
 // Standard deviation of the values.
-double ecartType(const std::vector<double>& valeurs);
+double ecartType (const std::vector<double>& valeurs);
 
 // Runs a fresh detector over x[debut ...] and returns the pitches (MIDI) of its voiced frames.
-std::vector<double> hauteursDetectees(const std::vector<float>& x, double frequence, size_t debut = 0);
+std::vector<double> hauteursDetectees (const std::vector<float>& x, double frequence, size_t debut = 0);
 
 // Largest |a[i] - b[i + decalage]| over the overlap, for i from `debut`.
-double ecartMax(const std::vector<float>& a, const std::vector<float>& b, int64_t decalage, size_t debut = 0);
+double ecartMax (const std::vector<float>& a, const std::vector<float>& b, int64_t decalage,
+                 size_t debut = 0);
 
 // Root mean square of x[debut ... fin).
-double rms(const std::vector<float>& x, size_t debut, size_t fin);
+double rms (const std::vector<float>& x, size_t debut, size_t fin);
 
 // Spectral centroid (Hz) of x[debut ... debut + n), by a plain DFT with a Hann window up to fMax.
-double centroide(const std::vector<float>& x, size_t debut, size_t n, double frequence, double fMax);
+double centroide (const std::vector<float>& x, size_t debut, size_t n, double frequence, double fMax);
 
 } // namespace essais

@@ -21,10 +21,10 @@ using justesse::Tonalite;
 
 // Exact values for a profile with a single pitch class: (centred rating of the tonic) /
 // sqrt(11/12 x sum of squares), since the centred one-class profile has 11/12 of its square on the tonic.
-const double unSeulMajeur = (6.35 - 41.79 / 12.0) / std::sqrt(11.0 / 12.0 * 19.146225);
-const double unSeulMineur = (6.33 - 44.51 / 12.0) / std::sqrt(11.0 / 12.0 * 16.007091666666668);
+const double unSeulMajeur = (6.35 - 41.79 / 12.0) / std::sqrt (11.0 / 12.0 * 19.146225);
+const double unSeulMineur = (6.33 - 44.51 / 12.0) / std::sqrt (11.0 / 12.0 * 16.007091666666668);
 
-bool estVide(const Histogramme& h)
+bool estVide (const Histogramme& h)
 {
     for (double c : h.cases)
         if (c != 0.0)
@@ -41,7 +41,7 @@ enum class Forme
 };
 
 // Notes as (semitones above the tonic, seconds); a negative duration is a rest.
-std::vector<voix::NoteMelodie> melodieDans(Forme forme, double tonique, bool mineur)
+std::vector<voix::NoteMelodie> melodieDans (Forme forme, double tonique, bool mineur)
 {
     const double t3 = mineur ? 3 : 4, t6 = mineur ? 8 : 9;
     std::vector<voix::NoteMelodie> intervalles;
@@ -71,25 +71,25 @@ std::vector<voix::NoteMelodie> melodieDans(Forme forme, double tonique, bool min
     }
     std::vector<voix::NoteMelodie> notes;
     for (const auto& n : intervalles)
-        notes.push_back(n.dureeS < 0.0 ? voix::NoteMelodie{0.0, -n.dureeS}
-                                       : voix::NoteMelodie{tonique + n.midi, n.dureeS});
+        notes.push_back (n.dureeS < 0.0 ? voix::NoteMelodie{0.0, -n.dureeS}
+                                        : voix::NoteMelodie{tonique + n.midi, n.dureeS});
     return notes;
 }
 
-std::vector<float> chanterMelodie(Forme forme, double tonique, bool mineur, double frequenceHz,
-                                  const voix::Voix& v, double decalageCents = 0.0)
+std::vector<float> chanterMelodie (Forme forme, double tonique, bool mineur, double frequenceHz,
+                                   const voix::Voix& v, double decalageCents = 0.0)
 {
     const voix::Partition p =
-        voix::Partition().vibrato(5.5, 35.0).melodie(melodieDans(forme, tonique, mineur), decalageCents);
-    return voix::chanter(p, v, frequenceHz).signal;
+        voix::Partition().vibrato (5.5, 35.0).melodie (melodieDans (forme, tonique, mineur), decalageCents);
+    return voix::chanter (p, v, frequenceHz).signal;
 }
 
-Tonalite tonaliteDuSignal(const std::vector<float>& x, double frequenceHz)
+Tonalite tonaliteDuSignal (const std::vector<float>& x, double frequenceHz)
 {
-    return justesse::tonaliteDe(justesse::histogrammeDe(x.data(), x.size(), frequenceHz));
+    return justesse::tonaliteDe (justesse::histogrammeDe (x.data(), x.size(), frequenceHz));
 }
 
-TEST(Tonalite, KeyProfilesAreCentredWithTheirStatedSumsOfSquares)
+TEST (Tonalite, KeyProfilesAreCentredWithTheirStatedSumsOfSquares)
 {
     double somme = 0.0, carres = 0.0;
     for (double p : justesse::PROFIL_MAJEUR)
@@ -97,10 +97,10 @@ TEST(Tonalite, KeyProfilesAreCentredWithTheirStatedSumsOfSquares)
         somme += p;
         carres += p * p;
     }
-    EXPECT_NEAR(somme, 0.0, 1e-12);
-    EXPECT_NEAR(carres, 19.146225, 1e-12);
-    EXPECT_NEAR(justesse::PROFIL_MAJEUR[0], 6.35 - 3.4825, 1e-12);
-    EXPECT_NEAR(justesse::PROFIL_MAJEUR[7], 5.19 - 3.4825, 1e-12);
+    EXPECT_NEAR (somme, 0.0, 1e-12);
+    EXPECT_NEAR (carres, 19.146225, 1e-12);
+    EXPECT_NEAR (justesse::PROFIL_MAJEUR[0], 6.35 - 3.4825, 1e-12);
+    EXPECT_NEAR (justesse::PROFIL_MAJEUR[7], 5.19 - 3.4825, 1e-12);
 
     somme = carres = 0.0;
     for (double p : justesse::PROFIL_MINEUR)
@@ -108,15 +108,15 @@ TEST(Tonalite, KeyProfilesAreCentredWithTheirStatedSumsOfSquares)
         somme += p;
         carres += p * p;
     }
-    EXPECT_NEAR(somme, 0.0, 1e-12);
-    EXPECT_NEAR(carres, 16.007091666666668, 1e-12);
-    EXPECT_NEAR(justesse::PROFIL_MINEUR[3], 5.38 - 44.51 / 12.0, 1e-12);
+    EXPECT_NEAR (somme, 0.0, 1e-12);
+    EXPECT_NEAR (carres, 16.007091666666668, 1e-12);
+    EXPECT_NEAR (justesse::PROFIL_MINEUR[3], 5.38 - 44.51 / 12.0, 1e-12);
 }
 
-TEST(Tonalite, UnusableInputGivesAnEmptyHistogramAndNoKey)
+TEST (Tonalite, UnusableInputGivesAnEmptyHistogramAndNoKey)
 {
-    const std::vector<float> son(48000, 0.1f);
-    const std::vector<float> nonFinis(48000, std::numeric_limits<float>::quiet_NaN());
+    const std::vector<float> son (48000, 0.1f);
+    const std::vector<float> nonFinis (48000, std::numeric_limits<float>::quiet_NaN());
     struct Cas
     {
         const char* nom;
@@ -129,37 +129,37 @@ TEST(Tonalite, UnusableInputGivesAnEmptyHistogramAndNoKey)
         {"no samples", son.data(), 0, 48000.0},
         {"rate 0", son.data(), son.size(), 0.0},
         {"negative rate", son.data(), son.size(), -44100.0},
-        {"NaN rate", son.data(), son.size(), std::nan("")},
+        {"NaN rate", son.data(), son.size(), std::nan ("")},
         {"only NaN samples", nonFinis.data(), nonFinis.size(), 48000.0},
     };
     for (const Cas& c : cas)
     {
-        SCOPED_TRACE(c.nom);
-        const Histogramme h = justesse::histogrammeDe(c.x, c.n, c.frequenceHz);
-        EXPECT_TRUE(estVide(h));
-        const Tonalite t = justesse::tonaliteDe(h);
-        EXPECT_FALSE(t.trouvee);
-        EXPECT_EQ(t.duree, 0.0);
+        SCOPED_TRACE (c.nom);
+        const Histogramme h = justesse::histogrammeDe (c.x, c.n, c.frequenceHz);
+        EXPECT_TRUE (estVide (h));
+        const Tonalite t = justesse::tonaliteDe (h);
+        EXPECT_FALSE (t.trouvee);
+        EXPECT_EQ (t.duree, 0.0);
     }
 }
 
-TEST(Tonalite, HistogramCountsSteadyVoicedFramesByClarity)
+TEST (Tonalite, HistogramCountsSteadyVoicedFramesByClarity)
 {
     // Ten detached notes: the first two frames of every voiced run are still settling and stay out, and
     // each frame counts for its clarity, not for its duration alone.
     voix::Partition p;
     for (int i = 0; i < 10; ++i)
-        p.note(60 + 2 * (i % 4), 0.25).fricativeS(0.05).silence(0.05);
+        p.note (60 + 2 * (i % 4), 0.25).fricativeS (0.05).silence (0.05);
     const double fs = 44100.0;
-    const std::vector<float> x = voix::chanter(p, voix::Voix(), fs).signal;
+    const std::vector<float> x = voix::chanter (p, voix::Voix(), fs).signal;
 
     justesse::Detecteur d;
-    d.preparer(fs);
-    const double trameS = double(d.facteurDecimation()) * d.pasTrames() / fs;
+    d.preparer (fs);
+    const double trameS = double (d.facteurDecimation()) * d.pasTrames() / fs;
     int trames = 0, debutsDeNote = 0;
     double clartes = 0.0;
     for (float e : x)
-        if (d.pousser(e) && d.estVoise())
+        if (d.pousser (e) && d.estVoise())
         {
             debutsDeNote += d.suiteVoisee() == 1;
             if (d.suiteVoisee() >= 3)
@@ -168,45 +168,45 @@ TEST(Tonalite, HistogramCountsSteadyVoicedFramesByClarity)
                 clartes += d.clarteTrouvee();
             }
         }
-    ASSERT_GE(debutsDeNote, 10);
+    ASSERT_GE (debutsDeNote, 10);
 
-    const Histogramme h = justesse::histogrammeDe(x.data(), x.size(), fs);
-    EXPECT_NEAR(h.dureeVoisee, trames * trameS, 1e-9);
+    const Histogramme h = justesse::histogrammeDe (x.data(), x.size(), fs);
+    EXPECT_NEAR (h.dureeVoisee, trames * trameS, 1e-9);
     double total = 0.0;
     for (double c : h.cases)
         total += c;
-    EXPECT_NEAR(total, clartes * trameS, 1e-9);
-    EXPECT_LT(total, 0.999 * h.dureeVoisee) << "clarity below 1 must lower the weight";
+    EXPECT_NEAR (total, clartes * trameS, 1e-9);
+    EXPECT_LT (total, 0.999 * h.dureeVoisee) << "clarity below 1 must lower the weight";
     // In tune: the tuning phasors of all frames point nearly the same way, each as long as its weight.
-    EXPECT_GT(std::hypot(h.sommeCos, h.sommeSin), 0.9 * total);
-    EXPECT_LE(std::hypot(h.sommeCos, h.sommeSin), total * (1.0 + 1e-12));
+    EXPECT_GT (std::hypot (h.sommeCos, h.sommeSin), 0.9 * total);
+    EXPECT_LE (std::hypot (h.sommeCos, h.sommeSin), total * (1.0 + 1e-12));
 }
 
-TEST(Tonalite, NeedsOneAndAHalfSecondsOfVoicing)
+TEST (Tonalite, NeedsOneAndAHalfSecondsOfVoicing)
 {
     Histogramme h;
     h.cases[0] = 1.0;
     h.dureeVoisee = 1.4999;
-    EXPECT_FALSE(justesse::tonaliteDe(h).trouvee);
-    EXPECT_DOUBLE_EQ(justesse::tonaliteDe(h).duree, 1.4999);
+    EXPECT_FALSE (justesse::tonaliteDe (h).trouvee);
+    EXPECT_DOUBLE_EQ (justesse::tonaliteDe (h).duree, 1.4999);
     h.dureeVoisee = 1.5;
-    EXPECT_TRUE(justesse::tonaliteDe(h).trouvee);
+    EXPECT_TRUE (justesse::tonaliteDe (h).trouvee);
 
     // Three seconds of mostly consonants and breath, sung syllables only here and there: some voiced
     // frames are counted, not enough to name a key.
     voix::Partition parole;
     for (int i = 0; i < 6; ++i)
-        parole.fricativeS(0.12).note(57 + i % 3, 0.16).plosive(0.04).souffle(0.1).fricativeF(0.08);
-    const voix::Rendu r = voix::chanter(parole, voix::Voix(), 48000.0);
-    ASSERT_GE(r.signal.size(), size_t(3 * 48000));
-    const Histogramme hp = justesse::histogrammeDe(r.signal.data(), r.signal.size(), 48000.0);
-    EXPECT_GT(hp.dureeVoisee, 0.2);
-    const Tonalite tp = justesse::tonaliteDe(hp);
-    EXPECT_FALSE(tp.trouvee);
-    EXPECT_DOUBLE_EQ(tp.duree, hp.dureeVoisee);
+        parole.fricativeS (0.12).note (57 + i % 3, 0.16).plosive (0.04).souffle (0.1).fricativeF (0.08);
+    const voix::Rendu r = voix::chanter (parole, voix::Voix(), 48000.0);
+    ASSERT_GE (r.signal.size(), size_t (3 * 48000));
+    const Histogramme hp = justesse::histogrammeDe (r.signal.data(), r.signal.size(), 48000.0);
+    EXPECT_GT (hp.dureeVoisee, 0.2);
+    const Tonalite tp = justesse::tonaliteDe (hp);
+    EXPECT_FALSE (tp.trouvee);
+    EXPECT_DOUBLE_EQ (tp.duree, hp.dureeVoisee);
 }
 
-TEST(Tonalite, FoldRemovesTheSingersOffsetAcrossTheOctaveEdge)
+TEST (Tonalite, FoldRemovesTheSingersOffsetAcrossTheOctaveEdge)
 {
     struct Cas
     {
@@ -223,50 +223,50 @@ TEST(Tonalite, FoldRemovesTheSingersOffsetAcrossTheOctaveEdge)
     const double poids[3] = {3.0, 1.0, 2.0};
     for (const Cas& c : cas)
     {
-        SCOPED_TRACE(c.nom);
+        SCOPED_TRACE (c.nom);
         Histogramme h;
         h.dureeVoisee = 3.0;
         const double angle = 2.0 * 3.141592653589793 * c.decalageCents / 100.0;
-        h.sommeCos = std::cos(angle);
-        h.sommeSin = std::sin(angle);
+        h.sommeCos = std::cos (angle);
+        h.sommeSin = std::sin (angle);
         for (int i = 0; i < 3; ++i)
             h.cases[c.cases[i]] = poids[i];
-        const Tonalite t = justesse::tonaliteDe(h);
-        ASSERT_TRUE(t.trouvee);
-        EXPECT_NEAR(t.decalage, c.decalageCents, 1e-9);
+        const Tonalite t = justesse::tonaliteDe (h);
+        ASSERT_TRUE (t.trouvee);
+        EXPECT_NEAR (t.decalage, c.decalageCents, 1e-9);
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(t.profil[c.classes[i]], poids[i]) << "class " << c.classes[i];
+            EXPECT_EQ (t.profil[c.classes[i]], poids[i]) << "class " << c.classes[i];
         double total = 0.0;
         for (double p : t.profil)
             total += p;
-        EXPECT_EQ(total, 6.0) << "nothing lands in another class";
+        EXPECT_EQ (total, 6.0) << "nothing lands in another class";
     }
 }
 
-TEST(Tonalite, TiesGoToTheSmallerTonicThenToMajor)
+TEST (Tonalite, TiesGoToTheSmallerTonicThenToMajor)
 {
     // D and G# equally: every key correlates exactly as the key a tritone away; D major is best.
     Histogramme triton;
     triton.dureeVoisee = 2.0;
     triton.cases[20] = triton.cases[80] = 1.0;
-    const Tonalite t = justesse::tonaliteDe(triton);
-    EXPECT_EQ(t.tonique, 2);
-    EXPECT_FALSE(t.mineur);
+    const Tonalite t = justesse::tonaliteDe (triton);
+    EXPECT_EQ (t.tonique, 2);
+    EXPECT_FALSE (t.mineur);
 
     // All classes equal: every correlation is 0, so the very first candidate, C major, stays.
     Histogramme plat;
     plat.dureeVoisee = 2.0;
     for (int i = 0; i < 120; i += 10)
         plat.cases[i] = 0.5;
-    const Tonalite u = justesse::tonaliteDe(plat);
-    EXPECT_TRUE(u.trouvee);
-    EXPECT_EQ(u.tonique, 0);
-    EXPECT_FALSE(u.mineur);
-    EXPECT_EQ(u.correlation, 0.0);
-    EXPECT_EQ(u.confiance, 0.0);
+    const Tonalite u = justesse::tonaliteDe (plat);
+    EXPECT_TRUE (u.trouvee);
+    EXPECT_EQ (u.tonique, 0);
+    EXPECT_FALSE (u.mineur);
+    EXPECT_EQ (u.correlation, 0.0);
+    EXPECT_EQ (u.confiance, 0.0);
 }
 
-TEST(Tonalite, MarginIgnoresTheRelativeKey)
+TEST (Tonalite, MarginIgnoresTheRelativeKey)
 {
     // The notes of C major, with much of A: C major 0.862, A minor (same notes) 0.836, G major next at
     // 0.506. The margin is measured against G major, not against the relative key.
@@ -275,7 +275,7 @@ TEST(Tonalite, MarginIgnoresTheRelativeKey)
     h.dureeVoisee = 4.0;
     for (int k = 0; k < 12; ++k)
         h.cases[10 * k] = poids[k];
-    const auto pearson = [&](int tonique, bool mineur)
+    const auto pearson = [&] (int tonique, bool mineur)
     {
         const auto& profil = mineur ? justesse::PROFIL_MINEUR : justesse::PROFIL_MAJEUR;
         double moyenne = 0.0;
@@ -289,48 +289,48 @@ TEST(Tonalite, MarginIgnoresTheRelativeKey)
             carres += x * x;
             carresProfil += profil[k] * profil[k];
         }
-        return produit / std::sqrt(carres * carresProfil);
+        return produit / std::sqrt (carres * carresProfil);
     };
-    const Tonalite t = justesse::tonaliteDe(h);
-    ASSERT_TRUE(t.trouvee);
-    EXPECT_EQ(t.tonique, 0);
-    EXPECT_FALSE(t.mineur);
-    EXPECT_NEAR(t.correlation, pearson(0, false), 1e-12);
-    const double relative = pearson(9, true);
+    const Tonalite t = justesse::tonaliteDe (h);
+    ASSERT_TRUE (t.trouvee);
+    EXPECT_EQ (t.tonique, 0);
+    EXPECT_FALSE (t.mineur);
+    EXPECT_NEAR (t.correlation, pearson (0, false), 1e-12);
+    const double relative = pearson (9, true);
     double autre = -2.0; // best key with another note set
     for (int j = 0; j < 12; ++j)
     {
         if (j != 0)
-            autre = std::max(autre, pearson(j, false));
+            autre = std::max (autre, pearson (j, false));
         if (j != 9)
-            autre = std::max(autre, pearson(j, true));
+            autre = std::max (autre, pearson (j, true));
     }
-    ASSERT_GT(relative, autre) << "the relative key must be the runner-up for this case to mean anything";
-    EXPECT_NEAR(t.marge, t.correlation - autre, 1e-12);
+    ASSERT_GT (relative, autre) << "the relative key must be the runner-up for this case to mean anything";
+    EXPECT_NEAR (t.marge, t.correlation - autre, 1e-12);
 }
 
-TEST(Tonalite, HeldNoteIsAMajorTonicWithAlmostNoMargin)
+TEST (Tonalite, HeldNoteIsAMajorTonicWithAlmostNoMargin)
 {
     // Sung A3 with vibrato: only one pitch class, so major on A edges out minor on A.
     const voix::Rendu r =
-        voix::chanter(voix::Partition().vibrato(5.0, 30.0).note(57.0, 4.0), voix::Voix(), 44100.0);
-    const Tonalite t = tonaliteDuSignal(r.signal, 44100.0);
-    ASSERT_TRUE(t.trouvee);
+        voix::chanter (voix::Partition().vibrato (5.0, 30.0).note (57.0, 4.0), voix::Voix(), 44100.0);
+    const Tonalite t = tonaliteDuSignal (r.signal, 44100.0);
+    ASSERT_TRUE (t.trouvee);
     int classes = 0;
     for (double p : t.profil)
         classes += p > 0.0;
-    EXPECT_EQ(classes, 1);
-    EXPECT_EQ(t.tonique, 9);
-    EXPECT_FALSE(t.mineur);
-    EXPECT_NEAR(t.correlation, unSeulMajeur, 1e-12);
-    EXPECT_NEAR(t.correlation, 0.6845, 5e-5);
-    EXPECT_NEAR(unSeulMineur, 0.6842, 5e-5);
-    EXPECT_NEAR(t.marge, unSeulMajeur - unSeulMineur, 1e-12);
-    EXPECT_LT(t.confiance, 0.05);
-    EXPECT_GT(t.duree, 3.5);
+    EXPECT_EQ (classes, 1);
+    EXPECT_EQ (t.tonique, 9);
+    EXPECT_FALSE (t.mineur);
+    EXPECT_NEAR (t.correlation, unSeulMajeur, 1e-12);
+    EXPECT_NEAR (t.correlation, 0.6845, 5e-5);
+    EXPECT_NEAR (unSeulMineur, 0.6842, 5e-5);
+    EXPECT_NEAR (t.marge, unSeulMajeur - unSeulMineur, 1e-12);
+    EXPECT_LT (t.confiance, 0.05);
+    EXPECT_GT (t.duree, 3.5);
 }
 
-TEST(Tonalite, SungMelodiesGiveTheirKey)
+TEST (Tonalite, SungMelodiesGiveTheirKey)
 {
     struct Cas
     {
@@ -354,48 +354,48 @@ TEST(Tonalite, SungMelodiesGiveTheirKey)
         {Forme::SurLaSixte, 48, false, 48000, 1.0},   {Forme::SurLaSixte, 55, false, 44100, 1.15},
     };
     const char* const formes[] = {"scale", "Frere Jacques", "Clair de lune", "on the sixth"};
-    std::printf("%-13s %-9s %6s %-9s %-8s %6s %6s %6s %7s %5s\n", "melody", "expected", "rate", "found",
-                "verdict", "corr", "marge", "conf", "cents", "s");
+    std::printf ("%-13s %-9s %6s %-9s %-8s %6s %6s %6s %7s %5s\n", "melody", "expected", "rate", "found",
+                 "verdict", "corr", "marge", "conf", "cents", "s");
     int justes = 0, relatives = 0;
     for (const Cas& c : cas)
     {
         voix::Voix v;
         v.facteurFormants = c.formants;
-        v.graine = uint64_t(c.tonique);
+        v.graine = uint64_t (c.tonique);
         const Tonalite t =
-            tonaliteDuSignal(chanterMelodie(c.forme, c.tonique, c.mineur, c.frequenceHz, v), c.frequenceHz);
+            tonaliteDuSignal (chanterMelodie (c.forme, c.tonique, c.mineur, c.frequenceHz, v), c.frequenceHz);
         Tonalite attendue;
-        attendue.tonique = int(c.tonique) % 12;
+        attendue.tonique = int (c.tonique) % 12;
         attendue.mineur = c.mineur;
-        const std::string nom = justesse::nomTonalite(attendue);
-        SCOPED_TRACE(nom + " at " + std::to_string(int(c.frequenceHz)));
-        ASSERT_TRUE(t.trouvee);
+        const std::string nom = justesse::nomTonalite (attendue);
+        SCOPED_TRACE (nom + " at " + std::to_string (int (c.frequenceHz)));
+        ASSERT_TRUE (t.trouvee);
 
         const bool juste = t.tonique == attendue.tonique && t.mineur == c.mineur;
-        const bool relative = !juste && justesse::masqueGamme(t.tonique, t.mineur ? 2 : 1) ==
-                                            justesse::masqueGamme(attendue.tonique, c.mineur ? 2 : 1);
+        const bool relative = !juste && justesse::masqueGamme (t.tonique, t.mineur ? 2 : 1) ==
+                                            justesse::masqueGamme (attendue.tonique, c.mineur ? 2 : 1);
         justes += juste;
         relatives += relative;
-        std::printf("%-13s %-9s %6d %-9s %-8s %6.3f %6.3f %6.3f %7.1f %5.2f\n", formes[int(c.forme)],
-                    nom.c_str(), int(c.frequenceHz), justesse::nomTonalite(t).c_str(),
-                    juste ? "right" : (relative ? "relative" : "WRONG"), t.correlation, t.marge, t.confiance,
-                    t.decalage, t.duree);
-        EXPECT_TRUE(juste || relative) << "found " << justesse::nomTonalite(t);
-        EXPECT_NEAR(t.decalage, 0.0, 5.0);
-        EXPECT_GT(t.confiance, 0.3);
+        std::printf ("%-13s %-9s %6d %-9s %-8s %6.3f %6.3f %6.3f %7.1f %5.2f\n", formes[int (c.forme)],
+                     nom.c_str(), int (c.frequenceHz), justesse::nomTonalite (t).c_str(),
+                     juste ? "right" : (relative ? "relative" : "WRONG"), t.correlation, t.marge, t.confiance,
+                     t.decalage, t.duree);
+        EXPECT_TRUE (juste || relative) << "found " << justesse::nomTonalite (t);
+        EXPECT_NEAR (t.decalage, 0.0, 5.0);
+        EXPECT_GT (t.confiance, 0.3);
     }
-    std::printf("%d right, %d relative, %d wrong\n", justes, relatives,
-                int(std::size(cas)) - justes - relatives);
+    std::printf ("%d right, %d relative, %d wrong\n", justes, relatives,
+                 int (std::size (cas)) - justes - relatives);
 }
 
-TEST(Tonalite, OutOfTuneSingerKeepsTheKeyAndReportsTheOffset)
+TEST (Tonalite, OutOfTuneSingerKeepsTheKeyAndReportsTheOffset)
 {
     const voix::Voix v;
-    const Tonalite juste = tonaliteDuSignal(chanterMelodie(Forme::Gamme, 60, false, 48000, v), 48000);
-    ASSERT_TRUE(juste.trouvee);
-    EXPECT_NEAR(juste.decalage, 0.0, 3.0);
-    EXPECT_EQ(juste.tonique, 0);
-    EXPECT_FALSE(juste.mineur);
+    const Tonalite juste = tonaliteDuSignal (chanterMelodie (Forme::Gamme, 60, false, 48000, v), 48000);
+    ASSERT_TRUE (juste.trouvee);
+    EXPECT_NEAR (juste.decalage, 0.0, 3.0);
+    EXPECT_EQ (juste.tonique, 0);
+    EXPECT_FALSE (juste.mineur);
     double sommeJuste = 0.0;
     for (double p : juste.profil)
         sommeJuste += p;
@@ -404,23 +404,23 @@ TEST(Tonalite, OutOfTuneSingerKeepsTheKeyAndReportsTheOffset)
     // closer to B): the offset is measured and the folded profile matches class by class.
     for (double decalageCents : {30.0, -45.0})
     {
-        SCOPED_TRACE(decalageCents);
+        SCOPED_TRACE (decalageCents);
         const Tonalite t =
-            tonaliteDuSignal(chanterMelodie(Forme::Gamme, 60, false, 48000, v, decalageCents), 48000);
-        ASSERT_TRUE(t.trouvee);
-        EXPECT_NEAR(t.decalage, decalageCents, 3.0);
-        EXPECT_EQ(t.tonique, juste.tonique);
-        EXPECT_EQ(t.mineur, juste.mineur);
+            tonaliteDuSignal (chanterMelodie (Forme::Gamme, 60, false, 48000, v, decalageCents), 48000);
+        ASSERT_TRUE (t.trouvee);
+        EXPECT_NEAR (t.decalage, decalageCents, 3.0);
+        EXPECT_EQ (t.tonique, juste.tonique);
+        EXPECT_EQ (t.mineur, juste.mineur);
         double somme = 0.0;
         for (double p : t.profil)
             somme += p;
         for (int k = 0; k < 12; ++k)
-            EXPECT_NEAR(t.profil[k] / somme, juste.profil[k] / sommeJuste, 0.01) << "class " << k;
-        EXPECT_NEAR(t.correlation, juste.correlation, 0.01);
+            EXPECT_NEAR (t.profil[k] / somme, juste.profil[k] / sommeJuste, 0.01) << "class " << k;
+        EXPECT_NEAR (t.correlation, juste.correlation, 0.01);
     }
 }
 
-TEST(Tonalite, NamesClampTheTonic)
+TEST (Tonalite, NamesClampTheTonic)
 {
     struct Cas
     {
@@ -435,7 +435,7 @@ TEST(Tonalite, NamesClampTheTonic)
         Tonalite t;
         t.tonique = c.tonique;
         t.mineur = c.mineur;
-        EXPECT_EQ(justesse::nomTonalite(t), c.nom) << c.tonique;
+        EXPECT_EQ (justesse::nomTonalite (t), c.nom) << c.tonique;
     }
 }
 

@@ -21,69 +21,69 @@ using brenvik::autoreglage::Auto;
 using brenvik::autoreglage::Resultat;
 namespace ea = brenvik::autoreglage;
 
-juce::String utf8(const char* texte)
+juce::String utf8 (const char* texte)
 {
-    return juce::String(juce::CharPointer_UTF8(texte));
+    return juce::String (juce::CharPointer_UTF8 (texte));
 }
 
-const juce::String pasPret = utf8("Auto : le plugin n'est pas encore prêt : relance la lecture.");
-const juce::String rienEntendu = utf8(
+const juce::String pasPret = utf8 ("Auto : le plugin n'est pas encore prêt : relance la lecture.");
+const juce::String rienEntendu = utf8 (
     "Auto : je n'ai rien entendu : lance la lecture d'un passage où ta piste joue, puis clique sur Auto.");
 
 juce::StringArray tousLesIds()
 {
     juce::StringArray ids;
     for (auto* id : corla::IDS)
-        ids.add(id);
+        ids.add (id);
     for (int i = 0; i < 12; ++i)
-        ids.add("n" + juce::String(i));
+        ids.add ("n" + juce::String (i));
     return ids;
 }
 
-std::vector<float> brutes(juce::AudioProcessorValueTreeState& arbre)
+std::vector<float> brutes (juce::AudioProcessorValueTreeState& arbre)
 {
     std::vector<float> v;
     for (const auto& id : tousLesIds())
-        v.push_back(arbre.getRawParameterValue(id)->load());
+        v.push_back (arbre.getRawParameterValue (id)->load());
     return v;
 }
 
-float brute(juce::AudioProcessorValueTreeState& arbre, const juce::String& id)
+float brute (juce::AudioProcessorValueTreeState& arbre, const juce::String& id)
 {
-    return arbre.getRawParameterValue(id)->load();
+    return arbre.getRawParameterValue (id)->load();
 }
 
-void regler(juce::AudioProcessorValueTreeState& arbre, const juce::String& id, float valeur)
+void regler (juce::AudioProcessorValueTreeState& arbre, const juce::String& id, float valeur)
 {
-    auto* p = arbre.getParameter(id);
-    p->setValueNotifyingHost(p->convertTo0to1(valeur));
+    auto* p = arbre.getParameter (id);
+    p->setValueNotifyingHost (p->convertTo0to1 (valeur));
 }
 
 // A block of `canaux` channels, each a sine at `amplitude` (0 gives digital silence).
-juce::AudioBuffer<float> bloc(int canaux, int longueur, float amplitude, int64_t depart = 0)
+juce::AudioBuffer<float> bloc (int canaux, int longueur, float amplitude, int64_t depart = 0)
 {
-    juce::AudioBuffer<float> b(canaux, longueur);
+    juce::AudioBuffer<float> b (canaux, longueur);
     for (int c = 0; c < canaux; ++c)
         for (int i = 0; i < longueur; ++i)
-            b.setSample(c, i, amplitude * static_cast<float>(std::sin(0.05 * double(depart + i) + c)));
+            b.setSample (c, i, amplitude * static_cast<float> (std::sin (0.05 * double (depart + i) + c)));
     return b;
 }
 
-void ecouterEchantillons(Auto& a, int canaux, int total, float amplitude)
+void ecouterEchantillons (Auto& a, int canaux, int total, float amplitude)
 {
     for (int fait = 0; fait < total; fait += 512)
-        a.ecouter(bloc(canaux, juce::jmin(512, total - fait), amplitude, fait));
+        a.ecouter (bloc (canaux, juce::jmin (512, total - fait), amplitude, fait));
 }
 
 // The worker is a real thread; ticks are driven by hand because no message loop runs here.
-void attendreCalcul(Auto& a)
+void attendreCalcul (Auto& a)
 {
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds (30);
     while (a.etatActuel() == ea::calcul && std::chrono::steady_clock::now() < limite)
     {
         a.timerCallback();
         if (a.etatActuel() == ea::calcul)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
 }
 
@@ -92,10 +92,10 @@ int* volatile echappe = nullptr;
 struct Gestes final : juce::AudioProcessorListener
 {
     int debuts = 0, fins = 0, changements = 0;
-    void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override { ++changements; }
-    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int) override { ++debuts; }
-    void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int) override { ++fins; }
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++changements; }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++debuts; }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++fins; }
 };
 
 // A stand-alone Auto on a processor's parameter tree, with a clock the test moves by hand and a
@@ -106,9 +106,9 @@ protected:
     AutoTest()
     {
         a.horloge = [this] { return maintenantMs; };
-        a.mesure = [this](const juce::AudioBuffer<float>& audio, double frequence)
+        a.mesure = [this] (const juce::AudioBuffer<float>& audio, double frequence)
         {
-            recu.makeCopyOf(audio);
+            recu.makeCopyOf (audio);
             frequenceRecue = frequence;
             return proposition;
         };
@@ -119,7 +119,7 @@ protected:
 
     juce::AudioProcessorValueTreeState& arbre() { return processeur.getParametres(); }
 
-    void ecouterPuisAttendre(double secondes)
+    void ecouterPuisAttendre (double secondes)
     {
         maintenantMs += secondes * 1000.0;
         a.timerCallback();
@@ -133,7 +133,7 @@ protected:
     double frequenceRecue = 0.0;
 };
 
-TEST_F(AutoTest, ClickBeforeItIsReadyFailsAndChangesNothing)
+TEST_F (AutoTest, ClickBeforeItIsReadyFailsAndChangesNothing)
 {
     struct Cas
     {
@@ -147,49 +147,49 @@ TEST_F(AutoTest, ClickBeforeItIsReadyFailsAndChangesNothing)
         {"prepared at a rate of zero", true, 0.0, true},
         {"no measurement installed", true, 48000.0, false},
     };
-    const auto initiales = brutes(arbre());
+    const auto initiales = brutes (arbre());
     for (const auto& c : cas)
     {
-        SCOPED_TRACE(c.nom);
+        SCOPED_TRACE (c.nom);
         Auto b;
         if (c.prepare)
-            b.preparer(c.frequence, 2);
+            b.preparer (c.frequence, 2);
         if (c.avecMesure)
-            b.mesure = [](const juce::AudioBuffer<float>&, double) { return Resultat{}; };
-        b.cliquer(arbre());
-        EXPECT_EQ(b.etatActuel(), ea::echec);
-        EXPECT_EQ(b.messageActuel(), pasPret);
-        EXPECT_FALSE(b.isTimerRunning());
-        EXPECT_EQ(brutes(arbre()), initiales);
+            b.mesure = [] (const juce::AudioBuffer<float>&, double) { return Resultat{}; };
+        b.cliquer (arbre());
+        EXPECT_EQ (b.etatActuel(), ea::echec);
+        EXPECT_EQ (b.messageActuel(), pasPret);
+        EXPECT_FALSE (b.isTimerRunning());
+        EXPECT_EQ (brutes (arbre()), initiales);
     }
 }
 
-TEST_F(AutoTest, SilenceIsNeverCapturedAndFailsAfterTwentyFiveSeconds)
+TEST_F (AutoTest, SilenceIsNeverCapturedAndFailsAfterTwentyFiveSeconds)
 {
-    a.preparer(48000.0, 2);
-    const auto initiales = brutes(arbre());
-    a.cliquer(arbre());
-    ASSERT_EQ(a.etatActuel(), ea::ecoute);
-    EXPECT_TRUE(a.isTimerRunning());
-    EXPECT_EQ(a.messageActuel(), "");
+    a.preparer (48000.0, 2);
+    const auto initiales = brutes (arbre());
+    a.cliquer (arbre());
+    ASSERT_EQ (a.etatActuel(), ea::ecoute);
+    EXPECT_TRUE (a.isTimerRunning());
+    EXPECT_EQ (a.messageActuel(), "");
 
-    ecouterEchantillons(a, 2, 48000, 0.0f);
-    ecouterEchantillons(a, 2, 48000, 0.00099f);
-    juce::AudioBuffer<float> efface(2, 512);
+    ecouterEchantillons (a, 2, 48000, 0.0f);
+    ecouterEchantillons (a, 2, 48000, 0.00099f);
+    juce::AudioBuffer<float> efface (2, 512);
     efface.clear();
-    a.ecouter(efface);
-    EXPECT_EQ(a.nbEcrits(), 0);
+    a.ecouter (efface);
+    EXPECT_EQ (a.nbEcrits(), 0);
 
-    ecouterPuisAttendre(24.999);
-    EXPECT_EQ(a.etatActuel(), ea::ecoute);
-    ecouterPuisAttendre(0.001);
-    EXPECT_EQ(a.etatActuel(), ea::echec);
-    EXPECT_EQ(a.messageActuel(), rienEntendu);
-    EXPECT_FALSE(a.isTimerRunning());
-    EXPECT_EQ(brutes(arbre()), initiales);
+    ecouterPuisAttendre (24.999);
+    EXPECT_EQ (a.etatActuel(), ea::ecoute);
+    ecouterPuisAttendre (0.001);
+    EXPECT_EQ (a.etatActuel(), ea::echec);
+    EXPECT_EQ (a.messageActuel(), rienEntendu);
+    EXPECT_FALSE (a.isTimerRunning());
+    EXPECT_EQ (brutes (arbre()), initiales);
 }
 
-TEST_F(AutoTest, PlaybackThatStopsComputesOnWhatWasHeardAtTwentyFiveSeconds)
+TEST_F (AutoTest, PlaybackThatStopsComputesOnWhatWasHeardAtTwentyFiveSeconds)
 {
     struct Cas
     {
@@ -204,134 +204,134 @@ TEST_F(AutoTest, PlaybackThatStopsComputesOnWhatWasHeardAtTwentyFiveSeconds)
     };
     for (const auto& c : cas)
     {
-        SCOPED_TRACE(c.nom);
+        SCOPED_TRACE (c.nom);
         if (a.etatActuel() == ea::applique)
-            a.cliquer(arbre()); // restores, back to idle
-        a.preparer(48000.0, 2);
-        const auto initiales = brutes(arbre());
-        a.cliquer(arbre());
-        ASSERT_EQ(a.etatActuel(), ea::ecoute);
-        ecouterEchantillons(a, 2, c.echantillons, 0.2f);
-        ecouterEchantillons(a, 2, 48000, 0.0f);
-        EXPECT_EQ(a.nbEcrits(), c.echantillons);
+            a.cliquer (arbre()); // restores, back to idle
+        a.preparer (48000.0, 2);
+        const auto initiales = brutes (arbre());
+        a.cliquer (arbre());
+        ASSERT_EQ (a.etatActuel(), ea::ecoute);
+        ecouterEchantillons (a, 2, c.echantillons, 0.2f);
+        ecouterEchantillons (a, 2, 48000, 0.0f);
+        EXPECT_EQ (a.nbEcrits(), c.echantillons);
 
-        ecouterPuisAttendre(10.0);
-        EXPECT_EQ(a.etatActuel(), ea::ecoute);
-        ecouterPuisAttendre(15.0);
+        ecouterPuisAttendre (10.0);
+        EXPECT_EQ (a.etatActuel(), ea::ecoute);
+        ecouterPuisAttendre (15.0);
         if (!c.calcule)
         {
-            EXPECT_EQ(a.etatActuel(), ea::echec);
-            EXPECT_EQ(a.messageActuel(), rienEntendu);
-            EXPECT_EQ(brutes(arbre()), initiales);
+            EXPECT_EQ (a.etatActuel(), ea::echec);
+            EXPECT_EQ (a.messageActuel(), rienEntendu);
+            EXPECT_EQ (brutes (arbre()), initiales);
             continue;
         }
-        EXPECT_EQ(a.etatActuel(), ea::calcul);
-        attendreCalcul(a);
-        EXPECT_EQ(a.etatActuel(), ea::applique);
-        EXPECT_EQ(recu.getNumSamples(), c.echantillons);
-        EXPECT_EQ(recu.getNumChannels(), 2);
-        EXPECT_EQ(frequenceRecue, 48000.0);
+        EXPECT_EQ (a.etatActuel(), ea::calcul);
+        attendreCalcul (a);
+        EXPECT_EQ (a.etatActuel(), ea::applique);
+        EXPECT_EQ (recu.getNumSamples(), c.echantillons);
+        EXPECT_EQ (recu.getNumChannels(), 2);
+        EXPECT_EQ (frequenceRecue, 48000.0);
     }
 }
 
-TEST_F(AutoTest, FullBufferComputesAtTheNextTick)
+TEST_F (AutoTest, FullBufferComputesAtTheNextTick)
 {
-    a.preparer(44100.0, 1);
-    EXPECT_EQ(a.capacite(), 264600);
-    a.cliquer(arbre());
-    ecouterEchantillons(a, 1, 300000, 0.5f);
-    EXPECT_EQ(a.nbEcrits(), 264600);
+    a.preparer (44100.0, 1);
+    EXPECT_EQ (a.capacite(), 264600);
+    a.cliquer (arbre());
+    ecouterEchantillons (a, 1, 300000, 0.5f);
+    EXPECT_EQ (a.nbEcrits(), 264600);
 
     a.timerCallback(); // no time has passed
-    EXPECT_EQ(a.etatActuel(), ea::calcul);
-    attendreCalcul(a);
-    EXPECT_EQ(a.etatActuel(), ea::applique);
-    ASSERT_EQ(recu.getNumSamples(), 264600);
+    EXPECT_EQ (a.etatActuel(), ea::calcul);
+    attendreCalcul (a);
+    EXPECT_EQ (a.etatActuel(), ea::applique);
+    ASSERT_EQ (recu.getNumSamples(), 264600);
     // The buffer stopped at its capacity: the last sample is the one the capacity ends on.
-    EXPECT_FLOAT_EQ(recu.getSample(0, 264599), 0.5f * static_cast<float>(std::sin(0.05 * 264599)));
+    EXPECT_FLOAT_EQ (recu.getSample (0, 264599), 0.5f * static_cast<float> (std::sin (0.05 * 264599)));
 }
 
-TEST_F(AutoTest, ResultIsAppliedAndTheNextClickRestoresTheRawValues)
+TEST_F (AutoTest, ResultIsAppliedAndTheNextClickRestoresTheRawValues)
 {
-    regler(arbre(), "tonique", 5.0f);
-    regler(arbre(), "gamme", 3.0f);
-    regler(arbre(), "vitesse", 37.0f);
-    regler(arbre(), "humanize", 12.0f);
-    regler(arbre(), "n1", 1.0f);
-    regler(arbre(), "n6", 1.0f);
-    const auto avant = brutes(arbre());
+    regler (arbre(), "tonique", 5.0f);
+    regler (arbre(), "gamme", 3.0f);
+    regler (arbre(), "vitesse", 37.0f);
+    regler (arbre(), "humanize", 12.0f);
+    regler (arbre(), "n1", 1.0f);
+    regler (arbre(), "n6", 1.0f);
+    const auto avant = brutes (arbre());
 
     Gestes gestes;
-    processeur.addListener(&gestes);
-    a.preparer(48000.0, 2);
-    a.cliquer(arbre());
-    ecouterEchantillons(a, 2, 6 * 48000, 0.2f);
+    processeur.addListener (&gestes);
+    a.preparer (48000.0, 2);
+    a.cliquer (arbre());
+    ecouterEchantillons (a, 2, 6 * 48000, 0.2f);
     a.timerCallback();
-    attendreCalcul(a);
-    ASSERT_EQ(a.etatActuel(), ea::applique);
-    EXPECT_FALSE(a.isTimerRunning());
-    EXPECT_EQ(a.messageActuel(), "Proposition faite.");
-    EXPECT_EQ(brute(arbre(), "tonique"), 9.0f);
-    EXPECT_EQ(brute(arbre(), "gamme"), 2.0f);
-    EXPECT_EQ(brute(arbre(), "humanize"), 100.0f) << "clamped into its range";
-    EXPECT_EQ(brute(arbre(), "n1"), 0.0f);
-    EXPECT_EQ(brute(arbre(), "n6"), 0.0f);
-    EXPECT_EQ(brute(arbre(), "vitesse"), 50.0f);
-    EXPECT_EQ(brute(arbre(), "mix"), 100.0f) << "not in the result";
+    attendreCalcul (a);
+    ASSERT_EQ (a.etatActuel(), ea::applique);
+    EXPECT_FALSE (a.isTimerRunning());
+    EXPECT_EQ (a.messageActuel(), "Proposition faite.");
+    EXPECT_EQ (brute (arbre(), "tonique"), 9.0f);
+    EXPECT_EQ (brute (arbre(), "gamme"), 2.0f);
+    EXPECT_EQ (brute (arbre(), "humanize"), 100.0f) << "clamped into its range";
+    EXPECT_EQ (brute (arbre(), "n1"), 0.0f);
+    EXPECT_EQ (brute (arbre(), "n6"), 0.0f);
+    EXPECT_EQ (brute (arbre(), "vitesse"), 50.0f);
+    EXPECT_EQ (brute (arbre(), "mix"), 100.0f) << "not in the result";
     // One gesture per known parameter; the unknown ID is skipped.
-    EXPECT_EQ(gestes.debuts, 6);
-    EXPECT_EQ(gestes.fins, 6);
+    EXPECT_EQ (gestes.debuts, 6);
+    EXPECT_EQ (gestes.fins, 6);
 
-    a.cliquer(arbre());
-    EXPECT_EQ(a.etatActuel(), ea::repos);
-    EXPECT_EQ(a.messageActuel(), utf8("Réglages d'avant l'Auto remis."));
-    EXPECT_EQ(brutes(arbre()), avant);
-    EXPECT_EQ(gestes.debuts, 12);
-    processeur.removeListener(&gestes);
+    a.cliquer (arbre());
+    EXPECT_EQ (a.etatActuel(), ea::repos);
+    EXPECT_EQ (a.messageActuel(), utf8 ("Réglages d'avant l'Auto remis."));
+    EXPECT_EQ (brutes (arbre()), avant);
+    EXPECT_EQ (gestes.debuts, 12);
+    processeur.removeListener (&gestes);
 
     // A new run takes a click of its own.
-    a.cliquer(arbre());
-    EXPECT_EQ(a.etatActuel(), ea::ecoute);
-    EXPECT_EQ(a.nbEcrits(), 0);
+    a.cliquer (arbre());
+    EXPECT_EQ (a.etatActuel(), ea::ecoute);
+    EXPECT_EQ (a.nbEcrits(), 0);
 }
 
-TEST_F(AutoTest, ClickWhileListeningStopsAndWhileComputingIsIgnored)
+TEST_F (AutoTest, ClickWhileListeningStopsAndWhileComputingIsIgnored)
 {
-    a.preparer(48000.0, 2);
-    a.cliquer(arbre());
-    ecouterEchantillons(a, 2, 48000, 0.2f);
-    a.cliquer(arbre());
-    EXPECT_EQ(a.etatActuel(), ea::repos);
-    EXPECT_EQ(a.messageActuel(), utf8("Auto arrêté."));
-    EXPECT_FALSE(a.isTimerRunning());
-    ecouterEchantillons(a, 2, 512, 0.2f);
-    EXPECT_EQ(a.nbEcrits(), 48000) << "nothing captured once stopped";
+    a.preparer (48000.0, 2);
+    a.cliquer (arbre());
+    ecouterEchantillons (a, 2, 48000, 0.2f);
+    a.cliquer (arbre());
+    EXPECT_EQ (a.etatActuel(), ea::repos);
+    EXPECT_EQ (a.messageActuel(), utf8 ("Auto arrêté."));
+    EXPECT_FALSE (a.isTimerRunning());
+    ecouterEchantillons (a, 2, 512, 0.2f);
+    EXPECT_EQ (a.nbEcrits(), 48000) << "nothing captured once stopped";
 
     std::atomic<bool> relache{false};
-    a.mesure = [&](const juce::AudioBuffer<float>&, double)
+    a.mesure = [&] (const juce::AudioBuffer<float>&, double)
     {
-        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds (30);
         while (!relache && std::chrono::steady_clock::now() < limite)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
         return proposition;
     };
-    a.cliquer(arbre());
-    ecouterEchantillons(a, 2, 6 * 48000, 0.2f);
+    a.cliquer (arbre());
+    ecouterEchantillons (a, 2, 6 * 48000, 0.2f);
     a.timerCallback();
-    ASSERT_EQ(a.etatActuel(), ea::calcul);
-    const auto pendant = brutes(arbre());
-    a.cliquer(arbre());
+    ASSERT_EQ (a.etatActuel(), ea::calcul);
+    const auto pendant = brutes (arbre());
+    a.cliquer (arbre());
     a.timerCallback();
-    EXPECT_EQ(a.etatActuel(), ea::calcul);
-    EXPECT_EQ(a.messageActuel(), "");
-    EXPECT_EQ(brutes(arbre()), pendant);
+    EXPECT_EQ (a.etatActuel(), ea::calcul);
+    EXPECT_EQ (a.messageActuel(), "");
+    EXPECT_EQ (brutes (arbre()), pendant);
     relache = true;
-    attendreCalcul(a);
-    EXPECT_EQ(a.etatActuel(), ea::applique);
-    EXPECT_EQ(brute(arbre(), "tonique"), 9.0f);
+    attendreCalcul (a);
+    EXPECT_EQ (a.etatActuel(), ea::applique);
+    EXPECT_EQ (brute (arbre(), "tonique"), 9.0f);
 }
 
-TEST_F(AutoTest, FailedMeasurementChangesNothing)
+TEST_F (AutoTest, FailedMeasurementChangesNothing)
 {
     struct Cas
     {
@@ -341,12 +341,12 @@ TEST_F(AutoTest, FailedMeasurementChangesNothing)
     };
     const Cas cas[] = {
         {"throws an exception",
-         [](const juce::AudioBuffer<float>&, double) -> Resultat { throw std::runtime_error("boom"); },
-         utf8("Auto : le calcul a échoué.")},
-        {"throws something else", [](const juce::AudioBuffer<float>&, double) -> Resultat { throw 7; },
-         utf8("Auto : le calcul a échoué.")},
+         [] (const juce::AudioBuffer<float>&, double) -> Resultat { throw std::runtime_error ("boom"); },
+         utf8 ("Auto : le calcul a échoué.")},
+        {"throws something else", [] (const juce::AudioBuffer<float>&, double) -> Resultat { throw 7; },
+         utf8 ("Auto : le calcul a échoué.")},
         {"reports a reason",
-         [](const juce::AudioBuffer<float>&, double)
+         [] (const juce::AudioBuffer<float>&, double)
          {
              Resultat r;
              r.reglages = {{"tonique", 3.0f}};
@@ -355,25 +355,25 @@ TEST_F(AutoTest, FailedMeasurementChangesNothing)
          },
          "Auto : pas de voix."},
     };
-    a.preparer(48000.0, 2);
-    const auto initiales = brutes(arbre());
+    a.preparer (48000.0, 2);
+    const auto initiales = brutes (arbre());
     for (const auto& c : cas)
     {
-        SCOPED_TRACE(c.nom);
+        SCOPED_TRACE (c.nom);
         a.mesure = c.mesure;
-        a.cliquer(arbre()); // from echec too
-        ASSERT_EQ(a.etatActuel(), ea::ecoute);
-        ecouterEchantillons(a, 2, 6 * 48000, 0.2f);
+        a.cliquer (arbre()); // from echec too
+        ASSERT_EQ (a.etatActuel(), ea::ecoute);
+        ecouterEchantillons (a, 2, 6 * 48000, 0.2f);
         a.timerCallback();
-        attendreCalcul(a);
-        EXPECT_EQ(a.etatActuel(), ea::echec);
-        EXPECT_EQ(a.messageActuel(), c.message);
-        EXPECT_FALSE(a.isTimerRunning());
-        EXPECT_EQ(brutes(arbre()), initiales);
+        attendreCalcul (a);
+        EXPECT_EQ (a.etatActuel(), ea::echec);
+        EXPECT_EQ (a.messageActuel(), c.message);
+        EXPECT_FALSE (a.isTimerRunning());
+        EXPECT_EQ (brutes (arbre()), initiales);
     }
 }
 
-TEST_F(AutoTest, OnlyAChangeOfLayoutOrOfMoreThanHalfAHertzResetsTheBuffer)
+TEST_F (AutoTest, OnlyAChangeOfLayoutOrOfMoreThanHalfAHertzResetsTheBuffer)
 {
     struct Cas
     {
@@ -391,163 +391,163 @@ TEST_F(AutoTest, OnlyAChangeOfLayoutOrOfMoreThanHalfAHertzResetsTheBuffer)
     };
     for (const auto& c : cas)
     {
-        SCOPED_TRACE(c.nom);
-        a.preparer(48000.0, 2);
-        a.preparer(44100.0, 2); // a real reset, whatever the previous case left
-        a.preparer(48000.0, 2);
-        a.cliquer(arbre());
-        ASSERT_EQ(a.etatActuel(), ea::ecoute);
-        ecouterEchantillons(a, 2, 48000, 0.2f);
+        SCOPED_TRACE (c.nom);
+        a.preparer (48000.0, 2);
+        a.preparer (44100.0, 2); // a real reset, whatever the previous case left
+        a.preparer (48000.0, 2);
+        a.cliquer (arbre());
+        ASSERT_EQ (a.etatActuel(), ea::ecoute);
+        ecouterEchantillons (a, 2, 48000, 0.2f);
 
-        a.preparer(c.frequence, c.canaux, c.secondes);
-        ecouterEchantillons(a, 2, 512, 0.2f);
+        a.preparer (c.frequence, c.canaux, c.secondes);
+        ecouterEchantillons (a, 2, 512, 0.2f);
         // A reset stops capture; the state stays, and the 25-second rule ends that run.
-        EXPECT_EQ(a.nbEcrits(), c.garde ? 48512 : 0);
-        EXPECT_EQ(a.etatActuel(), ea::ecoute);
+        EXPECT_EQ (a.nbEcrits(), c.garde ? 48512 : 0);
+        EXPECT_EQ (a.etatActuel(), ea::ecoute);
         if (!c.garde)
         {
-            EXPECT_EQ(a.capacite(), static_cast<int>(std::ceil(c.secondes * c.frequence)));
+            EXPECT_EQ (a.capacite(), static_cast<int> (std::ceil (c.secondes * c.frequence)));
         }
-        a.cliquer(arbre());
+        a.cliquer (arbre());
     }
 }
 
-TEST_F(AutoTest, CapturesWholeBlocksAndFillsMissingChannelsFromTheLast)
+TEST_F (AutoTest, CapturesWholeBlocksAndFillsMissingChannelsFromTheLast)
 {
-    a.preparer(48000.0, 2);
-    a.cliquer(arbre());
+    a.preparer (48000.0, 2);
+    a.cliquer (arbre());
 
     // Stereo with only the right channel audible: captured whole, left silence included.
-    juce::AudioBuffer<float> droite(2, 48000);
+    juce::AudioBuffer<float> droite (2, 48000);
     droite.clear();
-    droite.copyFrom(1, 0, bloc(1, 48000, 0.3f), 0, 0, 48000);
-    a.ecouter(droite);
+    droite.copyFrom (1, 0, bloc (1, 48000, 0.3f), 0, 0, 48000);
+    a.ecouter (droite);
     // A mono block feeds both buffer channels.
-    const auto mono = bloc(1, 48000, 0.4f, 1000);
-    a.ecouter(mono);
+    const auto mono = bloc (1, 48000, 0.4f, 1000);
+    a.ecouter (mono);
     // More channels than the buffer: the extra one is ignored.
-    const auto trois = bloc(3, 48000, 0.25f, 2000);
-    a.ecouter(trois);
-    ASSERT_EQ(a.nbEcrits(), 3 * 48000);
+    const auto trois = bloc (3, 48000, 0.25f, 2000);
+    a.ecouter (trois);
+    ASSERT_EQ (a.nbEcrits(), 3 * 48000);
     // The threshold: a peak of exactly 0.001 is audible, just below it is not.
-    juce::AudioBuffer<float> seuil(2, 512);
+    juce::AudioBuffer<float> seuil (2, 512);
     seuil.clear();
-    seuil.setSample(1, 100, 0.00099f);
-    a.ecouter(seuil);
-    EXPECT_EQ(a.nbEcrits(), 3 * 48000);
-    seuil.setSample(0, 7, -0.001f);
-    a.ecouter(seuil);
-    EXPECT_EQ(a.nbEcrits(), 3 * 48000 + 512);
+    seuil.setSample (1, 100, 0.00099f);
+    a.ecouter (seuil);
+    EXPECT_EQ (a.nbEcrits(), 3 * 48000);
+    seuil.setSample (0, 7, -0.001f);
+    a.ecouter (seuil);
+    EXPECT_EQ (a.nbEcrits(), 3 * 48000 + 512);
 
-    ecouterPuisAttendre(25.0);
-    attendreCalcul(a);
-    ASSERT_EQ(recu.getNumSamples(), 3 * 48000 + 512);
-    EXPECT_EQ(recu.getSample(0, 3 * 48000 + 7), -0.001f);
-    EXPECT_EQ(recu.getSample(1, 3 * 48000 + 100), 0.00099f);
+    ecouterPuisAttendre (25.0);
+    attendreCalcul (a);
+    ASSERT_EQ (recu.getNumSamples(), 3 * 48000 + 512);
+    EXPECT_EQ (recu.getSample (0, 3 * 48000 + 7), -0.001f);
+    EXPECT_EQ (recu.getSample (1, 3 * 48000 + 100), 0.00099f);
     for (int i = 0; i < 48000; ++i)
     {
-        ASSERT_EQ(recu.getSample(0, i), 0.0f) << i;
-        ASSERT_EQ(recu.getSample(1, i), droite.getSample(1, i)) << i;
-        ASSERT_EQ(recu.getSample(0, 48000 + i), mono.getSample(0, i)) << i;
-        ASSERT_EQ(recu.getSample(1, 48000 + i), mono.getSample(0, i)) << i;
-        ASSERT_EQ(recu.getSample(0, 96000 + i), trois.getSample(0, i)) << i;
-        ASSERT_EQ(recu.getSample(1, 96000 + i), trois.getSample(1, i)) << i;
+        ASSERT_EQ (recu.getSample (0, i), 0.0f) << i;
+        ASSERT_EQ (recu.getSample (1, i), droite.getSample (1, i)) << i;
+        ASSERT_EQ (recu.getSample (0, 48000 + i), mono.getSample (0, i)) << i;
+        ASSERT_EQ (recu.getSample (1, 48000 + i), mono.getSample (0, i)) << i;
+        ASSERT_EQ (recu.getSample (0, 96000 + i), trois.getSample (0, i)) << i;
+        ASSERT_EQ (recu.getSample (1, 96000 + i), trois.getSample (1, i)) << i;
     }
 }
 
-TEST_F(AutoTest, ListeningAllocatesNothing)
+TEST_F (AutoTest, ListeningAllocatesNothing)
 {
     if (!essais::CompteurAllocations::disponible())
         GTEST_SKIP() << "allocation counting needs glibc without sanitizers";
-    a.preparer(48000.0, 2);
-    a.cliquer(arbre());
-    const auto son = bloc(2, 1024, 0.2f);
-    const auto mono = bloc(1, 1024, 0.2f);
-    const auto silence = bloc(2, 1024, 0.0f);
+    a.preparer (48000.0, 2);
+    a.cliquer (arbre());
+    const auto son = bloc (2, 1024, 0.2f);
+    const auto mono = bloc (1, 1024, 0.2f);
+    const auto silence = bloc (2, 1024, 0.0f);
     long allocations = 0;
     {
         const essais::CompteurAllocations compteur;
         for (int i = 0; i < 400; ++i) // past the capacity, so the full-buffer path runs too
         {
-            a.ecouter(i % 3 == 1 ? mono : son);
-            a.ecouter(silence);
+            a.ecouter (i % 3 == 1 ? mono : son);
+            a.ecouter (silence);
         }
         allocations = compteur.nombre();
     }
-    EXPECT_EQ(a.nbEcrits(), a.capacite());
-    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ (a.nbEcrits(), a.capacite());
+    EXPECT_EQ (allocations, 0);
 
     // The counter sees both the C allocator (JUCE's HeapBlock) and operator new.
     long parMalloc = 0, parNew = 0;
     {
         const essais::CompteurAllocations compteur;
-        juce::AudioBuffer<float> grand(2, 4096);
+        juce::AudioBuffer<float> grand (2, 4096);
         parMalloc = compteur.nombre();
-        auto petit = std::make_unique<int>(3);
+        auto petit = std::make_unique<int> (3);
         echappe = petit.get(); // or the compiler may drop the allocation
         parNew = compteur.nombre() - parMalloc;
     }
-    EXPECT_GE(parMalloc, 1);
-    EXPECT_GE(parNew, 1);
+    EXPECT_GE (parMalloc, 1);
+    EXPECT_GE (parNew, 1);
 }
 
-TEST(AutoReglage, ProcessorFeedsTheUntouchedInputWhetherBypassedOrNot)
+TEST (AutoReglage, ProcessorFeedsTheUntouchedInputWhetherBypassedOrNot)
 {
     for (const bool contourne : {false, true})
     {
-        SCOPED_TRACE(contourne ? "bypassed" : "processing");
+        SCOPED_TRACE (contourne ? "bypassed" : "processing");
         DevodozoDezorazad p;
         auto& a = p.getAutoReglage();
-        p.prepareToPlay(48000.0, 512);
-        EXPECT_EQ(a.capacite(), 288000);
+        p.prepareToPlay (48000.0, 512);
+        EXPECT_EQ (a.capacite(), 288000);
         juce::AudioBuffer<float> recu;
         double maintenant = 0.0;
         a.horloge = [&] { return maintenant; };
-        a.mesure = [&](const juce::AudioBuffer<float>& audio, double)
+        a.mesure = [&] (const juce::AudioBuffer<float>& audio, double)
         {
-            recu.makeCopyOf(audio);
+            recu.makeCopyOf (audio);
             return Resultat{};
         };
-        a.cliquer(p.getParametres());
+        a.cliquer (p.getParametres());
 
-        const auto entree = bloc(2, 48000 * 3, 0.3f);
+        const auto entree = bloc (2, 48000 * 3, 0.3f);
         auto travail = entree;
         juce::MidiBuffer midi;
         for (int debut = 0; debut < travail.getNumSamples(); debut += 512)
         {
-            juce::AudioBuffer<float> morceau(travail.getArrayOfWritePointers(), 2, debut,
-                                             juce::jmin(512, travail.getNumSamples() - debut));
+            juce::AudioBuffer<float> morceau (travail.getArrayOfWritePointers(), 2, debut,
+                                              juce::jmin (512, travail.getNumSamples() - debut));
             if (contourne)
-                p.processBlockBypassed(morceau, midi);
+                p.processBlockBypassed (morceau, midi);
             else
-                p.processBlock(morceau, midi);
+                p.processBlock (morceau, midi);
         }
-        EXPECT_EQ(a.nbEcrits(), entree.getNumSamples());
+        EXPECT_EQ (a.nbEcrits(), entree.getNumSamples());
         maintenant = 25000.0;
         a.timerCallback();
-        attendreCalcul(a);
-        EXPECT_EQ(a.etatActuel(), ea::applique);
-        ASSERT_EQ(recu.getNumSamples(), entree.getNumSamples());
+        attendreCalcul (a);
+        EXPECT_EQ (a.etatActuel(), ea::applique);
+        ASSERT_EQ (recu.getNumSamples(), entree.getNumSamples());
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < entree.getNumSamples(); ++i)
-                ASSERT_EQ(recu.getSample(c, i), entree.getSample(c, i)) << c << " " << i;
+                ASSERT_EQ (recu.getSample (c, i), entree.getSample (c, i)) << c << " " << i;
     }
 }
 
-TEST(AutoTonalite, MonoMixIsTheMeanOfTheFirstTwoChannels)
+TEST (AutoTonalite, MonoMixIsTheMeanOfTheFirstTwoChannels)
 {
-    juce::AudioBuffer<float> b(3, 3);
+    juce::AudioBuffer<float> b (3, 3);
     const float valeurs[3][3] = {{1.0f, -0.5f, 0.25f}, {0.0f, 0.5f, -0.25f}, {9.0f, 9.0f, 9.0f}};
     for (int c = 0; c < 3; ++c)
         for (int i = 0; i < 3; ++i)
-            b.setSample(c, i, valeurs[c][i]);
-    EXPECT_EQ(corla::monoDe(b), (std::vector<float>{0.5f, 0.0f, 0.0f}));
-    b.setSize(1, 3, true);
-    EXPECT_EQ(corla::monoDe(b), (std::vector<float>{1.0f, -0.5f, 0.25f}));
-    EXPECT_TRUE(corla::monoDe(juce::AudioBuffer<float>()).empty());
+            b.setSample (c, i, valeurs[c][i]);
+    EXPECT_EQ (corla::monoDe (b), (std::vector<float>{0.5f, 0.0f, 0.0f}));
+    b.setSize (1, 3, true);
+    EXPECT_EQ (corla::monoDe (b), (std::vector<float>{1.0f, -0.5f, 0.25f}));
+    EXPECT_TRUE (corla::monoDe (juce::AudioBuffer<float>()).empty());
 }
 
-TEST(AutoTonalite, ConfidenceOfAtLeastFiftyFivePercentSetsTheScale)
+TEST (AutoTonalite, ConfidenceOfAtLeastFiftyFivePercentSetsTheScale)
 {
     struct Cas
     {
@@ -573,40 +573,40 @@ TEST(AutoTonalite, ConfidenceOfAtLeastFiftyFivePercentSetsTheScale)
     };
     for (const auto& c : cas)
     {
-        SCOPED_TRACE(c.nom);
+        SCOPED_TRACE (c.nom);
         justesse::Tonalite t;
         t.trouvee = true;
         t.tonique = c.tonique;
         t.mineur = c.mineur;
         t.confiance = c.confiance;
-        const Resultat r = corla::resultatDe(t);
-        EXPECT_TRUE(r.erreur.isEmpty());
-        EXPECT_EQ(r.message, utf8(c.message));
-        ASSERT_EQ(r.reglages.size(), 15u);
-        EXPECT_EQ(r.reglages[0], std::make_pair(juce::String("tonique"), float(c.tonalite)));
-        EXPECT_EQ(r.reglages[1], std::make_pair(juce::String("gamme"), float(c.gamme)));
-        const int masque = c.gamme == 0 ? 0xFFF : justesse::masqueGamme(c.tonalite, c.gamme);
+        const Resultat r = corla::resultatDe (t);
+        EXPECT_TRUE (r.erreur.isEmpty());
+        EXPECT_EQ (r.message, utf8 (c.message));
+        ASSERT_EQ (r.reglages.size(), 15u);
+        EXPECT_EQ (r.reglages[0], std::make_pair (juce::String ("tonique"), float (c.tonalite)));
+        EXPECT_EQ (r.reglages[1], std::make_pair (juce::String ("gamme"), float (c.gamme)));
+        const int masque = c.gamme == 0 ? 0xFFF : justesse::masqueGamme (c.tonalite, c.gamme);
         for (int i = 0; i < 12; ++i)
-            EXPECT_EQ(r.reglages[size_t(2 + i)],
-                      std::make_pair("n" + juce::String(i), (masque >> i) & 1 ? 1.0f : 0.0f));
-        EXPECT_EQ(r.reglages[14], std::make_pair(juce::String("vitesse"), 50.0f));
+            EXPECT_EQ (r.reglages[size_t (2 + i)],
+                       std::make_pair ("n" + juce::String (i), (masque >> i) & 1 ? 1.0f : 0.0f));
+        EXPECT_EQ (r.reglages[14], std::make_pair (juce::String ("vitesse"), 50.0f));
     }
 }
 
-TEST(AutoTonalite, TooLittleSingingIsAFailureWithoutValues)
+TEST (AutoTonalite, TooLittleSingingIsAFailureWithoutValues)
 {
-    juce::AudioBuffer<float> souffle(2, 3 * 48000);
-    juce::Random aleas(7);
+    juce::AudioBuffer<float> souffle (2, 3 * 48000);
+    juce::Random aleas (7);
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < souffle.getNumSamples(); ++i)
-            souffle.setSample(c, i, 0.05f * (aleas.nextFloat() - 0.5f));
-    const Resultat r = corla::mesurerTonalite(souffle, 48000.0);
-    EXPECT_EQ(r.erreur,
-              utf8("je n'ai pas assez entendu chanter : lance un passage où la voix tient des notes"));
-    EXPECT_TRUE(r.reglages.empty());
+            souffle.setSample (c, i, 0.05f * (aleas.nextFloat() - 0.5f));
+    const Resultat r = corla::mesurerTonalite (souffle, 48000.0);
+    EXPECT_EQ (r.erreur,
+               utf8 ("je n'ai pas assez entendu chanter : lance un passage où la voix tient des notes"));
+    EXPECT_TRUE (r.reglages.empty());
 }
 
-TEST(AutoTonalite, SungMelodyThroughTheProcessorSetsKeyScaleAndSwitches)
+TEST (AutoTonalite, SungMelodyThroughTheProcessorSetsKeyScaleAndSwitches)
 {
     struct Cas
     {
@@ -621,7 +621,7 @@ TEST(AutoTonalite, SungMelodyThroughTheProcessorSetsKeyScaleAndSwitches)
     };
     for (const auto& c : cas)
     {
-        SCOPED_TRACE(c.nom);
+        SCOPED_TRACE (c.nom);
         // Scale up and down, the tonic triad and a cadence: about six seconds that state the key.
         const double t3 = c.mineur ? 3 : 4, t6 = c.mineur ? 8 : 9;
         const double intervalles[][2] = {
@@ -630,38 +630,38 @@ TEST(AutoTonalite, SungMelodyThroughTheProcessorSetsKeyScaleAndSwitches)
             {t6, 0.25}, {7, 0.25}, {5, 0.25},  {t3, 0.25}, {2, 0.25}, {-1, 0.25}, {0, 1.0}};
         std::vector<voix::NoteMelodie> notes;
         for (const auto& n : intervalles)
-            notes.push_back({c.tonique + n[0], n[1]});
+            notes.push_back ({c.tonique + n[0], n[1]});
         const auto rendu =
-            voix::chanter(voix::Partition().vibrato(5.5, 35.0).melodie(notes), voix::Voix(), 48000.0);
+            voix::chanter (voix::Partition().vibrato (5.5, 35.0).melodie (notes), voix::Voix(), 48000.0);
 
         DevodozoDezorazad p;
-        p.prepareToPlay(48000.0, 512);
+        p.prepareToPlay (48000.0, 512);
         auto& a = p.getAutoReglage();
-        a.cliquer(p.getParametres());
-        ASSERT_EQ(a.etatActuel(), ea::ecoute);
-        juce::AudioBuffer<float> travail(2, 512);
+        a.cliquer (p.getParametres());
+        ASSERT_EQ (a.etatActuel(), ea::ecoute);
+        juce::AudioBuffer<float> travail (2, 512);
         juce::MidiBuffer midi;
         for (size_t debut = 0; debut < rendu.signal.size(); debut += 512)
         {
-            const int n = static_cast<int>(std::min<size_t>(512, rendu.signal.size() - debut));
-            travail.setSize(2, n, false, false, true);
+            const int n = static_cast<int> (std::min<size_t> (512, rendu.signal.size() - debut));
+            travail.setSize (2, n, false, false, true);
             for (int ch = 0; ch < 2; ++ch)
-                travail.copyFrom(ch, 0, rendu.signal.data() + debut, n);
-            p.processBlock(travail, midi);
+                travail.copyFrom (ch, 0, rendu.signal.data() + debut, n);
+            p.processBlock (travail, midi);
         }
-        EXPECT_EQ(a.nbEcrits(), a.capacite());
+        EXPECT_EQ (a.nbEcrits(), a.capacite());
         a.timerCallback();
-        attendreCalcul(a);
-        ASSERT_EQ(a.etatActuel(), ea::applique) << a.messageActuel();
+        attendreCalcul (a);
+        ASSERT_EQ (a.etatActuel(), ea::applique) << a.messageActuel();
         auto& arbre = p.getParametres();
         const int classe = c.tonique % 12;
         const int gamme = c.mineur ? 2 : 1;
-        EXPECT_TRUE(a.messageActuel().startsWith(utf8(c.debut))) << a.messageActuel();
-        EXPECT_TRUE(a.messageActuel().endsWith(utf8(" %) · Retune Speed 50 ms"))) << a.messageActuel();
-        EXPECT_EQ(brute(arbre, "tonique"), float(classe));
-        EXPECT_EQ(brute(arbre, "gamme"), float(gamme));
-        EXPECT_EQ(p.reglagesActuels().notes, justesse::masqueGamme(classe, gamme));
-        EXPECT_EQ(brute(arbre, "vitesse"), 50.0f);
+        EXPECT_TRUE (a.messageActuel().startsWith (utf8 (c.debut))) << a.messageActuel();
+        EXPECT_TRUE (a.messageActuel().endsWith (utf8 (" %) · Retune Speed 50 ms"))) << a.messageActuel();
+        EXPECT_EQ (brute (arbre, "tonique"), float (classe));
+        EXPECT_EQ (brute (arbre, "gamme"), float (gamme));
+        EXPECT_EQ (p.reglagesActuels().notes, justesse::masqueGamme (classe, gamme));
+        EXPECT_EQ (brute (arbre, "vitesse"), 50.0f);
     }
 }
 

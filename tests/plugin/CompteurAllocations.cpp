@@ -18,49 +18,49 @@ thread_local int gardes = 0;
 
 extern "C"
 {
-    void* __libc_malloc(size_t);
-    void* __libc_calloc(size_t, size_t);
-    void* __libc_realloc(void*, size_t);
-    void* __libc_memalign(size_t, size_t);
+    void* __libc_malloc (size_t);
+    void* __libc_calloc (size_t, size_t);
+    void* __libc_realloc (void*, size_t);
+    void* __libc_memalign (size_t, size_t);
 
     // glibc routes its own callers and libstdc++'s operator new through these; the memory is glibc's,
     // so its free() releases it.
-    void* malloc(size_t taille) noexcept
+    void* malloc (size_t taille) noexcept
     {
         allocations += gardes > 0;
-        return __libc_malloc(taille);
+        return __libc_malloc (taille);
     }
 
-    void* calloc(size_t nombre, size_t taille) noexcept
+    void* calloc (size_t nombre, size_t taille) noexcept
     {
         allocations += gardes > 0;
-        return __libc_calloc(nombre, taille);
+        return __libc_calloc (nombre, taille);
     }
 
-    void* realloc(void* p, size_t taille) noexcept
+    void* realloc (void* p, size_t taille) noexcept
     {
         allocations += gardes > 0;
-        return __libc_realloc(p, taille);
+        return __libc_realloc (p, taille);
     }
 
-    void* memalign(size_t alignement, size_t taille) noexcept
+    void* memalign (size_t alignement, size_t taille) noexcept
     {
         allocations += gardes > 0;
-        return __libc_memalign(alignement, taille);
+        return __libc_memalign (alignement, taille);
     }
 
-    void* aligned_alloc(size_t alignement, size_t taille) noexcept
+    void* aligned_alloc (size_t alignement, size_t taille) noexcept
     {
         allocations += gardes > 0;
-        return __libc_memalign(alignement, taille);
+        return __libc_memalign (alignement, taille);
     }
 
-    int posix_memalign(void** resultat, size_t alignement, size_t taille) noexcept
+    int posix_memalign (void** resultat, size_t alignement, size_t taille) noexcept
     {
-        if (alignement % sizeof(void*) != 0 || (alignement & (alignement - 1)) != 0)
+        if (alignement % sizeof (void*) != 0 || (alignement & (alignement - 1)) != 0)
             return EINVAL;
         allocations += gardes > 0;
-        void* p = __libc_memalign(alignement, taille);
+        void* p = __libc_memalign (alignement, taille);
         if (p == nullptr)
             return ENOMEM;
         *resultat = p;
@@ -74,7 +74,7 @@ extern "C"
 namespace essais
 {
 
-CompteurAllocations::CompteurAllocations() noexcept : depart(allocations)
+CompteurAllocations::CompteurAllocations() noexcept : depart (allocations)
 {
     ++gardes;
 }

@@ -15,8 +15,8 @@ public:
     CompteurAllocations() noexcept;
     ~CompteurAllocations();
 
-    CompteurAllocations(const CompteurAllocations&) = delete;
-    CompteurAllocations& operator=(const CompteurAllocations&) = delete;
+    CompteurAllocations (const CompteurAllocations&) = delete;
+    CompteurAllocations& operator= (const CompteurAllocations&) = delete;
 
     // Allocations by this thread since this guard was created.
     long nombre() const noexcept;

@@ -17,25 +17,25 @@ namespace
 namespace ea = brenvik::autoreglage;
 using brenvik::reseau::objet;
 
-juce::String json(const juce::var& v)
+juce::String json (const juce::var& v)
 {
-    return juce::JSON::toString(v, true);
+    return juce::JSON::toString (v, true);
 }
-juce::String utf8(const char* texte)
+juce::String utf8 (const char* texte)
 {
-    return juce::String(juce::CharPointer_UTF8(texte));
+    return juce::String (juce::CharPointer_UTF8 (texte));
 }
 
-juce::var requete(const juce::var& n)
+juce::var requete (const juce::var& n)
 {
-    return objet({{"type", "ecoute-chef"}, {"n", n}});
+    return objet ({{"type", "ecoute-chef"}, {"n", n}});
 }
 
 struct Changements final : juce::AudioProcessorListener
 {
     int nombre = 0;
-    void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override { ++nombre; }
-    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++nombre; }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
 };
 
 // A stand-alone EcouteChef on a processor's parameter tree, prepared for 48 kHz mono, with a clock the
@@ -45,16 +45,16 @@ struct Banc
 {
     Banc()
     {
-        processeur.addListener(&changements);
+        processeur.addListener (&changements);
         e.autoInterne.horloge = [this] { return maintenantMs; };
-        e.autoInterne.preparer(48000.0, 1);
-        e.mesure = [this](const juce::AudioBuffer<float>& audio, double frequence, const juce::var& demande)
+        e.autoInterne.preparer (48000.0, 1);
+        e.mesure = [this] (const juce::AudioBuffer<float>& audio, double frequence, const juce::var& demande)
         {
             echantillonsRecus = audio.getNumSamples();
             frequenceRecue = frequence;
             demandeRecue = demande;
             if (bloquer)
-                liberer.wait(10000);
+                liberer.wait (10000);
             return analyse;
         };
     }
@@ -62,48 +62,48 @@ struct Banc
     ~Banc()
     {
         liberer.signal();
-        processeur.removeListener(&changements);
+        processeur.removeListener (&changements);
     }
 
-    void demander(const juce::var& n) { e.demander(requete(n), processeur.getParametres()); }
+    void demander (const juce::var& n) { e.demander (requete (n), processeur.getParametres()); }
 
     // `secondes` of audible audio, in blocks of 480.
-    void ecouter(double secondes)
+    void ecouter (double secondes)
     {
-        juce::AudioBuffer<float> bloc(1, 480);
+        juce::AudioBuffer<float> bloc (1, 480);
         for (int i = 0; i < 480; ++i)
-            bloc.setSample(0, i, 0.1f * static_cast<float>(std::sin(0.07 * i)));
-        for (int fait = 0; fait < static_cast<int>(secondes * 48000.0); fait += 480)
-            e.autoInterne.ecouter(bloc);
+            bloc.setSample (0, i, 0.1f * static_cast<float> (std::sin (0.07 * i)));
+        for (int fait = 0; fait < static_cast<int> (secondes * 48000.0); fait += 480)
+            e.autoInterne.ecouter (bloc);
     }
 
     void attendreCalcul()
     {
-        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds (20);
         while (e.autoInterne.etatActuel() == ea::calcul && std::chrono::steady_clock::now() < limite)
         {
             e.autoInterne.timerCallback();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
         }
     }
 
     // Listens to a full buffer and computes: the whole cycle of one request.
     void cycleComplet()
     {
-        ecouter(6.0);
+        ecouter (6.0);
         e.autoInterne.timerCallback();
         attendreCalcul();
     }
 
-    juce::var etatAttendu(int n, const juce::String& phase, double progression)
+    juce::var etatAttendu (int n, const juce::String& phase, double progression)
     {
-        return objet({{"n", n}, {"fini", false}, {"phase", phase}, {"progression", progression}});
+        return objet ({{"n", n}, {"fini", false}, {"phase", phase}, {"progression", progression}});
     }
 
     DevodozoDezorazad processeur;
     Changements changements;
     double maintenantMs = 1000.0;
-    juce::var analyse = objet({{"histogramme", juce::Array<juce::var>()}, {"secondes", 4.5}});
+    juce::var analyse = objet ({{"histogramme", juce::Array<juce::var>()}, {"secondes", 4.5}});
     bool bloquer = false;
     juce::WaitableEvent liberer;
     int echantillonsRecus = 0;
@@ -117,128 +117,129 @@ class EcouteChefTest : public testing::Test, protected Banc
 {
 };
 
-TEST_F(EcouteChefTest, NothingToReportWithoutANumberedRequest)
+TEST_F (EcouteChefTest, NothingToReportWithoutANumberedRequest)
 {
-    EXPECT_TRUE(e.etat().isVoid());
-    EXPECT_EQ(e.debutDemande(), 0.0);
+    EXPECT_TRUE (e.etat().isVoid());
+    EXPECT_EQ (e.debutDemande(), 0.0);
 
-    e.demander(objet({{"type", "ecoute-chef"}}), processeur.getParametres());
-    EXPECT_EQ(e.autoInterne.etatActuel(), ea::ecoute);
-    EXPECT_TRUE(e.etat().isVoid());
-    EXPECT_EQ(e.debutDemande(), maintenantMs);
+    e.demander (objet ({{"type", "ecoute-chef"}}), processeur.getParametres());
+    EXPECT_EQ (e.autoInterne.etatActuel(), ea::ecoute);
+    EXPECT_TRUE (e.etat().isVoid());
+    EXPECT_EQ (e.debutDemande(), maintenantMs);
 
-    demander(0);
-    EXPECT_TRUE(e.etat().isVoid());
+    demander (0);
+    EXPECT_TRUE (e.etat().isVoid());
 }
 
-TEST_F(EcouteChefTest, RequestListensComputesAndReportsTheAnalysisWithoutTouchingSettings)
+TEST_F (EcouteChefTest, RequestListensComputesAndReportsTheAnalysisWithoutTouchingSettings)
 {
-    demander(7);
-    EXPECT_EQ(json(e.etat()), json(etatAttendu(7, "ecoute", 0.0)));
-    ecouter(3.0);
-    EXPECT_EQ(json(e.etat()), json(etatAttendu(7, "ecoute", 0.5)));
-    ecouter(3.0);
+    demander (7);
+    EXPECT_EQ (json (e.etat()), json (etatAttendu (7, "ecoute", 0.0)));
+    ecouter (3.0);
+    EXPECT_EQ (json (e.etat()), json (etatAttendu (7, "ecoute", 0.5)));
+    ecouter (3.0);
     e.autoInterne.timerCallback();
     attendreCalcul();
 
-    EXPECT_EQ(json(e.etat()), json(objet({{"n", 7}, {"fini", true}, {"resultat", analyse}})));
-    EXPECT_EQ(echantillonsRecus, 288000);
-    EXPECT_EQ(frequenceRecue, 48000.0);
-    EXPECT_EQ(json(demandeRecue), json(requete(7)));
-    EXPECT_EQ(e.autoInterne.messageActuel(), utf8("Mesuré pour le mix auto d'Orbimix."));
-    EXPECT_EQ(changements.nombre, 0);
-    EXPECT_EQ(processeur.getAutoReglage().etatActuel(), ea::repos);
-    EXPECT_TRUE(processeur.getAutoReglage().messageActuel().isEmpty());
+    EXPECT_EQ (json (e.etat()), json (objet ({{"n", 7}, {"fini", true}, {"resultat", analyse}})));
+    EXPECT_EQ (echantillonsRecus, 288000);
+    EXPECT_EQ (frequenceRecue, 48000.0);
+    EXPECT_EQ (json (demandeRecue), json (requete (7)));
+    EXPECT_EQ (e.autoInterne.messageActuel(), utf8 ("Mesuré pour le mix auto d'Orbimix."));
+    EXPECT_EQ (changements.nombre, 0);
+    EXPECT_EQ (processeur.getAutoReglage().etatActuel(), ea::repos);
+    EXPECT_TRUE (processeur.getAutoReglage().messageActuel().isEmpty());
 
     // The next request hides that result and listens from zero; the applied result is ended without
     // restoring anything.
-    demander(8);
-    EXPECT_EQ(json(e.etat()), json(etatAttendu(8, "ecoute", 0.0)));
-    EXPECT_EQ(changements.nombre, 0);
+    demander (8);
+    EXPECT_EQ (json (e.etat()), json (etatAttendu (8, "ecoute", 0.0)));
+    EXPECT_EQ (changements.nombre, 0);
 }
 
-TEST_F(EcouteChefTest, FailuresAreReportedAsTheBareReason)
+TEST_F (EcouteChefTest, FailuresAreReportedAsTheBareReason)
 {
     struct Cas
     {
         const char* nom;
-        std::function<void(Banc&)> preparer;
-        std::function<void(Banc&)> derouler;
+        std::function<void (Banc&)> preparer;
+        std::function<void (Banc&)> derouler;
         juce::String erreur;
     };
-    const auto cycle = [](Banc& t) { t.cycleComplet(); };
+    const auto cycle = [] (Banc& t) { t.cycleComplet(); };
     const Cas cas[] = {
         {"analysis names its error",
-         [](Banc& t) {
-             t.analyse = objet({{"erreur", "trop court"}});
+         [] (Banc& t) {
+             t.analyse = objet ({{"erreur", "trop court"}});
          },
          cycle, "trop court"},
         {"analysis throws",
-         [](Banc& t)
+         [] (Banc& t)
          {
-             t.e.mesure = [](const juce::AudioBuffer<float>&, double, const juce::var&) -> juce::var
-             { throw std::runtime_error("panne"); };
+             t.e.mesure = [] (const juce::AudioBuffer<float>&, double, const juce::var&) -> juce::var
+             { throw std::runtime_error ("panne"); };
          },
-         cycle, utf8("la mesure a échoué")},
-        {"analysis returns no object", [](Banc& t) { t.analyse = 3.0; }, cycle, utf8("la mesure a échoué")},
-        {"no analysis installed", [](Banc& t) { t.e.mesure = nullptr; }, cycle, utf8("la mesure a échoué")},
-        {"silence for 25 s", [](Banc&) {},
-         [](Banc& t)
+         cycle, utf8 ("la mesure a échoué")},
+        {"analysis returns no object", [] (Banc& t) { t.analyse = 3.0; }, cycle, utf8 ("la mesure a échoué")},
+        {"no analysis installed", [] (Banc& t) { t.e.mesure = nullptr; }, cycle, utf8 ("la mesure a échoué")},
+        {"silence for 25 s", [] (Banc&) {},
+         [] (Banc& t)
          {
              t.maintenantMs += 25000.0;
              t.e.autoInterne.timerCallback();
          },
-         utf8("je n'ai rien entendu : lance la lecture d'un passage où ta piste joue, puis clique sur Auto")},
-        {"never prepared", [](Banc& t) { t.e.autoInterne.preparer(0.0, 1); }, [](Banc&) {},
-         utf8("le plugin n'est pas encore prêt : relance la lecture")},
+         utf8 (
+             "je n'ai rien entendu : lance la lecture d'un passage où ta piste joue, puis clique sur Auto")},
+        {"never prepared", [] (Banc& t) { t.e.autoInterne.preparer (0.0, 1); }, [] (Banc&) {},
+         utf8 ("le plugin n'est pas encore prêt : relance la lecture")},
     };
     for (const auto& c : cas)
     {
-        SCOPED_TRACE(c.nom);
+        SCOPED_TRACE (c.nom);
         Banc t;
-        c.preparer(t);
-        t.demander(3);
-        c.derouler(t);
-        EXPECT_EQ(json(t.e.etat()), json(objet({{"n", 3}, {"fini", true}, {"erreur", c.erreur}})));
-        EXPECT_EQ(t.changements.nombre, 0);
+        c.preparer (t);
+        t.demander (3);
+        c.derouler (t);
+        EXPECT_EQ (json (t.e.etat()), json (objet ({{"n", 3}, {"fini", true}, {"erreur", c.erreur}})));
+        EXPECT_EQ (t.changements.nombre, 0);
     }
 }
 
-TEST_F(EcouteChefTest, RequestWhileListeningStartsOverFromZero)
+TEST_F (EcouteChefTest, RequestWhileListeningStartsOverFromZero)
 {
-    demander(1);
-    ecouter(2.0);
-    EXPECT_EQ(json(e.etat()), json(etatAttendu(1, "ecoute", 96000.0f / 288000.0f)));
-    demander(2);
-    EXPECT_EQ(json(e.etat()), json(etatAttendu(2, "ecoute", 0.0)));
-    EXPECT_EQ(e.autoInterne.etatActuel(), ea::ecoute);
+    demander (1);
+    ecouter (2.0);
+    EXPECT_EQ (json (e.etat()), json (etatAttendu (1, "ecoute", 96000.0f / 288000.0f)));
+    demander (2);
+    EXPECT_EQ (json (e.etat()), json (etatAttendu (2, "ecoute", 0.0)));
+    EXPECT_EQ (e.autoInterne.etatActuel(), ea::ecoute);
 }
 
-TEST_F(EcouteChefTest, RequestWhileComputingWaitsAndDropsTheSupersededResult)
+TEST_F (EcouteChefTest, RequestWhileComputingWaitsAndDropsTheSupersededResult)
 {
     bloquer = true;
-    demander(1);
-    ecouter(6.0);
+    demander (1);
+    ecouter (6.0);
     e.autoInterne.timerCallback();
-    ASSERT_EQ(e.autoInterne.etatActuel(), ea::calcul);
+    ASSERT_EQ (e.autoInterne.etatActuel(), ea::calcul);
 
-    demander(2);
-    EXPECT_EQ(json(e.etat()), json(etatAttendu(2, "calcul", 1.0)));
+    demander (2);
+    EXPECT_EQ (json (e.etat()), json (etatAttendu (2, "calcul", 1.0)));
     e.timerCallback();
-    EXPECT_EQ(json(e.etat()), json(etatAttendu(2, "calcul", 1.0)));
+    EXPECT_EQ (json (e.etat()), json (etatAttendu (2, "calcul", 1.0)));
 
     liberer.signal();
     attendreCalcul();
-    ASSERT_EQ(e.autoInterne.etatActuel(), ea::applique);
-    EXPECT_EQ(json(demandeRecue), json(requete(1)));
-    EXPECT_EQ(e.etat()["fini"], juce::var(false)) << "result of request 1 shown for request 2";
+    ASSERT_EQ (e.autoInterne.etatActuel(), ea::applique);
+    EXPECT_EQ (json (demandeRecue), json (requete (1)));
+    EXPECT_EQ (e.etat()["fini"], juce::var (false)) << "result of request 1 shown for request 2";
 
     e.timerCallback();
-    EXPECT_EQ(json(e.etat()), json(etatAttendu(2, "ecoute", 0.0)));
-    EXPECT_EQ(changements.nombre, 0);
+    EXPECT_EQ (json (e.etat()), json (etatAttendu (2, "ecoute", 0.0)));
+    EXPECT_EQ (changements.nombre, 0);
 }
 
-TEST_F(EcouteChefTest, RequestNumberIsReadAsAnInteger)
+TEST_F (EcouteChefTest, RequestNumberIsReadAsAnInteger)
 {
     struct Cas
     {
@@ -257,10 +258,10 @@ TEST_F(EcouteChefTest, RequestNumberIsReadAsAnInteger)
     };
     for (const auto& c : cas)
     {
-        SCOPED_TRACE(json(c.n));
-        demander(c.n);
+        SCOPED_TRACE (json (c.n));
+        demander (c.n);
         const auto etat = e.etat();
-        EXPECT_EQ(etat.isVoid() ? 0 : static_cast<int>(etat["n"]), c.numero);
+        EXPECT_EQ (etat.isVoid() ? 0 : static_cast<int> (etat["n"]), c.numero);
     }
 }
 

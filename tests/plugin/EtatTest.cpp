@@ -76,9 +76,9 @@ TEST (Etat, BlockIsTheBinaryWrappedOneLineXml)
     const auto texte = texteXml (bloc);
     EXPECT_TRUE (texte.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <CORLA>"));
     EXPECT_FALSE (texte.containsChar ('\n'));
-    const char* ordre[] = {"formant", "gamme", "humanize", "mix", "n0", "n1", "n10", "n11", "n2", "n3", "n4",
-                           "n5", "n6", "n7", "n8", "n9", "preserver", "sortie", "tonique", "transpose",
-                           "vibrato", "vitesse"};
+    const char* ordre[] = {"formant",   "gamme",  "humanize", "mix",       "n0",      "n1",     "n10", "n11",
+                           "n2",        "n3",     "n4",       "n5",        "n6",      "n7",     "n8",  "n9",
+                           "preserver", "sortie", "tonique",  "transpose", "vibrato", "vitesse"};
     auto xml = juce::parseXML (texte);
     ASSERT_NE (xml, nullptr);
     ASSERT_EQ (xml->getNumChildElements(), 22);

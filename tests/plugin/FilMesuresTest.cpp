@@ -11,28 +11,28 @@ namespace
 using Releve = DevodozoDezorazad::FilMesures::Releve;
 using brenvik::reseau::objet;
 
-juce::String json(const juce::var& v)
+juce::String json (const juce::var& v)
 {
-    return juce::JSON::toString(v, true);
+    return juce::JSON::toString (v, true);
 }
 
 constexpr double maintenant = 500000.0;
 
-const juce::var etatEcoute = objet({{"n", 2}, {"fini", false}, {"phase", "ecoute"}, {"progression", 0.25}});
+const juce::var etatEcoute = objet ({{"n", 2}, {"fini", false}, {"phase", "ecoute"}, {"progression", 0.25}});
 
-juce::var composer(const Releve& r, double debutEcouteMs = 0.0)
+juce::var composer (const Releve& r, double debutEcouteMs = 0.0)
 {
-    return DevodozoDezorazad::FilMesures::composer(r, maintenant, debutEcouteMs, [] { return etatEcoute; });
+    return DevodozoDezorazad::FilMesures::composer (r, maintenant, debutEcouteMs, [] { return etatEcoute; });
 }
 
 // A turn with audible input half a second ago.
-Releve audible(float crete, int64_t echantillons, int64_t voises, double hauteur, double ecart,
-               double correction)
+Releve audible (float crete, int64_t echantillons, int64_t voises, double hauteur, double ecart,
+                double correction)
 {
     return {crete, hauteur, ecart, correction, echantillons, voises, maintenant - 500.0};
 }
 
-TEST(FilMesures, MeasurementValues)
+TEST (FilMesures, MeasurementValues)
 {
     struct Cas
     {
@@ -41,35 +41,36 @@ TEST(FilMesures, MeasurementValues)
         double entree, chant, hauteur, ecart, correction;
     };
     const Cas cas[] = {
-        {"steady A4, all voiced", audible(0.5f, 14400, 14400, 69.0 * 14400, 0.0, 0.0),
-         20.0 * std::log10(0.5f), 100.0, 440.0, 0.0, 0.0},
-        {"means over voiced samples", audible(1.0f, 1000, 400, 57.0 * 400, 30.0 * 400, 12.0 * 400), 0.0, 40.0,
-         220.0, 30.0, 12.0},
-        {"one voiced sample divides by one", audible(0.25f, 100, 1, 81.0, 7.0, 3.0), 20.0 * std::log10(0.25f),
-         1.0, 880.0, 7.0, 3.0},
-        {"no voiced sample", audible(0.1f, 100, 0, 0.0, 0.0, 0.0), 20.0 * std::log10(0.1f), 0.0, 0.0, 0.0,
+        {"steady A4, all voiced", audible (0.5f, 14400, 14400, 69.0 * 14400, 0.0, 0.0),
+         20.0 * std::log10 (0.5f), 100.0, 440.0, 0.0, 0.0},
+        {"means over voiced samples", audible (1.0f, 1000, 400, 57.0 * 400, 30.0 * 400, 12.0 * 400), 0.0,
+         40.0, 220.0, 30.0, 12.0},
+        {"one voiced sample divides by one", audible (0.25f, 100, 1, 81.0, 7.0, 3.0),
+         20.0 * std::log10 (0.25f), 1.0, 880.0, 7.0, 3.0},
+        {"no voiced sample", audible (0.1f, 100, 0, 0.0, 0.0, 0.0), 20.0 * std::log10 (0.1f), 0.0, 0.0, 0.0,
          0.0},
-        {"peak 0 reads -150 dBFS", audible(0.0f, 100, 0, 0.0, 0.0, 0.0), -150.0, 0.0, 0.0, 0.0, 0.0},
-        {"tiny peak floors at -150 dBFS", audible(1e-12f, 100, 0, 0.0, 0.0, 0.0), -150.0, 0.0, 0.0, 0.0, 0.0},
+        {"peak 0 reads -150 dBFS", audible (0.0f, 100, 0, 0.0, 0.0, 0.0), -150.0, 0.0, 0.0, 0.0, 0.0},
+        {"tiny peak floors at -150 dBFS", audible (1e-12f, 100, 0, 0.0, 0.0, 0.0), -150.0, 0.0, 0.0, 0.0,
+         0.0},
     };
     for (const auto& c : cas)
     {
-        SCOPED_TRACE(c.nom);
-        const auto m = composer(c.releve);
-        ASSERT_EQ(m["type"].toString(), "mesures");
+        SCOPED_TRACE (c.nom);
+        const auto m = composer (c.releve);
+        ASSERT_EQ (m["type"].toString(), "mesures");
         juce::StringArray noms;
         for (const auto& p : m.getDynamicObject()->getProperties())
-            noms.add(p.name.toString());
-        EXPECT_EQ(noms.joinIntoString(","), "type,entree,chant,hauteur,ecart,correction");
-        EXPECT_NEAR(static_cast<double>(m["entree"]), c.entree, 1e-5);
-        EXPECT_EQ(static_cast<double>(m["chant"]), c.chant);
-        EXPECT_DOUBLE_EQ(static_cast<double>(m["hauteur"]), c.hauteur);
-        EXPECT_EQ(static_cast<double>(m["ecart"]), c.ecart);
-        EXPECT_EQ(static_cast<double>(m["correction"]), c.correction);
+            noms.add (p.name.toString());
+        EXPECT_EQ (noms.joinIntoString (","), "type,entree,chant,hauteur,ecart,correction");
+        EXPECT_NEAR (static_cast<double> (m["entree"]), c.entree, 1e-5);
+        EXPECT_EQ (static_cast<double> (m["chant"]), c.chant);
+        EXPECT_DOUBLE_EQ (static_cast<double> (m["hauteur"]), c.hauteur);
+        EXPECT_EQ (static_cast<double> (m["ecart"]), c.ecart);
+        EXPECT_EQ (static_cast<double> (m["correction"]), c.correction);
     }
 }
 
-TEST(FilMesures, ListeningStateTravelsForTwoMinutes)
+TEST (FilMesures, ListeningStateTravelsForTwoMinutes)
 {
     struct Cas
     {
@@ -81,7 +82,7 @@ TEST(FilMesures, ListeningStateTravelsForTwoMinutes)
     };
     const Releve silence{0.0f, 0.0, 0.0, 0.0, 14400, 0, maintenant - 1000.0};
     const Releve rien{0.0f, 0.0, 0.0, 0.0, 0, 0, maintenant - 10.0};
-    const Releve voix = audible(0.5f, 14400, 14400, 69.0 * 14400, 0.0, 0.0);
+    const Releve voix = audible (0.5f, 14400, 14400, 69.0 * 14400, 0.0, 0.0);
     const Cas cas[] = {
         {"audible, no request", voix, 0.0, "mesures", false},
         {"audible, fresh request", voix, maintenant - 1000.0, "mesures", true},
@@ -94,19 +95,19 @@ TEST(FilMesures, ListeningStateTravelsForTwoMinutes)
     };
     for (const auto& c : cas)
     {
-        SCOPED_TRACE(c.nom);
-        const auto m = composer(c.releve, c.debutEcouteMs);
+        SCOPED_TRACE (c.nom);
+        const auto m = composer (c.releve, c.debutEcouteMs);
         if (c.type == nullptr)
         {
-            EXPECT_TRUE(m.isVoid()) << json(m);
+            EXPECT_TRUE (m.isVoid()) << json (m);
             continue;
         }
-        EXPECT_EQ(m["type"].toString(), c.type);
-        EXPECT_EQ(m.hasProperty("ecouteChef"), c.avecEtat);
-        EXPECT_EQ(json(m["ecouteChef"]), c.avecEtat ? json(etatEcoute) : json(juce::var()));
+        EXPECT_EQ (m["type"].toString(), c.type);
+        EXPECT_EQ (m.hasProperty ("ecouteChef"), c.avecEtat);
+        EXPECT_EQ (json (m["ecouteChef"]), c.avecEtat ? json (etatEcoute) : json (juce::var()));
     }
-    EXPECT_EQ(json(composer(silence, maintenant - 1000.0)),
-              json(objet({{"type", "ecoute-chef"}, {"ecouteChef", etatEcoute}})));
+    EXPECT_EQ (json (composer (silence, maintenant - 1000.0)),
+               json (objet ({{"type", "ecoute-chef"}, {"ecouteChef", etatEcoute}})));
 }
 
 } // namespace

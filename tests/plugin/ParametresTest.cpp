@@ -1,5 +1,5 @@
-#include "DevodozoDezorazad.h"
 #include "Parametres.h"
+#include "DevodozoDezorazad.h"
 
 #include <gtest/gtest.h>
 
@@ -24,11 +24,15 @@ TEST (Parametres, LayoutIsTheHostsView)
     DevodozoDezorazad p;
     const auto& liste = p.getParameters();
     ASSERT_EQ (liste.size(), 22);
-    const char* ids[] = {"tonique", "gamme", "vitesse", "humanize", "vibrato", "formant", "preserver", "transpose",
-                         "mix", "sortie", "n0", "n1", "n2", "n3", "n4", "n5", "n6", "n7", "n8", "n9", "n10", "n11"};
-    const char* noms[] = {"Key", "Scale", "Retune Speed", "Humanize", "Vibrato", "Formant", "Preserve Formants",
-                          "Transpose", "Mix", "Output", "Note C", "Note C#", "Note D", "Note Eb", "Note E",
-                          "Note F", "Note F#", "Note G", "Note Ab", "Note A", "Note Bb", "Note B"};
+    const char* ids[] = {"tonique",   "gamme",     "vitesse", "humanize", "vibrato", "formant",
+                         "preserver", "transpose", "mix",     "sortie",   "n0",      "n1",
+                         "n2",        "n3",        "n4",      "n5",       "n6",      "n7",
+                         "n8",        "n9",        "n10",     "n11"};
+    const char* noms[] = {
+        "Key",       "Scale",  "Retune Speed", "Humanize", "Vibrato", "Formant", "Preserve Formants",
+        "Transpose", "Mix",    "Output",       "Note C",   "Note C#", "Note D",  "Note Eb",
+        "Note E",    "Note F", "Note F#",      "Note G",   "Note Ab", "Note A",  "Note Bb",
+        "Note B"};
     for (int i = 0; i < 22; ++i)
     {
         auto* r = dynamic_cast<juce::RangedAudioParameter*> (liste[i]);
@@ -55,10 +59,10 @@ TEST (Parametres, ValueTextsRoundAndSign)
         const char* texte;
     };
     const Cas cas[] = {
-        {"vitesse", 20.0f, "20"},   {"vitesse", 0.0f, "0"},        {"vibrato", 0.0f, "0"},
-        {"vibrato", 1.0f, "+1"},    {"vibrato", -100.0f, "-100"},  {"transpose", 12.0f, "+12"},
-        {"formant", 0.0f, "0.0"},   {"formant", 0.1f, "+0.1"},     {"formant", -0.1f, "-0.1"},
-        {"sortie", 1.5f, "+1.5"},   {"mix", 100.0f, "100"},        {"humanize", 37.0f, "37"},
+        {"vitesse", 20.0f, "20"}, {"vitesse", 0.0f, "0"},       {"vibrato", 0.0f, "0"},
+        {"vibrato", 1.0f, "+1"},  {"vibrato", -100.0f, "-100"}, {"transpose", 12.0f, "+12"},
+        {"formant", 0.0f, "0.0"}, {"formant", 0.1f, "+0.1"},    {"formant", -0.1f, "-0.1"},
+        {"sortie", 1.5f, "+1.5"}, {"mix", 100.0f, "100"},       {"humanize", 37.0f, "37"},
     };
     DevodozoDezorazad p;
     for (const auto& c : cas)
@@ -79,7 +83,7 @@ TEST (Parametres, FreshInstanceSnapshotIsTheDefaultRecord)
 {
     DevodozoDezorazad p;
     const auto r = p.reglagesActuels();
-    EXPECT_TRUE (r == justesse::Reglages {});
+    EXPECT_TRUE (r == justesse::Reglages{});
     EXPECT_EQ (r.notes, 0x0FFF);
     EXPECT_TRUE (r.preserver);
     EXPECT_EQ (r.mix, 100.0f);
@@ -103,7 +107,7 @@ TEST (Parametres, SnapshotRoundsAndClamps)
     auto r = p.reglagesActuels();
     EXPECT_EQ (r.tonique, 11);
     EXPECT_EQ (r.gamme, 9);
-    EXPECT_EQ (r.vitesse, 3.0f);     // halves away from zero
+    EXPECT_EQ (r.vitesse, 3.0f); // halves away from zero
     EXPECT_EQ (r.humanize, -3.0f);
     EXPECT_EQ (r.vibrato, 0.0f);
     EXPECT_FLOAT_EQ (r.formant, 0.3f);

@@ -25,7 +25,10 @@ void regler (DevodozoDezorazad& p, const juce::String& id, float brut)
     r->setValueNotifyingHost (r->convertTo0to1 (brut));
 }
 
-int masque (DevodozoDezorazad& p) { return p.reglagesActuels().notes; }
+int masque (DevodozoDezorazad& p)
+{
+    return p.reglagesActuels().notes;
+}
 
 TEST (Processeur, AcceptsOnlyMatchingMonoOrStereo)
 {
@@ -37,9 +40,12 @@ TEST (Processeur, AcceptsOnlyMatchingMonoOrStereo)
         bool accepte;
     };
     const Cas cas[] = {
-        {S::mono(), S::mono(), true},         {S::stereo(), S::stereo(), true},
-        {S::mono(), S::stereo(), false},      {S::stereo(), S::mono(), false},
-        {S::disabled(), S::disabled(), false}, {S::create5point1(), S::create5point1(), false},
+        {S::mono(), S::mono(), true},
+        {S::stereo(), S::stereo(), true},
+        {S::mono(), S::stereo(), false},
+        {S::stereo(), S::mono(), false},
+        {S::disabled(), S::disabled(), false},
+        {S::create5point1(), S::create5point1(), false},
         {S::quadraphonic(), S::quadraphonic(), false},
     };
     for (const auto& c : cas)

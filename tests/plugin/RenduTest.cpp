@@ -11,7 +11,7 @@ namespace
 
 using namespace corla::rendu;
 
-TEST(RenduArguments, ParametersByIdHostNameChoiceNameOrNumber)
+TEST (RenduArguments, ParametersByIdHostNameChoiceNameOrNumber)
 {
     DevodozoDezorazad processeur;
     struct Cas
@@ -40,19 +40,19 @@ TEST(RenduArguments, ParametersByIdHostNameChoiceNameOrNumber)
     };
     for (const auto& c : cas)
     {
-        SCOPED_TRACE(c.options.joinIntoString(" "));
+        SCOPED_TRACE (c.options.joinIntoString (" "));
         juce::StringArray arguments{"entree.wav", "sortie.wav"};
-        arguments.addArray(c.options);
+        arguments.addArray (c.options);
         Commande commande;
-        const auto resultat = analyserArguments(arguments, processeur, commande);
-        ASSERT_TRUE(resultat.wasOk()) << resultat.getErrorMessage();
-        ASSERT_EQ(commande.reglages.size(), 1u);
-        EXPECT_EQ(commande.reglages[0].id, c.id);
-        EXPECT_FLOAT_EQ(commande.reglages[0].valeur, c.valeur);
+        const auto resultat = analyserArguments (arguments, processeur, commande);
+        ASSERT_TRUE (resultat.wasOk()) << resultat.getErrorMessage();
+        ASSERT_EQ (commande.reglages.size(), 1u);
+        EXPECT_EQ (commande.reglages[0].id, c.id);
+        EXPECT_FLOAT_EQ (commande.reglages[0].valeur, c.valeur);
     }
 }
 
-TEST(RenduArguments, BadCommandLinesSayWhatIsWrong)
+TEST (RenduArguments, BadCommandLinesSayWhatIsWrong)
 {
     DevodozoDezorazad processeur;
     struct Cas
@@ -92,85 +92,85 @@ TEST(RenduArguments, BadCommandLinesSayWhatIsWrong)
     };
     for (const auto& c : cas)
     {
-        SCOPED_TRACE(c.arguments.joinIntoString(" "));
+        SCOPED_TRACE (c.arguments.joinIntoString (" "));
         Commande commande;
-        const auto resultat = analyserArguments(c.arguments, processeur, commande);
-        ASSERT_TRUE(resultat.failed());
-        EXPECT_TRUE(resultat.getErrorMessage().contains(c.message)) << resultat.getErrorMessage();
-        EXPECT_FALSE(resultat.getErrorMessage().containsChar('\n'));
+        const auto resultat = analyserArguments (c.arguments, processeur, commande);
+        ASSERT_TRUE (resultat.failed());
+        EXPECT_TRUE (resultat.getErrorMessage().contains (c.message)) << resultat.getErrorMessage();
+        EXPECT_FALSE (resultat.getErrorMessage().containsChar ('\n'));
     }
 }
 
-TEST(RenduArguments, ToolOptionsFilesAndHelp)
+TEST (RenduArguments, ToolOptionsFilesAndHelp)
 {
     DevodozoDezorazad processeur;
     Commande commande;
-    ASSERT_TRUE(analyserArguments({"a.flac", "--bloc", "64", "--garder-latence", "--courbe-csv", "c.csv",
-                                   "--courbe-png=p.png", "--", "-b.aiff"},
-                                  processeur, commande)
-                    .wasOk());
+    ASSERT_TRUE (analyserArguments ({"a.flac", "--bloc", "64", "--garder-latence", "--courbe-csv", "c.csv",
+                                     "--courbe-png=p.png", "--", "-b.aiff"},
+                                    processeur, commande)
+                     .wasOk());
     const auto ici = juce::File::getCurrentWorkingDirectory();
-    EXPECT_EQ(commande.entree, ici.getChildFile("a.flac"));
-    EXPECT_EQ(commande.sortie, ici.getChildFile("-b.aiff"));
-    EXPECT_EQ(commande.tailleBloc, 64);
-    EXPECT_TRUE(commande.garderLatence);
-    EXPECT_EQ(commande.courbeCsv, ici.getChildFile("c.csv"));
-    EXPECT_EQ(commande.courbePng, ici.getChildFile("p.png"));
+    EXPECT_EQ (commande.entree, ici.getChildFile ("a.flac"));
+    EXPECT_EQ (commande.sortie, ici.getChildFile ("-b.aiff"));
+    EXPECT_EQ (commande.tailleBloc, 64);
+    EXPECT_TRUE (commande.garderLatence);
+    EXPECT_EQ (commande.courbeCsv, ici.getChildFile ("c.csv"));
+    EXPECT_EQ (commande.courbePng, ici.getChildFile ("p.png"));
 
-    ASSERT_TRUE(analyserArguments({"e.wav", "s.wav"}, processeur, commande).wasOk());
-    EXPECT_EQ(commande.tailleBloc, 512);
-    EXPECT_FALSE(commande.garderLatence);
-    EXPECT_EQ(commande.courbeCsv, juce::File());
-    EXPECT_FALSE(commande.autoReglage);
-    EXPECT_FALSE(commande.toutLeFichier);
+    ASSERT_TRUE (analyserArguments ({"e.wav", "s.wav"}, processeur, commande).wasOk());
+    EXPECT_EQ (commande.tailleBloc, 512);
+    EXPECT_FALSE (commande.garderLatence);
+    EXPECT_EQ (commande.courbeCsv, juce::File());
+    EXPECT_FALSE (commande.autoReglage);
+    EXPECT_FALSE (commande.toutLeFichier);
 
     // Auto alone analyses; with an output it renders too.
-    ASSERT_TRUE(analyserArguments({"--auto", "e.wav", "--bloc", "64"}, processeur, commande).wasOk());
-    EXPECT_TRUE(commande.autoReglage);
-    EXPECT_FALSE(commande.toutLeFichier);
-    EXPECT_EQ(commande.entree, ici.getChildFile("e.wav"));
-    EXPECT_EQ(commande.sortie, juce::File());
-    EXPECT_EQ(commande.tailleBloc, 64);
-    ASSERT_TRUE(
-        analyserArguments({"e.wav", "--all", "s.wav", "--auto", "--vitesse", "0"}, processeur, commande)
+    ASSERT_TRUE (analyserArguments ({"--auto", "e.wav", "--bloc", "64"}, processeur, commande).wasOk());
+    EXPECT_TRUE (commande.autoReglage);
+    EXPECT_FALSE (commande.toutLeFichier);
+    EXPECT_EQ (commande.entree, ici.getChildFile ("e.wav"));
+    EXPECT_EQ (commande.sortie, juce::File());
+    EXPECT_EQ (commande.tailleBloc, 64);
+    ASSERT_TRUE (
+        analyserArguments ({"e.wav", "--all", "s.wav", "--auto", "--vitesse", "0"}, processeur, commande)
             .wasOk());
-    EXPECT_TRUE(commande.autoReglage);
-    EXPECT_TRUE(commande.toutLeFichier);
-    EXPECT_EQ(commande.sortie, ici.getChildFile("s.wav"));
-    EXPECT_EQ(commande.reglages.size(), 1u);
+    EXPECT_TRUE (commande.autoReglage);
+    EXPECT_TRUE (commande.toutLeFichier);
+    EXPECT_EQ (commande.sortie, ici.getChildFile ("s.wav"));
+    EXPECT_EQ (commande.reglages.size(), 1u);
 
     // Help wins over anything else on the line, even mistakes.
-    ASSERT_TRUE(analyserArguments({"--vitesse", "999", "--help"}, processeur, commande).wasOk());
-    EXPECT_TRUE(commande.aide);
-    const auto aide = texteAide(processeur);
+    ASSERT_TRUE (analyserArguments ({"--vitesse", "999", "--help"}, processeur, commande).wasOk());
+    EXPECT_TRUE (commande.aide);
+    const auto aide = texteAide (processeur);
     for (auto* id : {"--tonique", "--gamme", "--vitesse", "--n11", "--bloc", "--garder-latence",
                      "--courbe-csv", "--auto [--all] [--bloc N] INPUT [OUTPUT", "--all "})
-        EXPECT_TRUE(aide.contains(id)) << id;
+        EXPECT_TRUE (aide.contains (id)) << id;
 }
 
 // A key or scale rewrites the note switches as the plug-in's timer would; switches named on the command
 // line win over the scale.
-TEST(RenduReglages, KeyAndScaleSetTheSwitchesAndExplicitSwitchesWin)
+TEST (RenduReglages, KeyAndScaleSetTheSwitchesAndExplicitSwitchesWin)
 {
     DevodozoDezorazad processeur;
-    appliquerReglages(processeur, {{"n0", 1.0f}, {"tonique", 2.0f}, {"gamme", 1.0f}, {"vitesse", 0.0f}});
-    EXPECT_EQ(processeur.reglagesActuels().notes, justesse::masqueGamme(2, 1) | 1);
-    EXPECT_EQ(processeur.reglagesActuels().vitesse, 0.0f);
+    appliquerReglages (processeur, {{"n0", 1.0f}, {"tonique", 2.0f}, {"gamme", 1.0f}, {"vitesse", 0.0f}});
+    EXPECT_EQ (processeur.reglagesActuels().notes, justesse::masqueGamme (2, 1) | 1);
+    EXPECT_EQ (processeur.reglagesActuels().vitesse, 0.0f);
 
-    appliquerReglages(processeur, {{"tonique", 9.0f}, {"gamme", 2.0f}});
-    EXPECT_EQ(processeur.reglagesActuels().notes, justesse::masqueGamme(9, 2));
+    appliquerReglages (processeur, {{"tonique", 9.0f}, {"gamme", 2.0f}});
+    EXPECT_EQ (processeur.reglagesActuels().notes, justesse::masqueGamme (9, 2));
 
-    appliquerReglages(processeur, {{"n1", 1.0f}, {"formant", -0.3f}});
-    EXPECT_EQ(processeur.reglagesActuels().notes, justesse::masqueGamme(9, 2) | 2);
-    EXPECT_FLOAT_EQ(processeur.reglagesActuels().formant, -0.3f);
+    appliquerReglages (processeur, {{"n1", 1.0f}, {"formant", -0.3f}});
+    EXPECT_EQ (processeur.reglagesActuels().notes, justesse::masqueGamme (9, 2) | 2);
+    EXPECT_FLOAT_EQ (processeur.reglagesActuels().formant, -0.3f);
 }
 
 // Files in a scratch folder, rendered with a fresh processor.
 class Rendu : public testing::Test
 {
 protected:
-    const juce::File dossier = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                                   .getChildFile("corla-rendu-" + juce::Uuid().toString());
+    const juce::File dossier = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                   .getChildFile ("corla-rendu-" + juce::Uuid().toString());
     DevodozoDezorazad processeur;
 
     struct Son
@@ -180,35 +180,35 @@ protected:
         int bits = 0;
     };
 
-    void SetUp() override { ASSERT_TRUE(dossier.createDirectory().wasOk()); }
+    void SetUp() override { ASSERT_TRUE (dossier.createDirectory().wasOk()); }
     void TearDown() override { dossier.deleteRecursively(); }
 
-    juce::File ecrire(const juce::String& nom, const juce::AudioBuffer<float>& audio, double frequence,
-                      int bits)
+    juce::File ecrire (const juce::String& nom, const juce::AudioBuffer<float>& audio, double frequence,
+                       int bits)
     {
-        const auto fichier = dossier.getChildFile(nom);
+        const auto fichier = dossier.getChildFile (nom);
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();
-        auto* format = formats.findFormatForFileExtension(fichier.getFileExtension());
+        auto* format = formats.findFormatForFileExtension (fichier.getFileExtension());
         fichier.deleteFile(); // an output stream would append to it
         auto flux = fichier.createOutputStream();
-        std::unique_ptr<juce::AudioFormatWriter> ecrivain(format->createWriterFor(
-            flux.get(), frequence, static_cast<unsigned int>(audio.getNumChannels()), bits, {}, 0));
+        std::unique_ptr<juce::AudioFormatWriter> ecrivain (format->createWriterFor (
+            flux.get(), frequence, static_cast<unsigned int> (audio.getNumChannels()), bits, {}, 0));
         if (ecrivain == nullptr)
         {
             ADD_FAILURE() << "cannot write " << nom;
             return fichier;
         }
         flux.release();
-        ecrivain->writeFromAudioSampleBuffer(audio, 0, audio.getNumSamples());
+        ecrivain->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
         return fichier;
     }
 
-    static Son lire(const juce::File& fichier)
+    static Son lire (const juce::File& fichier)
     {
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();
-        std::unique_ptr<juce::AudioFormatReader> lecteur(formats.createReaderFor(fichier));
+        std::unique_ptr<juce::AudioFormatReader> lecteur (formats.createReaderFor (fichier));
         Son son;
         if (lecteur == nullptr)
         {
@@ -216,44 +216,48 @@ protected:
             return son;
         }
         son.frequence = lecteur->sampleRate;
-        son.bits = static_cast<int>(lecteur->bitsPerSample);
-        son.audio.setSize(static_cast<int>(lecteur->numChannels), static_cast<int>(lecteur->lengthInSamples));
-        lecteur->read(&son.audio, 0, son.audio.getNumSamples(), 0, true, true);
+        son.bits = static_cast<int> (lecteur->bitsPerSample);
+        son.audio.setSize (static_cast<int> (lecteur->numChannels),
+                           static_cast<int> (lecteur->lengthInSamples));
+        lecteur->read (&son.audio, 0, son.audio.getNumSamples(), 0, true, true);
         return son;
     }
 
-    static juce::AudioBuffer<float> bruit(int canaux, int n)
+    static juce::AudioBuffer<float> bruit (int canaux, int n)
     {
-        juce::Random aleas(77);
-        juce::AudioBuffer<float> audio(canaux, n);
+        juce::Random aleas (77);
+        juce::AudioBuffer<float> audio (canaux, n);
         for (int c = 0; c < canaux; ++c)
             for (int i = 0; i < n; ++i)
-                audio.setSample(c, i, 0.5f * aleas.nextFloat() - 0.25f);
+                audio.setSample (c, i, 0.5f * aleas.nextFloat() - 0.25f);
         return audio;
     }
 
-    juce::Result lancer(juce::StringArray arguments, const Rapport& rapport = {})
+    juce::Result lancer (juce::StringArray arguments, const Rapport& rapport = {})
     {
         Commande commande;
-        const auto lu = analyserArguments(arguments, processeur, commande);
-        return lu.failed() ? lu : rendre(processeur, commande, {}, rapport);
+        const auto lu = analyserArguments (arguments, processeur, commande);
+        return lu.failed() ? lu : rendre (processeur, commande, {}, rapport);
     }
 
-    juce::String chemin(const juce::String& nom) const { return dossier.getChildFile(nom).getFullPathName(); }
+    juce::String chemin (const juce::String& nom) const
+    {
+        return dossier.getChildFile (nom).getFullPathName();
+    }
 
     juce::StringArray fichiersPresents() const
     {
         juce::StringArray noms;
-        for (const auto& f : dossier.findChildFiles(juce::File::findFilesAndDirectories, true))
-            noms.add(f.getRelativePathFrom(dossier));
-        noms.sort(false);
+        for (const auto& f : dossier.findChildFiles (juce::File::findFilesAndDirectories, true))
+            noms.add (f.getRelativePathFrom (dossier));
+        noms.sort (false);
         return noms;
     }
 };
 
 // Noise never reads as voice, so with default settings the processor only delays it: once the delay is
 // compensated the file comes back as it went in, whatever the format, rate, channels and block size.
-TEST_F(Rendu, UnvoicedInputComesBackSampleAlignedOrDelayedOnRequest)
+TEST_F (Rendu, UnvoicedInputComesBackSampleAlignedOrDelayedOnRequest)
 {
     struct Cas
     {
@@ -271,81 +275,81 @@ TEST_F(Rendu, UnvoicedInputComesBackSampleAlignedOrDelayedOnRequest)
     };
     for (const auto& c : cas)
     {
-        SCOPED_TRACE(testing::Message() << c.extension << " " << c.bits << " bits, " << c.canaux
-                                        << " channels, " << c.frequence << " Hz, blocks of " << c.bloc);
-        const int n = static_cast<int>(0.4 * c.frequence) + 123;
+        SCOPED_TRACE (testing::Message() << c.extension << " " << c.bits << " bits, " << c.canaux
+                                         << " channels, " << c.frequence << " Hz, blocks of " << c.bloc);
+        const int n = static_cast<int> (0.4 * c.frequence) + 123;
         const auto entree =
-            ecrire(juce::String("bruit.") + c.extension, bruit(c.canaux, n), c.frequence, c.bits);
-        const auto attendu = lire(entree);
+            ecrire (juce::String ("bruit.") + c.extension, bruit (c.canaux, n), c.frequence, c.bits);
+        const auto attendu = lire (entree);
         // Integer files come back bit for bit; float ones up to the rounding of the grain cross-fades.
         const float tolerance = c.bits == 32 ? 1e-6f : 0.0f;
-        const int latence = static_cast<int>(std::lround(0.01 * c.frequence));
+        const int latence = static_cast<int> (std::lround (0.01 * c.frequence));
 
         for (bool garder : {false, true})
         {
-            SCOPED_TRACE(garder ? "latency kept" : "latency compensated");
-            const auto nomSortie = juce::String("sortie.") + c.extension;
-            juce::StringArray arguments{entree.getFullPathName(), chemin(nomSortie), "--bloc",
-                                        juce::String(c.bloc)};
+            SCOPED_TRACE (garder ? "latency kept" : "latency compensated");
+            const auto nomSortie = juce::String ("sortie.") + c.extension;
+            juce::StringArray arguments{entree.getFullPathName(), chemin (nomSortie), "--bloc",
+                                        juce::String (c.bloc)};
             if (garder)
-                arguments.add("--garder-latence");
-            const auto resultat = lancer(arguments);
-            ASSERT_TRUE(resultat.wasOk()) << resultat.getErrorMessage();
+                arguments.add ("--garder-latence");
+            const auto resultat = lancer (arguments);
+            ASSERT_TRUE (resultat.wasOk()) << resultat.getErrorMessage();
 
-            const auto sortie = lire(dossier.getChildFile(nomSortie));
-            EXPECT_EQ(sortie.frequence, c.frequence);
-            EXPECT_EQ(sortie.bits, c.bits);
-            ASSERT_EQ(sortie.audio.getNumChannels(), c.canaux);
+            const auto sortie = lire (dossier.getChildFile (nomSortie));
+            EXPECT_EQ (sortie.frequence, c.frequence);
+            EXPECT_EQ (sortie.bits, c.bits);
+            ASSERT_EQ (sortie.audio.getNumChannels(), c.canaux);
             const int decalage = garder ? latence : 0;
-            ASSERT_EQ(sortie.audio.getNumSamples(), n + decalage);
+            ASSERT_EQ (sortie.audio.getNumSamples(), n + decalage);
             for (int canal = 0; canal < c.canaux; ++canal)
             {
-                EXPECT_LE(sortie.audio.getMagnitude(canal, 0, decalage), tolerance);
+                EXPECT_LE (sortie.audio.getMagnitude (canal, 0, decalage), tolerance);
                 for (int i = 0; i < n; ++i)
-                    ASSERT_NEAR(sortie.audio.getSample(canal, i + decalage),
-                                attendu.audio.getSample(canal, i), tolerance)
+                    ASSERT_NEAR (sortie.audio.getSample (canal, i + decalage),
+                                 attendu.audio.getSample (canal, i), tolerance)
                         << "channel " << canal << ", sample " << i;
             }
         }
     }
 }
 
-std::vector<std::vector<double>> lireCsv(const juce::File& fichier)
+std::vector<std::vector<double>> lireCsv (const juce::File& fichier)
 {
     juce::StringArray lignes;
-    fichier.readLines(lignes);
+    fichier.readLines (lignes);
     lignes.removeEmptyStrings();
-    EXPECT_EQ(lignes[0], "time_s,input_midi,output_midi,target_midi");
+    EXPECT_EQ (lignes[0], "time_s,input_midi,output_midi,target_midi");
     std::vector<std::vector<double>> rangs;
     for (int i = 1; i < lignes.size(); ++i)
     {
         std::vector<double> rang;
-        for (const auto& champ : juce::StringArray::fromTokens(lignes[i], ",", ""))
-            rang.push_back(champ.getDoubleValue());
-        EXPECT_EQ(rang.size(), 4u) << lignes[i];
-        rangs.push_back(rang);
+        for (const auto& champ : juce::StringArray::fromTokens (lignes[i], ",", ""))
+            rang.push_back (champ.getDoubleValue());
+        EXPECT_EQ (rang.size(), 4u) << lignes[i];
+        rangs.push_back (rang);
     }
     return rangs;
 }
 
 // A sung A3 a third of a semitone sharp, corrected to A minor at once. Rows describe the output file:
 // one per 10 ms, the same points in both latency modes, one row later when the delay is kept.
-TEST_F(Rendu, PitchTrackHasOneRowPer10msOfTheOutput)
+TEST_F (Rendu, PitchTrackHasOneRowPer10msOfTheOutput)
 {
     constexpr double frequence = 44100.0;
-    const auto chant =
-        voix::chanter(voix::Partition().silence(0.3).note(57.3, 0.8).silence(0.2), voix::Voix{}, frequence);
-    const int n = static_cast<int>(chant.signal.size());
-    juce::AudioBuffer<float> audio(1, n);
+    const auto chant = voix::chanter (voix::Partition().silence (0.3).note (57.3, 0.8).silence (0.2),
+                                      voix::Voix{}, frequence);
+    const int n = static_cast<int> (chant.signal.size());
+    juce::AudioBuffer<float> audio (1, n);
     for (int i = 0; i < n; ++i)
-        audio.setSample(0, i, chant.signal[static_cast<size_t>(i)]);
-    const auto entree = ecrire("voix.wav", audio, frequence, 24);
+        audio.setSample (0, i, chant.signal[static_cast<size_t> (i)]);
+    const auto entree = ecrire ("voix.wav", audio, frequence, 24);
 
     std::vector<std::vector<double>> courbes[2];
     for (bool garder : {false, true})
     {
         juce::StringArray arguments{entree.getFullPathName(),
-                                    chemin("sortie.wav"),
+                                    chemin ("sortie.wav"),
                                     "--tonique",
                                     "A",
                                     "--gamme",
@@ -353,58 +357,58 @@ TEST_F(Rendu, PitchTrackHasOneRowPer10msOfTheOutput)
                                     "--vitesse",
                                     "0",
                                     "--courbe-csv",
-                                    chemin("courbe.csv"),
+                                    chemin ("courbe.csv"),
                                     "--courbe-png",
-                                    chemin("courbe.png")};
+                                    chemin ("courbe.png")};
         if (garder)
-            arguments.add("--garder-latence");
-        const auto resultat = lancer(arguments);
-        ASSERT_TRUE(resultat.wasOk()) << resultat.getErrorMessage();
-        courbes[garder] = lireCsv(dossier.getChildFile("courbe.csv"));
+            arguments.add ("--garder-latence");
+        const auto resultat = lancer (arguments);
+        ASSERT_TRUE (resultat.wasOk()) << resultat.getErrorMessage();
+        courbes[garder] = lireCsv (dossier.getChildFile ("courbe.csv"));
     }
 
     const auto& compensee = courbes[0];
     const auto& gardee = courbes[1];
-    ASSERT_EQ(compensee.size(), static_cast<size_t>(n / 441));
-    ASSERT_EQ(gardee.size(), static_cast<size_t>((n + 441) / 441));
+    ASSERT_EQ (compensee.size(), static_cast<size_t> (n / 441));
+    ASSERT_EQ (gardee.size(), static_cast<size_t> ((n + 441) / 441));
     for (size_t k = 0; k < compensee.size(); ++k)
     {
-        SCOPED_TRACE(k);
-        EXPECT_NEAR(compensee[k][0], 0.01 * k, 1e-9);
-        EXPECT_NEAR(gardee[k + 1][0], 0.01 * (k + 1), 1e-9);
+        SCOPED_TRACE (k);
+        EXPECT_NEAR (compensee[k][0], 0.01 * k, 1e-9);
+        EXPECT_NEAR (gardee[k + 1][0], 0.01 * (k + 1), 1e-9);
         for (int colonne = 1; colonne < 4; ++colonne)
-            EXPECT_EQ(compensee[k][colonne], gardee[k + 1][colonne]);
+            EXPECT_EQ (compensee[k][colonne], gardee[k + 1][colonne]);
     }
 
     // The note starts 0.3 s into the file and the track says so within a few points.
     int premier = -1;
     for (size_t k = 0; k < compensee.size() && premier < 0; ++k)
         if (compensee[k][1] > 0.0)
-            premier = static_cast<int>(k);
-    EXPECT_GE(premier, 30);
-    EXPECT_LE(premier, 36);
+            premier = static_cast<int> (k);
+    EXPECT_GE (premier, 30);
+    EXPECT_LE (premier, 36);
     for (size_t k = 50; k < 100; ++k)
     {
-        SCOPED_TRACE(k);
-        EXPECT_NEAR(compensee[k][1], 57.3, 0.1);
-        EXPECT_NEAR(compensee[k][2], 57.0, 0.05);
-        EXPECT_EQ(compensee[k][3], 57.0);
+        SCOPED_TRACE (k);
+        EXPECT_NEAR (compensee[k][1], 57.3, 0.1);
+        EXPECT_NEAR (compensee[k][2], 57.0, 0.05);
+        EXPECT_EQ (compensee[k][3], 57.0);
     }
 
-    const auto image = juce::ImageFileFormat::loadFrom(dossier.getChildFile("courbe.png"));
-    EXPECT_EQ(image.getWidth(), 1600);
-    EXPECT_EQ(image.getHeight(), 600);
+    const auto image = juce::ImageFileFormat::loadFrom (dossier.getChildFile ("courbe.png"));
+    EXPECT_EQ (image.getWidth(), 1600);
+    EXPECT_EQ (image.getHeight(), 600);
 }
 
 // Every failure is one line, and leaves the folder as it was: no output, no temporary file, and an
 // existing output untouched.
-TEST_F(Rendu, BadInputsFailAndLeaveNothingBehind)
+TEST_F (Rendu, BadInputsFailAndLeaveNothingBehind)
 {
-    ecrire("bon.wav", bruit(1, 4800), 48000.0, 16);
-    ecrire("huit.wav", bruit(1, 4800), 48000.0, 8);
-    ecrire("trois.wav", bruit(3, 4800), 48000.0, 16);
-    dossier.getChildFile("texte.wav").replaceWithText("not audio");
-    dossier.getChildFile("ancien.wav").replaceWithText("previous output");
+    ecrire ("bon.wav", bruit (1, 4800), 48000.0, 16);
+    ecrire ("huit.wav", bruit (1, 4800), 48000.0, 8);
+    ecrire ("trois.wav", bruit (3, 4800), 48000.0, 16);
+    dossier.getChildFile ("texte.wav").replaceWithText ("not audio");
+    dossier.getChildFile ("ancien.wav").replaceWithText ("previous output");
     const auto avant = fichiersPresents();
 
     struct Cas
@@ -424,49 +428,49 @@ TEST_F(Rendu, BadInputsFailAndLeaveNothingBehind)
         {"bon.wav", "sortie.mp3", {}, ": unsupported output format (use .wav, .aif, .aiff or .flac)"},
         {"huit.wav", "sortie.flac", {}, ": FLAC file cannot hold 8-bit audio"},
         {"bon.wav", "absent/sortie.wav", {}, "cannot create "},
-        {"bon.wav", "ancien.wav", {"--courbe-png", chemin("absent/courbe.png")}, "cannot create "},
+        {"bon.wav", "ancien.wav", {"--courbe-png", chemin ("absent/courbe.png")}, "cannot create "},
         {"bon.wav", "ancien.wav", {"--vitesse", "1000"}, "out of range"},
     };
     for (const auto& c : cas)
     {
-        juce::StringArray arguments{chemin(c.entree), chemin(c.sortie)};
-        arguments.addArray(c.options);
-        SCOPED_TRACE(arguments.joinIntoString(" "));
-        const auto resultat = lancer(arguments);
-        ASSERT_TRUE(resultat.failed());
-        EXPECT_TRUE(resultat.getErrorMessage().contains(c.message)) << resultat.getErrorMessage();
-        EXPECT_FALSE(resultat.getErrorMessage().containsChar('\n'));
-        EXPECT_EQ(fichiersPresents(), avant);
-        EXPECT_EQ(dossier.getChildFile("ancien.wav").loadFileAsString(), "previous output");
+        juce::StringArray arguments{chemin (c.entree), chemin (c.sortie)};
+        arguments.addArray (c.options);
+        SCOPED_TRACE (arguments.joinIntoString (" "));
+        const auto resultat = lancer (arguments);
+        ASSERT_TRUE (resultat.failed());
+        EXPECT_TRUE (resultat.getErrorMessage().contains (c.message)) << resultat.getErrorMessage();
+        EXPECT_FALSE (resultat.getErrorMessage().containsChar ('\n'));
+        EXPECT_EQ (fichiersPresents(), avant);
+        EXPECT_EQ (dossier.getChildFile ("ancien.wav").loadFileAsString(), "previous output");
     }
 }
 
 // Stopping half-way (Ctrl-C in the tool) is one more failure: nothing is left behind.
-TEST_F(Rendu, StoppedRenderLeavesNothingBehind)
+TEST_F (Rendu, StoppedRenderLeavesNothingBehind)
 {
-    const auto entree = ecrire("bruit.wav", bruit(2, 48000), 48000.0, 24);
+    const auto entree = ecrire ("bruit.wav", bruit (2, 48000), 48000.0, 24);
     const auto avant = fichiersPresents();
     Commande commande;
-    ASSERT_TRUE(
-        analyserArguments({entree.getFullPathName(), chemin("sortie.wav"), "--courbe-csv", chemin("c.csv")},
-                          processeur, commande)
-            .wasOk());
+    ASSERT_TRUE (analyserArguments (
+                     {entree.getFullPathName(), chemin ("sortie.wav"), "--courbe-csv", chemin ("c.csv")},
+                     processeur, commande)
+                     .wasOk());
     int blocs = 0;
-    const auto resultat = rendre(processeur, commande,
-                                 [&blocs](double fait, double total)
-                                 {
-                                     EXPECT_LT(fait, total);
-                                     return ++blocs < 10;
-                                 });
-    ASSERT_TRUE(resultat.failed());
-    EXPECT_EQ(resultat.getErrorMessage(), "interrupted");
-    EXPECT_EQ(blocs, 10);
-    EXPECT_EQ(fichiersPresents(), avant);
+    const auto resultat = rendre (processeur, commande,
+                                  [&blocs] (double fait, double total)
+                                  {
+                                      EXPECT_LT (fait, total);
+                                      return ++blocs < 10;
+                                  });
+    ASSERT_TRUE (resultat.failed());
+    EXPECT_EQ (resultat.getErrorMessage(), "interrupted");
+    EXPECT_EQ (blocs, 10);
+    EXPECT_EQ (fichiersPresents(), avant);
 }
 
 // Up and down the tonic triad, up the scale to the fifth and back down through the leading note: about
 // seven seconds that state the key. `tonique` is a MIDI note.
-void chanterDans(voix::Partition& partition, double tonique, bool mineur, double decalageCents = 0.0)
+void chanterDans (voix::Partition& partition, double tonique, bool mineur, double decalageCents = 0.0)
 {
     const double t3 = mineur ? 3 : 4, t6 = mineur ? 8 : 9;
     const double pas[][2] = {{0, 0.5}, {t3, 0.4}, {7, 0.4},   {12, 0.6}, {7, 0.3},  {t3, 0.3},
@@ -474,26 +478,26 @@ void chanterDans(voix::Partition& partition, double tonique, bool mineur, double
                              {7, 0.3}, {5, 0.25}, {t3, 0.25}, {2, 0.25}, {-1, 0.3}, {0, 1.0}};
     std::vector<voix::NoteMelodie> notes;
     for (const auto& p : pas)
-        notes.push_back({tonique + p[0], p[1]});
-    partition.vibrato(5.5, 30.0).melodie(notes, decalageCents);
+        notes.push_back ({tonique + p[0], p[1]});
+    partition.vibrato (5.5, 30.0).melodie (notes, decalageCents);
 }
 
-voix::Partition melodie(double tonique, bool mineur, double decalageCents = 0.0)
+voix::Partition melodie (double tonique, bool mineur, double decalageCents = 0.0)
 {
     voix::Partition partition;
-    chanterDans(partition, tonique, mineur, decalageCents);
+    chanterDans (partition, tonique, mineur, decalageCents);
     return partition;
 }
 
 // Auto's texts as the plug-in shows them.
-const juce::String rienEntendu = juce::String::fromUTF8(
+const juce::String rienEntendu = juce::String::fromUTF8 (
     "Auto : je n'ai rien entendu : lance la lecture d'un passage où ta piste joue, puis clique sur Auto.");
-const juce::String pasAssezChante = juce::String::fromUTF8(
+const juce::String pasAssezChante = juce::String::fromUTF8 (
     "Auto : je n'ai pas assez entendu chanter : lance un passage où la voix tient des notes.");
 
-int masqueAttendu(int tonique, int gamme)
+int masqueAttendu (int tonique, int gamme)
 {
-    return gamme == 0 ? 0xFFF : justesse::masqueGamme(tonique, gamme);
+    return gamme == 0 ? 0xFFF : justesse::masqueGamme (tonique, gamme);
 }
 
 // corla-render --auto: files of synthetic singing and the reports Auto hands back.
@@ -502,22 +506,22 @@ class RenduAuto : public Rendu
 protected:
     std::vector<Analyse> rapports;
 
-    juce::File ecrireVoix(const juce::String& nom, const voix::Partition& partition, double frequence,
-                          int canaux)
+    juce::File ecrireVoix (const juce::String& nom, const voix::Partition& partition, double frequence,
+                           int canaux)
     {
-        const auto chant = voix::chanter(partition, voix::Voix{}, frequence);
-        const int n = static_cast<int>(chant.signal.size());
-        juce::AudioBuffer<float> audio(canaux, n);
+        const auto chant = voix::chanter (partition, voix::Voix{}, frequence);
+        const int n = static_cast<int> (chant.signal.size());
+        juce::AudioBuffer<float> audio (canaux, n);
         for (int c = 0; c < canaux; ++c)
             for (int i = 0; i < n; ++i)
-                audio.setSample(c, i, (c == 0 ? 1.0f : 0.3f) * chant.signal[static_cast<size_t>(i)]);
-        return ecrire(nom, audio, frequence, 24);
+                audio.setSample (c, i, (c == 0 ? 1.0f : 0.3f) * chant.signal[static_cast<size_t> (i)]);
+        return ecrire (nom, audio, frequence, 24);
     }
 
-    juce::Result ecouter(const juce::StringArray& arguments)
+    juce::Result ecouter (const juce::StringArray& arguments)
     {
         rapports.clear();
-        return lancer(arguments, [this](const Analyse& a) { rapports.push_back(a); });
+        return lancer (arguments, [this] (const Analyse& a) { rapports.push_back (a); });
     }
 
     juce::StringArray lignesRapport()
@@ -528,16 +532,16 @@ protected:
             return {};
         }
         juce::StringArray lignes;
-        lignes.addLines(texteAnalyse(rapports[0], processeur.getParametres()));
-        EXPECT_EQ(lignes.strings.getLast(), "");
-        lignes.removeEmptyStrings(false);
+        lignes.addLines (texteAnalyse (rapports[0], processeur.getParametres()));
+        EXPECT_EQ (lignes.strings.getLast(), "");
+        lignes.removeEmptyStrings (false);
         return lignes;
     }
 };
 
 // The key's name comes first, then what Auto measured and the values it sets; an unsure result still
 // names the key it found while proposing Chromatic. Nothing is written.
-TEST_F(RenduAuto, PrintsTheKeyFirstThenWhatAutoSets)
+TEST_F (RenduAuto, PrintsTheKeyFirstThenWhatAutoSets)
 {
     struct Cas
     {
@@ -552,66 +556,67 @@ TEST_F(RenduAuto, PrintsTheKeyFirstThenWhatAutoSets)
         double decalage; // cents
     };
     const Cas cas[] = {
-        {"E major, mono", melodie(64, false), 48000.0, 1, 512, "E Major", 4, 1, 0.0},
-        {"G minor 20 cents sharp, stereo, small blocks", melodie(55, true, 20.0), 44100.0, 2, 64, "G Minor",
+        {"E major, mono", melodie (64, false), 48000.0, 1, 512, "E Major", 4, 1, 0.0},
+        {"G minor 20 cents sharp, stereo, small blocks", melodie (55, true, 20.0), 44100.0, 2, 64, "G Minor",
          7, 2, 20.0},
-        {"one long D: unsure", voix::Partition().vibrato(5.5, 30.0).note(62, 4.0), 48000.0, 1, 512, "D Major",
-         2, 0, 0.0},
+        {"one long D: unsure", voix::Partition().vibrato (5.5, 30.0).note (62, 4.0), 48000.0, 1, 512,
+         "D Major", 2, 0, 0.0},
     };
     for (const auto& c : cas)
     {
-        SCOPED_TRACE(c.nom);
-        const auto entree = ecrireVoix("voix.wav", c.partition, c.frequence, c.canaux);
+        SCOPED_TRACE (c.nom);
+        const auto entree = ecrireVoix ("voix.wav", c.partition, c.frequence, c.canaux);
         const auto avant = fichiersPresents();
-        const auto resultat = ecouter({"--auto", entree.getFullPathName(), "--bloc", juce::String(c.bloc)});
-        ASSERT_TRUE(resultat.wasOk()) << resultat.getErrorMessage();
-        EXPECT_EQ(fichiersPresents(), avant);
+        const auto resultat = ecouter ({"--auto", entree.getFullPathName(), "--bloc", juce::String (c.bloc)});
+        ASSERT_TRUE (resultat.wasOk()) << resultat.getErrorMessage();
+        EXPECT_EQ (fichiersPresents(), avant);
 
         const auto lignes = lignesRapport();
-        ASSERT_EQ(lignes.size(), 8) << lignes.joinIntoString("\n");
-        EXPECT_EQ(lignes[0], c.cle);
-        ASSERT_TRUE(lignes[1].startsWith("confiance ")) << lignes[1];
-        EXPECT_EQ(lignes[1].fromFirstOccurrenceOf(" ", false, false).getDoubleValue() >= 0.55, c.gamme != 0)
+        ASSERT_EQ (lignes.size(), 8) << lignes.joinIntoString ("\n");
+        EXPECT_EQ (lignes[0], c.cle);
+        ASSERT_TRUE (lignes[1].startsWith ("confiance ")) << lignes[1];
+        EXPECT_EQ (lignes[1].fromFirstOccurrenceOf (" ", false, false).getDoubleValue() >= 0.55, c.gamme != 0)
             << lignes[1];
-        ASSERT_TRUE(lignes[2].startsWith("decalage ") && lignes[2].endsWith(" cents")) << lignes[2];
-        EXPECT_NEAR(lignes[2].fromFirstOccurrenceOf(" ", false, false).getDoubleValue(), c.decalage, 6.0);
-        EXPECT_EQ(lignes[3], juce::String("tonique ") + justesse::NOMS_NOTES[c.tonique]);
-        EXPECT_EQ(lignes[4], juce::String("gamme ") + justesse::NOMS_GAMMES[c.gamme]);
+        ASSERT_TRUE (lignes[2].startsWith ("decalage ") && lignes[2].endsWith (" cents")) << lignes[2];
+        EXPECT_NEAR (lignes[2].fromFirstOccurrenceOf (" ", false, false).getDoubleValue(), c.decalage, 6.0);
+        EXPECT_EQ (lignes[3], juce::String ("tonique ") + justesse::NOMS_NOTES[c.tonique]);
+        EXPECT_EQ (lignes[4], juce::String ("gamme ") + justesse::NOMS_GAMMES[c.gamme]);
         juce::String notes = "notes";
         for (int i = 0; i < 12; ++i)
-            notes << " n" << i << "=" << ((masqueAttendu(c.tonique, c.gamme) >> i) & 1);
-        EXPECT_EQ(lignes[5], notes);
-        EXPECT_EQ(lignes[6], "vitesse 50");
+            notes << " n" << i << "=" << ((masqueAttendu (c.tonique, c.gamme) >> i) & 1);
+        EXPECT_EQ (lignes[5], notes);
+        EXPECT_EQ (lignes[6], "vitesse 50");
         const auto debut = c.gamme != 0
-                               ? juce::String::fromUTF8("Tonalité trouvée : ") + c.cle + " (confiance "
-                               : juce::String::fromUTF8("Tonalité incertaine (confiance ");
-        EXPECT_TRUE(lignes[7].startsWith(debut)) << lignes[7];
+                               ? juce::String::fromUTF8 ("Tonalité trouvée : ") + c.cle + " (confiance "
+                               : juce::String::fromUTF8 ("Tonalité incertaine (confiance ");
+        EXPECT_TRUE (lignes[7].startsWith (debut)) << lignes[7];
         if (c.gamme == 0)
         {
-            EXPECT_TRUE(
-                lignes[7].contains(juce::String::fromUTF8("peut-être ") + c.cle + ") : je propose Chromatic"))
+            EXPECT_TRUE (lignes[7].contains (juce::String::fromUTF8 ("peut-être ") + c.cle +
+                                             ") : je propose Chromatic"))
                 << lignes[7];
         }
 
         // As in the plug-in, Auto has set its values.
         const auto r = processeur.reglagesActuels();
-        EXPECT_EQ(r.tonique, c.tonique);
-        EXPECT_EQ(r.gamme, c.gamme);
-        EXPECT_EQ(r.notes, masqueAttendu(c.tonique, c.gamme));
-        EXPECT_EQ(r.vitesse, 50.0f);
+        EXPECT_EQ (r.tonique, c.tonique);
+        EXPECT_EQ (r.gamme, c.gamme);
+        EXPECT_EQ (r.notes, masqueAttendu (c.tonique, c.gamme));
+        EXPECT_EQ (r.vitesse, 50.0f);
     }
 }
 
 // Too little audible audio, or audio without sung notes: Auto's own failure line, no report, no file,
 // and the settings as they were.
-TEST_F(RenduAuto, TooLittleSingingFailsWithAutosReasonAndWritesNothing)
+TEST_F (RenduAuto, TooLittleSingingFailsWithAutosReasonAndWritesNothing)
 {
     constexpr double frequence = 48000.0;
-    const auto court = voix::chanter(voix::Partition().note(57, 1.5).silence(4.0), voix::Voix{}, frequence);
-    juce::AudioBuffer<float> chantCourt(1, static_cast<int>(court.signal.size()));
+    const auto court =
+        voix::chanter (voix::Partition().note (57, 1.5).silence (4.0), voix::Voix{}, frequence);
+    juce::AudioBuffer<float> chantCourt (1, static_cast<int> (court.signal.size()));
     for (int i = 0; i < chantCourt.getNumSamples(); ++i)
-        chantCourt.setSample(0, i, court.signal[static_cast<size_t>(i)]);
-    juce::AudioBuffer<float> silence(2, 8 * 48000);
+        chantCourt.setSample (0, i, court.signal[static_cast<size_t> (i)]);
+    juce::AudioBuffer<float> silence (2, 8 * 48000);
     silence.clear();
 
     struct Cas
@@ -623,32 +628,32 @@ TEST_F(RenduAuto, TooLittleSingingFailsWithAutosReasonAndWritesNothing)
     const Cas cas[] = {
         {"1.5 s of singing", chantCourt, rienEntendu},
         {"digital silence", silence, rienEntendu},
-        {"no samples", juce::AudioBuffer<float>(1, 0), rienEntendu},
-        {"3 s of noise", bruit(1, 3 * 48000), pasAssezChante},
+        {"no samples", juce::AudioBuffer<float> (1, 0), rienEntendu},
+        {"3 s of noise", bruit (1, 3 * 48000), pasAssezChante},
     };
-    appliquerReglages(processeur, {{"tonique", 3.0f}, {"gamme", 4.0f}, {"vitesse", 7.0f}});
+    appliquerReglages (processeur, {{"tonique", 3.0f}, {"gamme", 4.0f}, {"vitesse", 7.0f}});
     const auto avant = processeur.reglagesActuels();
     for (const auto& c : cas)
     {
-        SCOPED_TRACE(c.nom);
-        const auto entree = ecrire("entree.wav", c.audio, frequence, 16);
+        SCOPED_TRACE (c.nom);
+        const auto entree = ecrire ("entree.wav", c.audio, frequence, 16);
         const auto fichiers = fichiersPresents();
-        for (const auto& sortie : {juce::String(), chemin("sortie.wav")})
+        for (const auto& sortie : {juce::String(), chemin ("sortie.wav")})
         {
-            SCOPED_TRACE(sortie.isEmpty() ? "analysis only" : "with an output");
+            SCOPED_TRACE (sortie.isEmpty() ? "analysis only" : "with an output");
             juce::StringArray arguments{"--auto", entree.getFullPathName()};
             if (sortie.isNotEmpty())
-                arguments.addArray({sortie, "--vitesse", "0"});
-            const auto resultat = ecouter(arguments);
-            ASSERT_TRUE(resultat.failed());
-            EXPECT_EQ(resultat.getErrorMessage(), c.message);
-            EXPECT_TRUE(rapports.empty());
-            EXPECT_EQ(fichiersPresents(), fichiers);
+                arguments.addArray ({sortie, "--vitesse", "0"});
+            const auto resultat = ecouter (arguments);
+            ASSERT_TRUE (resultat.failed());
+            EXPECT_EQ (resultat.getErrorMessage(), c.message);
+            EXPECT_TRUE (rapports.empty());
+            EXPECT_EQ (fichiersPresents(), fichiers);
             const auto r = processeur.reglagesActuels();
-            EXPECT_EQ(r.tonique, avant.tonique);
-            EXPECT_EQ(r.gamme, avant.gamme);
-            EXPECT_EQ(r.notes, avant.notes);
-            EXPECT_EQ(r.vitesse, avant.vitesse);
+            EXPECT_EQ (r.tonique, avant.tonique);
+            EXPECT_EQ (r.gamme, avant.gamme);
+            EXPECT_EQ (r.notes, avant.notes);
+            EXPECT_EQ (r.vitesse, avant.vitesse);
         }
     }
 }
@@ -656,10 +661,10 @@ TEST_F(RenduAuto, TooLittleSingingFailsWithAutosReasonAndWritesNothing)
 // With an output the file is corrected with Auto's key and scale: the pitch track's target notes all lie
 // in them. A key or scale on the command line rewrites the switches from the other half of Auto's choice,
 // and explicit values win.
-TEST_F(RenduAuto, RendersWithAutosSettingsUnderTheCommandsOwn)
+TEST_F (RenduAuto, RendersWithAutosSettingsUnderTheCommandsOwn)
 {
-    const auto entree = ecrireVoix("la-mineur.wav", melodie(57, true), 48000.0, 1);
-    const int longueur = lire(entree).audio.getNumSamples();
+    const auto entree = ecrireVoix ("la-mineur.wav", melodie (57, true), 48000.0, 1);
+    const int longueur = lire (entree).audio.getNumSamples();
     struct Cas
     {
         juce::StringArray options;
@@ -669,51 +674,51 @@ TEST_F(RenduAuto, RendersWithAutosSettingsUnderTheCommandsOwn)
         float vitesse;
     };
     const Cas cas[] = {
-        {{}, 9, 2, justesse::masqueGamme(9, 2), 50.0f},
-        {{"--vitesse", "0"}, 9, 2, justesse::masqueGamme(9, 2), 0.0f},
-        {{"--gamme", "Major"}, 9, 1, justesse::masqueGamme(9, 1), 50.0f},
-        {{"--tonique", "C", "--n1", "on"}, 0, 2, justesse::masqueGamme(0, 2) | 2, 50.0f},
+        {{}, 9, 2, justesse::masqueGamme (9, 2), 50.0f},
+        {{"--vitesse", "0"}, 9, 2, justesse::masqueGamme (9, 2), 0.0f},
+        {{"--gamme", "Major"}, 9, 1, justesse::masqueGamme (9, 1), 50.0f},
+        {{"--tonique", "C", "--n1", "on"}, 0, 2, justesse::masqueGamme (0, 2) | 2, 50.0f},
     };
     for (const auto& c : cas)
     {
-        SCOPED_TRACE(c.options.joinIntoString(" "));
-        juce::StringArray arguments{"--auto", entree.getFullPathName(), chemin("sortie.wav"), "--courbe-csv",
-                                    chemin("courbe.csv")};
-        arguments.addArray(c.options);
-        const auto resultat = ecouter(arguments);
-        ASSERT_TRUE(resultat.wasOk()) << resultat.getErrorMessage();
+        SCOPED_TRACE (c.options.joinIntoString (" "));
+        juce::StringArray arguments{"--auto", entree.getFullPathName(), chemin ("sortie.wav"), "--courbe-csv",
+                                    chemin ("courbe.csv")};
+        arguments.addArray (c.options);
+        const auto resultat = ecouter (arguments);
+        ASSERT_TRUE (resultat.wasOk()) << resultat.getErrorMessage();
         // The report is Auto's proposal, whatever the command adds.
-        EXPECT_EQ(lignesRapport()[0], "A Minor");
+        EXPECT_EQ (lignesRapport()[0], "A Minor");
 
         const auto r = processeur.reglagesActuels();
-        EXPECT_EQ(r.tonique, c.tonique);
-        EXPECT_EQ(r.gamme, c.gamme);
-        EXPECT_EQ(r.notes, c.notes);
-        EXPECT_EQ(r.vitesse, c.vitesse);
+        EXPECT_EQ (r.tonique, c.tonique);
+        EXPECT_EQ (r.gamme, c.gamme);
+        EXPECT_EQ (r.notes, c.notes);
+        EXPECT_EQ (r.vitesse, c.vitesse);
 
-        EXPECT_EQ(lire(dossier.getChildFile("sortie.wav")).audio.getNumSamples(), longueur);
+        EXPECT_EQ (lire (dossier.getChildFile ("sortie.wav")).audio.getNumSamples(), longueur);
         int cibles = 0;
-        for (const auto& rang : lireCsv(dossier.getChildFile("courbe.csv")))
+        for (const auto& rang : lireCsv (dossier.getChildFile ("courbe.csv")))
             if (rang[3] > 0.0)
             {
                 ++cibles;
-                const int classe = static_cast<int>(std::lround(rang[3])) % 12;
-                ASSERT_TRUE((c.notes >> classe) & 1) << "target " << rang[3] << " at " << rang[0] << " s";
+                const int classe = static_cast<int> (std::lround (rang[3])) % 12;
+                ASSERT_TRUE ((c.notes >> classe) & 1) << "target " << rang[3] << " at " << rang[0] << " s";
             }
-        EXPECT_GT(cibles, 300);
+        EXPECT_GT (cibles, 300);
     }
 }
 
 // Six seconds of C major after a silence, then twice as long in F# major, the key farthest from it: Auto
 // hears the first and --all hears the whole file.
-TEST_F(RenduAuto, AllListensToTheWholeFile)
+TEST_F (RenduAuto, AllListensToTheWholeFile)
 {
     voix::Partition partition;
-    partition.silence(1.5);
-    chanterDans(partition, 60, false);
-    chanterDans(partition, 66, false);
-    chanterDans(partition, 66, false);
-    const auto entree = ecrireVoix("deux-tons.wav", partition, 44100.0, 2);
+    partition.silence (1.5);
+    chanterDans (partition, 60, false);
+    chanterDans (partition, 66, false);
+    chanterDans (partition, 66, false);
+    const auto entree = ecrireVoix ("deux-tons.wav", partition, 44100.0, 2);
 
     struct Cas
     {
@@ -728,14 +733,14 @@ TEST_F(RenduAuto, AllListensToTheWholeFile)
     };
     for (const auto& c : cas)
     {
-        SCOPED_TRACE(c.options.joinIntoString(" "));
+        SCOPED_TRACE (c.options.joinIntoString (" "));
         juce::StringArray arguments{"--auto", entree.getFullPathName()};
-        arguments.addArray(c.options);
-        const auto resultat = ecouter(arguments);
-        ASSERT_TRUE(resultat.wasOk()) << resultat.getErrorMessage();
-        EXPECT_EQ(lignesRapport()[0], c.cle);
-        EXPECT_GE(rapports[0].tonalite.duree, c.minimumS);
-        EXPECT_LE(rapports[0].tonalite.duree, c.maximumS);
+        arguments.addArray (c.options);
+        const auto resultat = ecouter (arguments);
+        ASSERT_TRUE (resultat.wasOk()) << resultat.getErrorMessage();
+        EXPECT_EQ (lignesRapport()[0], c.cle);
+        EXPECT_GE (rapports[0].tonalite.duree, c.minimumS);
+        EXPECT_LE (rapports[0].tonalite.duree, c.maximumS);
     }
 }
 

@@ -9,17 +9,17 @@
 namespace
 {
 
-void regler(DevodozoDezorazad& p, const juce::String& id, float brut)
+void regler (DevodozoDezorazad& p, const juce::String& id, float brut)
 {
-    auto* parametre = p.getParametres().getParameter(id);
-    ASSERT_NE(parametre, nullptr) << id;
-    parametre->setValueNotifyingHost(parametre->convertTo0to1(brut));
+    auto* parametre = p.getParametres().getParameter (id);
+    ASSERT_NE (parametre, nullptr) << id;
+    parametre->setValueNotifyingHost (parametre->convertTo0to1 (brut));
 }
 
 // The sung demo phrase through the whole block path, in settings that wake every part of the engine
 // (hard correction, transposition with and without formant preservation, formant shift with jittered
 // unvoiced grains, humanize, vibrato smoothing, dry/wet and gain), with a few bypassed blocks among them.
-TEST(TempsReel, ProcessBlockAllocatesNothing)
+TEST (TempsReel, ProcessBlockAllocatesNothing)
 {
     if (!essais::CompteurAllocations::disponible())
         GTEST_SKIP() << "allocation counting needs glibc and no sanitizer";
@@ -41,42 +41,42 @@ TEST(TempsReel, ProcessBlockAllocatesNothing)
           {"vibrato", -60.0f}}},
         {2, 1500, {{"mix", 40.0f}, {"sortie", -6.0f}, {"formant", -7.0f}, {"gamme", 7.0f}}},
     };
-    const auto chant = voix::chanter(demo::phraseDemo(), demo::chanteurDemo(), 48000.0);
-    const int n = static_cast<int>(chant.signal.size());
+    const auto chant = voix::chanter (demo::phraseDemo(), demo::chanteurDemo(), 48000.0);
+    const int n = static_cast<int> (chant.signal.size());
 
     for (const auto& c : cas)
     {
-        SCOPED_TRACE(testing::Message() << c.canaux << " channels, blocks of " << c.bloc);
+        SCOPED_TRACE (testing::Message() << c.canaux << " channels, blocks of " << c.bloc);
         DevodozoDezorazad p;
         const auto disposition =
             c.canaux == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
         juce::AudioProcessor::BusesLayout buses;
-        buses.inputBuses.add(disposition);
-        buses.outputBuses.add(disposition);
-        ASSERT_TRUE(p.setBusesLayout(buses));
+        buses.inputBuses.add (disposition);
+        buses.outputBuses.add (disposition);
+        ASSERT_TRUE (p.setBusesLayout (buses));
         for (const auto& [id, valeur] : c.reglages)
-            regler(p, id, valeur);
+            regler (p, id, valeur);
         p.appliquerGamme();
-        p.prepareToPlay(48000.0, c.bloc);
+        p.prepareToPlay (48000.0, c.bloc);
 
-        juce::AudioBuffer<float> tampon(c.canaux, c.bloc);
+        juce::AudioBuffer<float> tampon (c.canaux, c.bloc);
         juce::MidiBuffer midi;
         long allocations = 0;
         for (int debut = 0, numero = 0; debut < n; debut += c.bloc, ++numero)
         {
-            const int longueur = std::min(c.bloc, n - debut);
-            juce::AudioBuffer<float> bloc(tampon.getArrayOfWritePointers(), c.canaux, longueur);
+            const int longueur = std::min (c.bloc, n - debut);
+            juce::AudioBuffer<float> bloc (tampon.getArrayOfWritePointers(), c.canaux, longueur);
             for (int canal = 0; canal < c.canaux; ++canal)
-                bloc.copyFrom(canal, 0, chant.signal.data() + debut, longueur);
+                bloc.copyFrom (canal, 0, chant.signal.data() + debut, longueur);
 
             const essais::CompteurAllocations compteur;
             if (numero % 16 == 5)
-                p.processBlockBypassed(bloc, midi);
+                p.processBlockBypassed (bloc, midi);
             else
-                p.processBlock(bloc, midi);
+                p.processBlock (bloc, midi);
             allocations += compteur.nombre();
         }
-        EXPECT_EQ(allocations, 0);
+        EXPECT_EQ (allocations, 0);
     }
 }
 
@@ -84,20 +84,20 @@ TEST(TempsReel, ProcessBlockAllocatesNothing)
 long long octetsTenus()
 {
     const auto etat = mallinfo2();
-    return static_cast<long long>(etat.uordblks + etat.hblkhd);
+    return static_cast<long long> (etat.uordblks + etat.hblkhd);
 }
 
 // Everything one engine holds once prepared for stereo at 96 kHz: its rings, the detector's buffers,
 // the mark search buffers and the interpolation kernel.
-TEST(TempsReel, EngineHoldsLessThanOneMebibyteAt96k)
+TEST (TempsReel, EngineHoldsLessThanOneMebibyteAt96k)
 {
     const auto avant = octetsTenus();
     auto moteur = std::make_unique<justesse::Moteur>();
-    moteur->preparer(96000.0, 2);
+    moteur->preparer (96000.0, 2);
     const auto octets = octetsTenus() - avant;
-    RecordProperty("octets_moteur_96k", std::to_string(octets));
-    EXPECT_GT(octets, 4 * 16384 * 4) << "the four 16384-sample rings alone take more";
-    EXPECT_LT(octets, 1 << 20);
+    RecordProperty ("octets_moteur_96k", std::to_string (octets));
+    EXPECT_GT (octets, 4 * 16384 * 4) << "the four 16384-sample rings alone take more";
+    EXPECT_LT (octets, 1 << 20);
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 namespace
 {
 
-TEST(Commande, LinesBecomeMessages)
+TEST (Commande, LinesBecomeMessages)
 {
     struct Cas
     {
@@ -36,48 +36,48 @@ TEST(Commande, LinesBecomeMessages)
     };
     for (const auto& c : cas)
     {
-        SCOPED_TRACE(c.ligne);
-        const auto commande = brenvik::chef::lireCommande(c.ligne);
-        EXPECT_EQ(commande.erreur.isNotEmpty(), c.erreur) << commande.erreur;
+        SCOPED_TRACE (c.ligne);
+        const auto commande = brenvik::chef::lireCommande (c.ligne);
+        EXPECT_EQ (commande.erreur.isNotEmpty(), c.erreur) << commande.erreur;
         if (c.erreur)
             continue;
-        EXPECT_EQ(commande.instance, c.instance);
-        EXPECT_EQ(commande.texte, c.texte);
+        EXPECT_EQ (commande.instance, c.instance);
+        EXPECT_EQ (commande.texte, c.texte);
     }
 }
 
 // The corla-chef command itself, as a script would run it: its commands reach a plug-in that connects,
 // and what the plug-in sends comes out as JSON lines.
-TEST(Commande, StandAloneLeaderDrivesAPlugin)
+TEST (Commande, StandAloneLeaderDrivesAPlugin)
 {
     juce::ChildProcess chef;
-    ASSERT_TRUE(
-        chef.start(juce::StringArray{CORLA_CHEF, "--duree", "2", "regler mix brut 40", "ecoute-chef 3"},
-                   juce::ChildProcess::wantStdOut));
+    ASSERT_TRUE (
+        chef.start (juce::StringArray{CORLA_CHEF, "--duree", "2", "regler mix brut 40", "ecoute-chef 3"},
+                    juce::ChildProcess::wantStdOut));
     // Its first line tells that it listens, and where.
     juce::String premiereLigne;
-    for (char c = 0; chef.readProcessOutput(&c, 1) == 1 && c != '\n';)
+    for (char c = 0; chef.readProcessOutput (&c, 1) == 1 && c != '\n';)
         premiereLigne += c;
-    const auto port = juce::String(brenvik::reseau::premierPort());
-    EXPECT_EQ(premiereLigne, R"({"evenement": "ecoute", "port": )" + port + "}");
+    const auto port = juce::String (brenvik::reseau::premierPort());
+    EXPECT_EQ (premiereLigne, R"({"evenement": "ecoute", "port": )" + port + "}");
 
     DevodozoDezorazad p;
-    EXPECT_TRUE(essai::attendre(
-        [&] { return p.getParametres().getRawParameterValue("mix")->load() == 40.0f; }, 5000));
-    EXPECT_TRUE(chef.waitForProcessToFinish(10000));
-    EXPECT_EQ(chef.getExitCode(), 0u);
+    EXPECT_TRUE (essai::attendre (
+        [&] { return p.getParametres().getRawParameterValue ("mix")->load() == 40.0f; }, 5000));
+    EXPECT_TRUE (chef.waitForProcessToFinish (10000));
+    EXPECT_EQ (chef.getExitCode(), 0u);
 
     juce::StringArray lignes;
-    lignes.addLines(chef.readAllProcessOutput());
+    lignes.addLines (chef.readAllProcessOutput());
     lignes.removeEmptyStrings();
-    ASSERT_GE(lignes.size(), 2);
-    EXPECT_EQ(lignes[0], R"({"instance": 1, "evenement": "connexion"})");
-    const auto bonjour = juce::JSON::parse(lignes[1]);
-    EXPECT_EQ(static_cast<int>(bonjour["instance"]), 1);
-    EXPECT_EQ(bonjour["message"]["type"].toString(), "bonjour");
-    EXPECT_EQ(bonjour["message"]["plugin"].toString(), "Corla");
+    ASSERT_GE (lignes.size(), 2);
+    EXPECT_EQ (lignes[0], R"({"instance": 1, "evenement": "connexion"})");
+    const auto bonjour = juce::JSON::parse (lignes[1]);
+    EXPECT_EQ (static_cast<int> (bonjour["instance"]), 1);
+    EXPECT_EQ (bonjour["message"]["type"].toString(), "bonjour");
+    EXPECT_EQ (bonjour["message"]["plugin"].toString(), "Corla");
     // The change it made comes back in the parameter list.
-    EXPECT_TRUE(lignes.joinIntoString("\n").contains(R"("type": "parametres")"));
+    EXPECT_TRUE (lignes.joinIntoString ("\n").contains (R"("type": "parametres")"));
 }
 
 } // namespace

@@ -6,63 +6,64 @@
 // expose it, are off in this build.
 namespace juce
 {
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 }
 
 namespace essai
 {
 
-bool attendre(const std::function<bool()>& condition, int delaiMs)
+bool attendre (const std::function<bool()>& condition, int delaiMs)
 {
     const double fin = juce::Time::getMillisecondCounterHiRes() + delaiMs;
     while (!condition())
     {
         if (juce::Time::getMillisecondCounterHiRes() > fin)
             return false;
-        if (!juce::dispatchNextMessageOnSystemQueue(true))
-            juce::Thread::sleep(1);
+        if (!juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
     }
     return true;
 }
 
-void patienter(int delaiMs)
+void patienter (int delaiMs)
 {
-    attendre([] { return false; }, delaiMs);
+    attendre ([] { return false; }, delaiMs);
 }
 
-ChefEssai::ChefEssai(int decalage)
-    : chef(
-          [this](int instance, const juce::String& texte)
+ChefEssai::ChefEssai (int decalage)
+    : chef (
+          [this] (int instance, const juce::String& texte)
           {
-              const std::lock_guard<std::mutex> garde(verrou);
-              liste.push_back({instance, juce::JSON::parse(texte), juce::Time::getMillisecondCounterHiRes()});
+              const std::lock_guard<std::mutex> garde (verrou);
+              liste.push_back (
+                  {instance, juce::JSON::parse (texte), juce::Time::getMillisecondCounterHiRes()});
           },
           {})
 {
-    port = chef.ecouter(brenvik::reseau::premierPort() + decalage);
+    port = chef.ecouter (brenvik::reseau::premierPort() + decalage);
 }
 
-std::vector<Recu> ChefEssai::recus(const juce::String& type, int instance) const
+std::vector<Recu> ChefEssai::recus (const juce::String& type, int instance) const
 {
-    const std::lock_guard<std::mutex> garde(verrou);
+    const std::lock_guard<std::mutex> garde (verrou);
     std::vector<Recu> choisis;
     for (const auto& r : liste)
         if ((type.isEmpty() || r.message["type"].toString() == type) &&
             (instance == 0 || r.instance == instance))
-            choisis.push_back(r);
+            choisis.push_back (r);
     return choisis;
 }
 
-Recu ChefEssai::attendreMessage(const juce::String& type, int nombre, int delaiMs)
+Recu ChefEssai::attendreMessage (const juce::String& type, int nombre, int delaiMs)
 {
-    attendre([&] { return static_cast<int>(recus(type).size()) >= nombre; }, delaiMs);
-    const auto choisis = recus(type);
-    return static_cast<int>(choisis.size()) >= nombre ? choisis[static_cast<size_t>(nombre - 1)] : Recu{};
+    attendre ([&] { return static_cast<int> (recus (type).size()) >= nombre; }, delaiMs);
+    const auto choisis = recus (type);
+    return static_cast<int> (choisis.size()) >= nombre ? choisis[static_cast<size_t> (nombre - 1)] : Recu{};
 }
 
 void ChefEssai::effacer()
 {
-    const std::lock_guard<std::mutex> garde(verrou);
+    const std::lock_guard<std::mutex> garde (verrou);
     liste.clear();
 }
 

@@ -15,9 +15,9 @@ namespace essai
 {
 
 // Dispatches pending messages until `condition` holds or `delaiMs` has passed; returns the condition.
-bool attendre(const std::function<bool()>& condition, int delaiMs);
+bool attendre (const std::function<bool()>& condition, int delaiMs);
 // Dispatches messages for `delaiMs`.
-void patienter(int delaiMs);
+void patienter (int delaiMs);
 
 struct Recu
 {
@@ -30,14 +30,14 @@ struct Recu
 class ChefEssai
 {
 public:
-    explicit ChefEssai(int decalage = 0);
+    explicit ChefEssai (int decalage = 0);
 
     // Messages received so far, of type `type` (all when empty), from `instance` (all when 0).
-    std::vector<Recu> recus(const juce::String& type = {}, int instance = 0) const;
+    std::vector<Recu> recus (const juce::String& type = {}, int instance = 0) const;
     // Waits, pumping, until `nombre` messages of `type` have been received; returns the `nombre`-th
     // (an empty one after `delaiMs` without it).
-    Recu attendreMessage(const juce::String& type, int nombre = 1, int delaiMs = 5000);
-    int envoyer(const juce::String& texte, int instance = 0) { return chef.envoyer(instance, texte); }
+    Recu attendreMessage (const juce::String& type, int nombre = 1, int delaiMs = 5000);
+    int envoyer (const juce::String& texte, int instance = 0) { return chef.envoyer (instance, texte); }
     std::vector<int> instances() const { return chef.instances(); }
     void effacer();
 

@@ -23,44 +23,44 @@ using brenvik::reseau::objet;
 using essai::ChefEssai;
 using essai::Recu;
 
-juce::String json(const juce::var& v)
+juce::String json (const juce::var& v)
 {
-    return juce::JSON::toString(v, true);
+    return juce::JSON::toString (v, true);
 }
 
 juce::StringArray tousLesIds()
 {
     juce::StringArray ids;
     for (auto* id : corla::IDS)
-        ids.add(id);
+        ids.add (id);
     for (int i = 0; i < 12; ++i)
-        ids.add("n" + juce::String(i));
+        ids.add ("n" + juce::String (i));
     return ids;
 }
 
-std::map<juce::String, float> brutes(DevodozoDezorazad& p)
+std::map<juce::String, float> brutes (DevodozoDezorazad& p)
 {
     std::map<juce::String, float> v;
     for (const auto& id : tousLesIds())
-        v[id] = p.getParametres().getRawParameterValue(id)->load();
+        v[id] = p.getParametres().getRawParameterValue (id)->load();
     return v;
 }
 
-float brute(DevodozoDezorazad& p, const juce::String& id)
+float brute (DevodozoDezorazad& p, const juce::String& id)
 {
-    return p.getParametres().getRawParameterValue(id)->load();
+    return p.getParametres().getRawParameterValue (id)->load();
 }
 
-juce::StringArray nomsDe(const juce::var& objet)
+juce::StringArray nomsDe (const juce::var& objet)
 {
     juce::StringArray noms;
     if (auto* o = objet.getDynamicObject())
         for (const auto& propriete : o->getProperties())
-            noms.add(propriete.name.toString());
+            noms.add (propriete.name.toString());
     return noms;
 }
 
-juce::var entreeDe(const juce::var& liste, const juce::String& id)
+juce::var entreeDe (const juce::var& liste, const juce::String& id)
 {
     if (auto* tableau = liste.getArray())
         for (const auto& e : *tableau)
@@ -69,30 +69,30 @@ juce::var entreeDe(const juce::var& liste, const juce::String& id)
     return {};
 }
 
-void nommer(DevodozoDezorazad& p, const juce::String& nom)
+void nommer (DevodozoDezorazad& p, const juce::String& nom)
 {
     juce::AudioProcessor::TrackProperties proprietes;
     proprietes.name = nom;
-    p.updateTrackProperties(proprietes);
+    p.updateTrackProperties (proprietes);
 }
 
-juce::String regler(const juce::String& id, const char* cle, const juce::var& valeur)
+juce::String regler (const juce::String& id, const char* cle, const juce::var& valeur)
 {
-    return json(objet({{"type", "regler"}, {"parametre", id}, {cle, valeur}}));
+    return json (objet ({{"type", "regler"}, {"parametre", id}, {cle, valeur}}));
 }
 
 // Plays `n` samples of `x` through the processor in stereo blocks of 480 (10 ms at 48 kHz).
-void jouer(DevodozoDezorazad& p, const float* x, int n)
+void jouer (DevodozoDezorazad& p, const float* x, int n)
 {
-    juce::AudioBuffer<float> bloc(2, 480);
+    juce::AudioBuffer<float> bloc (2, 480);
     juce::MidiBuffer midi;
     for (int debut = 0; debut < n; debut += 480)
     {
-        const int longueur = juce::jmin(480, n - debut);
-        bloc.setSize(2, longueur, false, false, true);
+        const int longueur = juce::jmin (480, n - debut);
+        bloc.setSize (2, longueur, false, false, true);
         for (int c = 0; c < 2; ++c)
-            bloc.copyFrom(c, 0, x + debut, longueur);
-        p.processBlock(bloc, midi);
+            bloc.copyFrom (c, 0, x + debut, longueur);
+        p.processBlock (bloc, midi);
     }
 }
 
@@ -102,18 +102,18 @@ class ReseauTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(chef.port, brenvik::reseau::premierPort());
-        bonjour = chef.attendreMessage("bonjour");
-        ASSERT_TRUE(bonjour.message.isObject());
+        ASSERT_EQ (chef.port, brenvik::reseau::premierPort());
+        bonjour = chef.attendreMessage ("bonjour");
+        ASSERT_TRUE (bonjour.message.isObject());
     }
 
     // Sends a change of "humanize" behind whatever was sent before and waits until it is applied: the
     // connection delivers in order, so everything sent earlier has been handled by then.
     void synchroniser()
     {
-        const float cible = static_cast<float>(++jalon);
-        chef.envoyer(regler("humanize", "brut", cible));
-        ASSERT_TRUE(essai::attendre([&] { return brute(processeur, "humanize") == cible; }, 3000));
+        const float cible = static_cast<float> (++jalon);
+        chef.envoyer (regler ("humanize", "brut", cible));
+        ASSERT_TRUE (essai::attendre ([&] { return brute (processeur, "humanize") == cible; }, 3000));
     }
 
     ChefEssai chef;
@@ -122,7 +122,7 @@ protected:
     int jalon = 0;
 };
 
-TEST(Port, BasePortRule)
+TEST (Port, BasePortRule)
 {
     struct Cas
     {
@@ -136,102 +136,103 @@ TEST(Port, BasePortRule)
     };
     for (const auto& c : cas)
     {
-        SCOPED_TRACE(c.texte == nullptr ? "unset" : c.texte);
-        EXPECT_EQ(brenvik::reseau::portDe(c.texte), c.port);
+        SCOPED_TRACE (c.texte == nullptr ? "unset" : c.texte);
+        EXPECT_EQ (brenvik::reseau::portDe (c.texte), c.port);
     }
-    EXPECT_EQ(brenvik::reseau::premierPort(), std::atoi(std::getenv("BRENVIK_PORT_ESSAI")));
+    EXPECT_EQ (brenvik::reseau::premierPort(), std::atoi (std::getenv ("BRENVIK_PORT_ESSAI")));
 }
 
-TEST(Membre, LeaderOnTheThirdPortIsFoundAndGreetedFirst)
+TEST (Membre, LeaderOnTheThirdPortIsFoundAndGreetedFirst)
 {
-    ChefEssai chef(2);
-    ASSERT_EQ(chef.port, brenvik::reseau::premierPort() + 2);
+    ChefEssai chef (2);
+    ASSERT_EQ (chef.port, brenvik::reseau::premierPort() + 2);
     DevodozoDezorazad p;
-    chef.attendreMessage("bonjour");
+    chef.attendreMessage ("bonjour");
     const auto premier = chef.recus().front().message;
 
-    EXPECT_EQ(nomsDe(premier).joinIntoString(","), "type,id,plugin,role,version,piste,logiciel,parametres");
+    EXPECT_EQ (nomsDe (premier).joinIntoString (","),
+               "type,id,plugin,role,version,piste,logiciel,parametres");
     const auto id = premier["id"].toString();
-    EXPECT_EQ(id.length(), 32);
-    EXPECT_TRUE(id.containsOnly("0123456789abcdef")) << id;
-    EXPECT_EQ(premier["plugin"].toString(), "Corla");
-    EXPECT_EQ(premier["role"].toString(), "plugin");
-    EXPECT_EQ(premier["version"].toString(), "1.0.0");
-    EXPECT_EQ(premier["piste"].toString(), "");
-    EXPECT_EQ(premier["logiciel"].toString(), "Unknown");
+    EXPECT_EQ (id.length(), 32);
+    EXPECT_TRUE (id.containsOnly ("0123456789abcdef")) << id;
+    EXPECT_EQ (premier["plugin"].toString(), "Corla");
+    EXPECT_EQ (premier["role"].toString(), "plugin");
+    EXPECT_EQ (premier["version"].toString(), "1.0.0");
+    EXPECT_EQ (premier["piste"].toString(), "");
+    EXPECT_EQ (premier["logiciel"].toString(), "Unknown");
 
     const auto& liste = premier["parametres"];
-    ASSERT_EQ(liste.size(), 22);
+    ASSERT_EQ (liste.size(), 22);
     for (int i = 0; i < 22; ++i)
     {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(liste[i]["id"].toString(), tousLesIds()[i]);
-        EXPECT_EQ(nomsDe(liste[i]).joinIntoString(","), "id,nom,valeur,brut,texte,pas");
+        SCOPED_TRACE (i);
+        EXPECT_EQ (liste[i]["id"].toString(), tousLesIds()[i]);
+        EXPECT_EQ (nomsDe (liste[i]).joinIntoString (","), "id,nom,valeur,brut,texte,pas");
     }
-    const auto vitesse = entreeDe(liste, "vitesse");
-    EXPECT_EQ(vitesse["nom"].toString(), "Retune Speed");
-    EXPECT_EQ(static_cast<double>(vitesse["brut"]), 20.0);
-    EXPECT_EQ(vitesse["texte"].toString(), "20 ms");
-    EXPECT_EQ(static_cast<int>(vitesse["pas"]), p.getParametres().getParameter("vitesse")->getNumSteps());
-    EXPECT_EQ(static_cast<double>(entreeDe(liste, "preserver")["brut"]), 1.0);
-    EXPECT_EQ(entreeDe(liste, "gamme")["texte"].toString(), "Chromatic");
-    EXPECT_EQ(entreeDe(liste, "transpose")["texte"].toString(), "0 st");
+    const auto vitesse = entreeDe (liste, "vitesse");
+    EXPECT_EQ (vitesse["nom"].toString(), "Retune Speed");
+    EXPECT_EQ (static_cast<double> (vitesse["brut"]), 20.0);
+    EXPECT_EQ (vitesse["texte"].toString(), "20 ms");
+    EXPECT_EQ (static_cast<int> (vitesse["pas"]), p.getParametres().getParameter ("vitesse")->getNumSteps());
+    EXPECT_EQ (static_cast<double> (entreeDe (liste, "preserver")["brut"]), 1.0);
+    EXPECT_EQ (entreeDe (liste, "gamme")["texte"].toString(), "Chromatic");
+    EXPECT_EQ (entreeDe (liste, "transpose")["texte"].toString(), "0 st");
 
     // Another instance introduces itself under its own identity.
     DevodozoDezorazad autre;
-    const auto second = chef.attendreMessage("bonjour", 2);
-    EXPECT_NE(second.instance, chef.recus().front().instance);
-    EXPECT_NE(second.message["id"].toString(), id);
+    const auto second = chef.attendreMessage ("bonjour", 2);
+    EXPECT_NE (second.instance, chef.recus().front().instance);
+    EXPECT_NE (second.message["id"].toString(), id);
 }
 
-TEST(Membre, WithoutABridgeTheGreetingCarriesAnEmptyList)
+TEST (Membre, WithoutABridgeTheGreetingCarriesAnEmptyList)
 {
     ChefEssai chef;
-    brenvik::reseau::Membre membre("Reseau Brenvik", "Corla", "plugin", "1.0.0");
-    membre.startThread(juce::Thread::Priority::low);
-    const auto bonjour = chef.attendreMessage("bonjour").message;
-    EXPECT_EQ(json(bonjour["parametres"]), "[]");
-    EXPECT_EQ(bonjour["logiciel"].toString(), "");
+    brenvik::reseau::Membre membre ("Reseau Brenvik", "Corla", "plugin", "1.0.0");
+    membre.startThread (juce::Thread::Priority::low);
+    const auto bonjour = chef.attendreMessage ("bonjour").message;
+    EXPECT_EQ (json (bonjour["parametres"]), "[]");
+    EXPECT_EQ (bonjour["logiciel"].toString(), "");
 }
 
-TEST_F(ReseauTest, ParameterListIsSentOncePerChange)
+TEST_F (ReseauTest, ParameterListIsSentOncePerChange)
 {
-    essai::patienter(800);
-    EXPECT_TRUE(chef.recus("parametres").empty()) << "same list, sent again";
+    essai::patienter (800);
+    EXPECT_TRUE (chef.recus ("parametres").empty()) << "same list, sent again";
 
-    auto* mix = processeur.getParametres().getParameter("mix");
-    mix->setValueNotifyingHost(mix->convertTo0to1(50.0f));
+    auto* mix = processeur.getParametres().getParameter ("mix");
+    mix->setValueNotifyingHost (mix->convertTo0to1 (50.0f));
     const double change = juce::Time::getMillisecondCounterHiRes();
-    const auto recu = chef.attendreMessage("parametres", 1, 3000);
-    ASSERT_TRUE(recu.message.isObject());
-    EXPECT_LT(recu.instantMs - change, 1000.0);
-    EXPECT_EQ(nomsDe(recu.message).joinIntoString(","), "type,parametres");
-    EXPECT_EQ(static_cast<double>(entreeDe(recu.message["parametres"], "mix")["brut"]), 50.0);
-    EXPECT_EQ(entreeDe(recu.message["parametres"], "mix")["texte"].toString(), "50 %");
+    const auto recu = chef.attendreMessage ("parametres", 1, 3000);
+    ASSERT_TRUE (recu.message.isObject());
+    EXPECT_LT (recu.instantMs - change, 1000.0);
+    EXPECT_EQ (nomsDe (recu.message).joinIntoString (","), "type,parametres");
+    EXPECT_EQ (static_cast<double> (entreeDe (recu.message["parametres"], "mix")["brut"]), 50.0);
+    EXPECT_EQ (entreeDe (recu.message["parametres"], "mix")["texte"].toString(), "50 %");
 
-    essai::patienter(700);
-    EXPECT_EQ(chef.recus("parametres").size(), 1u);
+    essai::patienter (700);
+    EXPECT_EQ (chef.recus ("parametres").size(), 1u);
 
     // A change made by the leader comes back the same way.
-    chef.envoyer(regler("vibrato", "brut", -30));
-    const auto retour = chef.attendreMessage("parametres", 2, 3000);
-    EXPECT_EQ(static_cast<double>(entreeDe(retour.message["parametres"], "vibrato")["brut"]), -30.0);
+    chef.envoyer (regler ("vibrato", "brut", -30));
+    const auto retour = chef.attendreMessage ("parametres", 2, 3000);
+    EXPECT_EQ (static_cast<double> (entreeDe (retour.message["parametres"], "vibrato")["brut"]), -30.0);
 }
 
 // Change gestures per parameter index: the processor's own timer makes some too, when the scale moves.
 struct Gestes final : juce::AudioProcessorListener
 {
     std::map<int, int> debuts, fins;
-    void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int i) override { ++debuts[i]; }
-    void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int i) override { ++fins[i]; }
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int i) override { ++debuts[i]; }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int i) override { ++fins[i]; }
 };
 
-TEST_F(ReseauTest, ReglerSetsRawOrNormalisedValuesWithAGesture)
+TEST_F (ReseauTest, ReglerSetsRawOrNormalisedValuesWithAGesture)
 {
     Gestes gestes;
-    processeur.addListener(&gestes);
+    processeur.addListener (&gestes);
     struct Cas
     {
         const char* nom;
@@ -240,45 +241,45 @@ TEST_F(ReseauTest, ReglerSetsRawOrNormalisedValuesWithAGesture)
         float attendu;
     };
     const Cas cas[] = {
-        {"raw choice", regler("gamme", "brut", 2), "gamme", 2.0f},
-        {"raw above the range", regler("gamme", "brut", 25), "gamme", 9.0f},
-        {"normalised", regler("mix", "valeur", 0.25), "mix", 25.0f},
-        {"normalised above 1", regler("mix", "valeur", 1.5), "mix", 100.0f},
-        {"normalised below 0", regler("mix", "valeur", -1), "mix", 0.0f},
-        {"raw snaps to the step", regler("formant", "brut", 1.234), "formant", 1.2f},
+        {"raw choice", regler ("gamme", "brut", 2), "gamme", 2.0f},
+        {"raw above the range", regler ("gamme", "brut", 25), "gamme", 9.0f},
+        {"normalised", regler ("mix", "valeur", 0.25), "mix", 25.0f},
+        {"normalised above 1", regler ("mix", "valeur", 1.5), "mix", 100.0f},
+        {"normalised below 0", regler ("mix", "valeur", -1), "mix", 0.0f},
+        {"raw snaps to the step", regler ("formant", "brut", 1.234), "formant", 1.2f},
         {"raw wins over normalised",
-         json(objet({{"type", "regler"}, {"parametre", "vitesse"}, {"valeur", 0.0}, {"brut", 100}})),
+         json (objet ({{"type", "regler"}, {"parametre", "vitesse"}, {"valeur", 0.0}, {"brut", 100}})),
          "vitesse", 100.0f},
-        {"null raw is raw 0", regler("vitesse", "brut", juce::var()), "vitesse", 0.0f},
-        {"neither reads normalised 0", json(objet({{"type", "regler"}, {"parametre", "sortie"}})), "sortie",
+        {"null raw is raw 0", regler ("vitesse", "brut", juce::var()), "vitesse", 0.0f},
+        {"neither reads normalised 0", json (objet ({{"type", "regler"}, {"parametre", "sortie"}})), "sortie",
          -12.0f},
-        {"boolean raw", regler("preserver", "brut", false), "preserver", 0.0f},
+        {"boolean raw", regler ("preserver", "brut", false), "preserver", 0.0f},
     };
     for (const auto& c : cas)
     {
-        SCOPED_TRACE(c.nom);
-        const int indice = tousLesIds().indexOf(c.id);
+        SCOPED_TRACE (c.nom);
+        const int indice = tousLesIds().indexOf (c.id);
         const int debuts = gestes.debuts[indice], fins = gestes.fins[indice];
-        chef.envoyer(c.texte);
-        EXPECT_TRUE(
-            essai::attendre([&] { return std::abs(brute(processeur, c.id) - c.attendu) < 1e-4f; }, 3000))
-            << brute(processeur, c.id);
-        EXPECT_EQ(gestes.debuts[indice], debuts + 1);
-        EXPECT_EQ(gestes.fins[indice], fins + 1);
+        chef.envoyer (c.texte);
+        EXPECT_TRUE (
+            essai::attendre ([&] { return std::abs (brute (processeur, c.id) - c.attendu) < 1e-4f; }, 3000))
+            << brute (processeur, c.id);
+        EXPECT_EQ (gestes.debuts[indice], debuts + 1);
+        EXPECT_EQ (gestes.fins[indice], fins + 1);
     }
 
-    const auto avant = brutes(processeur);
-    chef.envoyer(regler("inconnu", "brut", 3));
+    const auto avant = brutes (processeur);
+    chef.envoyer (regler ("inconnu", "brut", 3));
     synchroniser();
-    auto apres = brutes(processeur);
-    apres["humanize"] = avant.at("humanize");
-    EXPECT_EQ(apres, avant);
-    processeur.removeListener(&gestes);
+    auto apres = brutes (processeur);
+    apres["humanize"] = avant.at ("humanize");
+    EXPECT_EQ (apres, avant);
+    processeur.removeListener (&gestes);
 }
 
-TEST_F(ReseauTest, BadInputChangesNothing)
+TEST_F (ReseauTest, BadInputChangesNothing)
 {
-    const auto profond = juce::String::repeatedString("[", 200000);
+    const auto profond = juce::String::repeatedString ("[", 200000);
     const char zero[] = "{\"type\": \"regler\", \"parametre\": \"mix\", \"brut\": 0}\0 tail";
     const juce::String cas[] = {
         "",
@@ -299,7 +300,7 @@ TEST_F(ReseauTest, BadInputChangesNothing)
         "{\"type\": 5, \"parametre\": \"mix\", \"brut\": 5}",
         "{\"type\": \"bienvenue\", \"parametre\": \"mix\", \"brut\": 5}",
         "{\"parametre\": \"mix\", \"brut\": 5}",
-        juce::String::fromUTF8(
+        juce::String::fromUTF8 (
             "{\"type\": \"regler\", \"parametre\": \"mix\", \"brut\": 5, \"x\": \"\xc3\xa9\"") +
             "}" + profond,
         profond,
@@ -308,229 +309,229 @@ TEST_F(ReseauTest, BadInputChangesNothing)
         "{\"type\": \"regler\", \"parametre\": \"vitesse\", \"brut\": 1e1111111111}",
         "{\"type\": \"regler\", \"parametre\": \"vitesse\", \"brut\": -x5}",
     };
-    const auto avant = brutes(processeur);
+    const auto avant = brutes (processeur);
     for (const auto& texte : cas)
-        chef.envoyer(texte);
+        chef.envoyer (texte);
     // Bytes that are not UTF-8, and a zero byte inside the text.
     const unsigned char pasUtf8[] = {'{', 0xff, 0xfe, '}'};
-    for (const auto& [octets, taille] : {std::pair<const void*, size_t>{pasUtf8, sizeof(pasUtf8)},
-                                         std::pair<const void*, size_t>{zero, sizeof(zero) - 1}})
+    for (const auto& [octets, taille] : {std::pair<const void*, size_t>{pasUtf8, sizeof (pasUtf8)},
+                                         std::pair<const void*, size_t>{zero, sizeof (zero) - 1}})
     {
         juce::MemoryBlock trame;
-        const juce::uint32 entete[2] = {brenvik::reseau::Membre::magie, static_cast<juce::uint32>(taille)};
-        trame.append(entete, sizeof(entete));
-        trame.append(octets, taille);
-        chef.chef.envoyerOctets(0, trame.getData(), trame.getSize());
+        const juce::uint32 entete[2] = {brenvik::reseau::Membre::magie, static_cast<juce::uint32> (taille)};
+        trame.append (entete, sizeof (entete));
+        trame.append (octets, taille);
+        chef.chef.envoyerOctets (0, trame.getData(), trame.getSize());
     }
     synchroniser();
 
-    auto apres = brutes(processeur);
-    apres["humanize"] = avant.at("humanize");
-    EXPECT_EQ(apres, avant);
-    EXPECT_EQ(chef.recus("bonjour").size(), 1u) << "the connection was dropped";
+    auto apres = brutes (processeur);
+    apres["humanize"] = avant.at ("humanize");
+    EXPECT_EQ (apres, avant);
+    EXPECT_EQ (chef.recus ("bonjour").size(), 1u) << "the connection was dropped";
 }
 
-TEST_F(ReseauTest, ForeignFrameHeaderEndsTheConnectionAndChangesNothing)
+TEST_F (ReseauTest, ForeignFrameHeaderEndsTheConnectionAndChangesNothing)
 {
-    const auto avant = brutes(processeur);
-    const auto texte = regler("mix", "brut", 0);
+    const auto avant = brutes (processeur);
+    const auto texte = regler ("mix", "brut", 0);
     juce::MemoryBlock trame;
-    const juce::uint32 entete[2] = {0x12345678u, static_cast<juce::uint32>(texte.getNumBytesAsUTF8())};
-    trame.append(entete, sizeof(entete));
-    trame.append(texte.toRawUTF8(), texte.getNumBytesAsUTF8());
-    chef.chef.envoyerOctets(0, trame.getData(), trame.getSize());
+    const juce::uint32 entete[2] = {0x12345678u, static_cast<juce::uint32> (texte.getNumBytesAsUTF8())};
+    trame.append (entete, sizeof (entete));
+    trame.append (texte.toRawUTF8(), texte.getNumBytesAsUTF8());
+    chef.chef.envoyerOctets (0, trame.getData(), trame.getSize());
 
     // The stream cannot be trusted after a foreign header: the plug-in connects afresh.
-    const auto nouveau = chef.attendreMessage("bonjour", 2, 6000);
-    ASSERT_TRUE(nouveau.message.isObject());
-    EXPECT_EQ(nouveau.message["id"], bonjour.message["id"]);
-    EXPECT_EQ(brutes(processeur), avant);
+    const auto nouveau = chef.attendreMessage ("bonjour", 2, 6000);
+    ASSERT_TRUE (nouveau.message.isObject());
+    EXPECT_EQ (nouveau.message["id"], bonjour.message["id"]);
+    EXPECT_EQ (brutes (processeur), avant);
 
-    chef.envoyer(regler("mix", "brut", 40), nouveau.instance);
-    EXPECT_TRUE(essai::attendre([&] { return brute(processeur, "mix") == 40.0f; }, 3000));
+    chef.envoyer (regler ("mix", "brut", 40), nouveau.instance);
+    EXPECT_TRUE (essai::attendre ([&] { return brute (processeur, "mix") == 40.0f; }, 3000));
 }
 
-TEST_F(ReseauTest, TrackNameIsSentOnlyWhenItChanges)
+TEST_F (ReseauTest, TrackNameIsSentOnlyWhenItChanges)
 {
-    nommer(processeur, "Voix lead");
-    const auto piste = chef.attendreMessage("piste");
-    EXPECT_EQ(json(piste.message), json(objet({{"type", "piste"}, {"piste", "Voix lead"}})));
+    nommer (processeur, "Voix lead");
+    const auto piste = chef.attendreMessage ("piste");
+    EXPECT_EQ (json (piste.message), json (objet ({{"type", "piste"}, {"piste", "Voix lead"}})));
 
-    nommer(processeur, "Voix lead");
-    nommer(processeur, {});
-    nommer(processeur, "Choeurs");
-    chef.attendreMessage("piste", 2);
-    essai::patienter(300);
-    const auto pistes = chef.recus("piste");
-    ASSERT_EQ(pistes.size(), 2u);
-    EXPECT_EQ(pistes[1].message["piste"].toString(), "Choeurs");
-    EXPECT_EQ(processeur.getMembre().piste, "Choeurs");
+    nommer (processeur, "Voix lead");
+    nommer (processeur, {});
+    nommer (processeur, "Choeurs");
+    chef.attendreMessage ("piste", 2);
+    essai::patienter (300);
+    const auto pistes = chef.recus ("piste");
+    ASSERT_EQ (pistes.size(), 2u);
+    EXPECT_EQ (pistes[1].message["piste"].toString(), "Choeurs");
+    EXPECT_EQ (processeur.getMembre().piste, "Choeurs");
 }
 
-TEST(Membre, ReconnectsAfterTheLeaderRestartsAndGreetsAgain)
+TEST (Membre, ReconnectsAfterTheLeaderRestartsAndGreetsAgain)
 {
     auto chef = std::make_unique<ChefEssai>();
     DevodozoDezorazad p;
-    const auto premier = chef->attendreMessage("bonjour").message;
-    nommer(p, "Basse");
-    chef->attendreMessage("piste");
+    const auto premier = chef->attendreMessage ("bonjour").message;
+    nommer (p, "Basse");
+    chef->attendreMessage ("piste");
     chef.reset();
 
     // Sends while the leader is gone, some of them before the loss is noticed, must do no harm.
     for (int i = 0; i < 200; ++i)
-        nommer(p, "Essai " + juce::String(i));
-    nommer(p, "Voix");
+        nommer (p, "Essai " + juce::String (i));
+    nommer (p, "Voix");
 
     const double arret = juce::Time::getMillisecondCounterHiRes();
     chef = std::make_unique<ChefEssai>();
-    const auto retour = chef->attendreMessage("bonjour", 1, 6000);
-    ASSERT_TRUE(retour.message.isObject());
-    EXPECT_LT(retour.instantMs - arret, 3500.0);
-    EXPECT_EQ(retour.message["id"], premier["id"]);
-    EXPECT_EQ(retour.message["piste"].toString(), "Voix");
-    EXPECT_EQ(json(retour.message["parametres"]), json(premier["parametres"]));
+    const auto retour = chef->attendreMessage ("bonjour", 1, 6000);
+    ASSERT_TRUE (retour.message.isObject());
+    EXPECT_LT (retour.instantMs - arret, 3500.0);
+    EXPECT_EQ (retour.message["id"], premier["id"]);
+    EXPECT_EQ (retour.message["piste"].toString(), "Voix");
+    EXPECT_EQ (json (retour.message["parametres"]), json (premier["parametres"]));
 }
 
-TEST(SansSigpipe, WriteToAClosedPeerFailsQuietly)
+TEST (SansSigpipe, WriteToAClosedPeerFailsQuietly)
 {
     int paire[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, paire), 0);
-    close(paire[1]);
+    ASSERT_EQ (socketpair (AF_UNIX, SOCK_STREAM, 0, paire), 0);
+    close (paire[1]);
     {
         const brenvik::reseau::SansSigpipe garde;
         const char octet = 'x';
-        EXPECT_EQ(write(paire[0], &octet, 1), -1);
-        EXPECT_EQ(errno, EPIPE);
+        EXPECT_EQ (write (paire[0], &octet, 1), -1);
+        EXPECT_EQ (errno, EPIPE);
     }
-    close(paire[0]);
+    close (paire[0]);
     sigset_t etat;
-    sigpending(&etat);
-    EXPECT_FALSE(sigismember(&etat, SIGPIPE)) << "SIGPIPE left pending";
-    pthread_sigmask(SIG_BLOCK, nullptr, &etat);
-    EXPECT_FALSE(sigismember(&etat, SIGPIPE)) << "SIGPIPE left blocked";
+    sigpending (&etat);
+    EXPECT_FALSE (sigismember (&etat, SIGPIPE)) << "SIGPIPE left pending";
+    pthread_sigmask (SIG_BLOCK, nullptr, &etat);
+    EXPECT_FALSE (sigismember (&etat, SIGPIPE)) << "SIGPIPE left blocked";
 }
 
-TEST_F(ReseauTest, SteadyA4ReportsItsPitchAndFullSinging)
+TEST_F (ReseauTest, SteadyA4ReportsItsPitchAndFullSinging)
 {
-    processeur.prepareToPlay(48000.0, 480);
-    std::vector<float> la(48000);
+    processeur.prepareToPlay (48000.0, 480);
+    std::vector<float> la (48000);
     for (size_t i = 0; i < la.size(); ++i)
-        la[i] = 0.3f * static_cast<float>(
-                           std::sin(2.0 * juce::MathConstants<double>::pi * 440.0 * double(i) / 48000.0));
-    jouer(processeur, la.data(), 24000); // the detector settles
+        la[i] = 0.3f * static_cast<float> (
+                           std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * double (i) / 48000.0));
+    jouer (processeur, la.data(), 24000); // the detector settles
 
     // Fed faster than real time, so every turn of the feed covers only the steady note.
-    const auto debut = chef.recus("mesures").size();
+    const auto debut = chef.recus ("mesures").size();
     size_t position = 24000;
-    essai::attendre(
+    essai::attendre (
         [&]
         {
-            jouer(processeur, la.data() + position % 24000, 480);
+            jouer (processeur, la.data() + position % 24000, 480);
             position += 480;
-            return chef.recus("mesures").size() >= debut + 3;
+            return chef.recus ("mesures").size() >= debut + 3;
         },
         5000);
-    const auto mesures = chef.recus("mesures");
-    ASSERT_GE(mesures.size(), debut + 3);
+    const auto mesures = chef.recus ("mesures");
+    ASSERT_GE (mesures.size(), debut + 3);
     const auto& m = mesures.back().message;
-    EXPECT_EQ(nomsDe(m).joinIntoString(","), "type,entree,chant,hauteur,ecart,correction");
-    EXPECT_EQ(static_cast<double>(m["chant"]), 100.0);
-    EXPECT_NEAR(static_cast<double>(m["hauteur"]), 440.0, 0.5);
-    EXPECT_NEAR(static_cast<double>(m["entree"]), 20.0 * std::log10(0.3), 0.05);
-    EXPECT_LT(static_cast<double>(m["ecart"]), 5.0);
-    EXPECT_LT(static_cast<double>(m["correction"]), 5.0);
+    EXPECT_EQ (nomsDe (m).joinIntoString (","), "type,entree,chant,hauteur,ecart,correction");
+    EXPECT_EQ (static_cast<double> (m["chant"]), 100.0);
+    EXPECT_NEAR (static_cast<double> (m["hauteur"]), 440.0, 0.5);
+    EXPECT_NEAR (static_cast<double> (m["entree"]), 20.0 * std::log10 (0.3), 0.05);
+    EXPECT_LT (static_cast<double> (m["ecart"]), 5.0);
+    EXPECT_LT (static_cast<double> (m["correction"]), 5.0);
 }
 
-TEST_F(ReseauTest, SilenceSendsNothing)
+TEST_F (ReseauTest, SilenceSendsNothing)
 {
-    processeur.prepareToPlay(48000.0, 480);
-    const std::vector<float> silence(480, 0.0f);
+    processeur.prepareToPlay (48000.0, 480);
+    const std::vector<float> silence (480, 0.0f);
     const double fin = juce::Time::getMillisecondCounterHiRes() + 1200.0;
-    essai::attendre(
+    essai::attendre (
         [&]
         {
-            jouer(processeur, silence.data(), 480);
-            essai::patienter(2);
+            jouer (processeur, silence.data(), 480);
+            essai::patienter (2);
             return juce::Time::getMillisecondCounterHiRes() > fin;
         },
         3000);
-    EXPECT_TRUE(chef.recus("mesures").empty());
-    EXPECT_TRUE(chef.recus("ecoute-chef").empty());
+    EXPECT_TRUE (chef.recus ("mesures").empty());
+    EXPECT_TRUE (chef.recus ("ecoute-chef").empty());
 }
 
 // Every listening state the feed reported, in order.
-std::vector<juce::var> etatsEcoute(const ChefEssai& chef)
+std::vector<juce::var> etatsEcoute (const ChefEssai& chef)
 {
     std::vector<juce::var> etats;
     for (const auto& r : chef.recus())
-        if (r.message.hasProperty("ecouteChef"))
-            etats.push_back(r.message["ecouteChef"]);
+        if (r.message.hasProperty ("ecouteChef"))
+            etats.push_back (r.message["ecouteChef"]);
     return etats;
 }
 
-TEST_F(ReseauTest, LeaderRequestListensComputesAndReportsWithoutChangingSettings)
+TEST_F (ReseauTest, LeaderRequestListensComputesAndReportsWithoutChangingSettings)
 {
-    processeur.prepareToPlay(48000.0, 480);
-    const auto avant = brutes(processeur);
+    processeur.prepareToPlay (48000.0, 480);
+    const auto avant = brutes (processeur);
     std::vector<voix::NoteMelodie> notes;
     for (const double n : {60.0, 64.0, 67.0, 72.0, 67.0, 64.0, 60.0, 65.0, 69.0, 67.0, 62.0, 59.0, 60.0})
-        notes.push_back({n, 0.55});
+        notes.push_back ({n, 0.55});
     const auto chant =
-        voix::chanter(voix::Partition().vibrato(5.5, 30.0).melodie(notes), voix::Voix(), 48000.0);
+        voix::chanter (voix::Partition().vibrato (5.5, 30.0).melodie (notes), voix::Voix(), 48000.0);
 
-    chef.envoyer(json(objet({{"type", "ecoute-chef"}, {"n", 1}})));
-    const auto attente = chef.attendreMessage("ecoute-chef");
-    EXPECT_EQ(json(attente.message["ecouteChef"]),
-              json(objet({{"n", 1}, {"fini", false}, {"phase", "ecoute"}, {"progression", 0.0}})));
+    chef.envoyer (json (objet ({{"type", "ecoute-chef"}, {"n", 1}})));
+    const auto attente = chef.attendreMessage ("ecoute-chef");
+    EXPECT_EQ (json (attente.message["ecouteChef"]),
+               json (objet ({{"n", 1}, {"fini", false}, {"phase", "ecoute"}, {"progression", 0.0}})));
 
-    jouer(processeur, chant.signal.data(), static_cast<int>(chant.signal.size()));
-    ASSERT_TRUE(essai::attendre(
+    jouer (processeur, chant.signal.data(), static_cast<int> (chant.signal.size()));
+    ASSERT_TRUE (essai::attendre (
         [&]
         {
-            const auto etats = etatsEcoute(chef);
-            return !etats.empty() && static_cast<bool>(etats.back()["fini"]);
+            const auto etats = etatsEcoute (chef);
+            return !etats.empty() && static_cast<bool> (etats.back()["fini"]);
         },
         30000));
 
     // Listening, then computing, then the result: never back to an earlier phase.
     int phase = 0;
-    for (const auto& e : etatsEcoute(chef))
+    for (const auto& e : etatsEcoute (chef))
     {
-        EXPECT_EQ(static_cast<int>(e["n"]), 1);
-        const int p = static_cast<bool>(e["fini"]) ? 2 : (e["phase"].toString() == "calcul" ? 1 : 0);
-        EXPECT_GE(p, phase);
+        EXPECT_EQ (static_cast<int> (e["n"]), 1);
+        const int p = static_cast<bool> (e["fini"]) ? 2 : (e["phase"].toString() == "calcul" ? 1 : 0);
+        EXPECT_GE (p, phase);
         phase = p;
     }
-    const auto fin = etatsEcoute(chef).back();
-    EXPECT_EQ(nomsDe(fin).joinIntoString(","), "n,fini,resultat");
+    const auto fin = etatsEcoute (chef).back();
+    EXPECT_EQ (nomsDe (fin).joinIntoString (","), "n,fini,resultat");
     const auto& r = fin["resultat"];
-    EXPECT_EQ(nomsDe(r).joinIntoString(","), "histogramme,secondes,tonalite,confiance,sure");
-    EXPECT_EQ(r["histogramme"].size(), 123);
-    EXPECT_GT(static_cast<double>(r["secondes"]), 2.0);
-    EXPECT_EQ(static_cast<double>(r["secondes"]), static_cast<double>(r["histogramme"][122]));
-    EXPECT_TRUE(r["tonalite"].toString().isNotEmpty());
-    EXPECT_EQ(static_cast<bool>(r["sure"]), static_cast<double>(r["confiance"]) >= 0.55);
+    EXPECT_EQ (nomsDe (r).joinIntoString (","), "histogramme,secondes,tonalite,confiance,sure");
+    EXPECT_EQ (r["histogramme"].size(), 123);
+    EXPECT_GT (static_cast<double> (r["secondes"]), 2.0);
+    EXPECT_EQ (static_cast<double> (r["secondes"]), static_cast<double> (r["histogramme"][122]));
+    EXPECT_TRUE (r["tonalite"].toString().isNotEmpty());
+    EXPECT_EQ (static_cast<bool> (r["sure"]), static_cast<double> (r["confiance"]) >= 0.55);
 
-    EXPECT_EQ(brutes(processeur), avant);
-    EXPECT_EQ(processeur.getAutoReglage().etatActuel(), brenvik::autoreglage::repos);
-    EXPECT_TRUE(processeur.getAutoReglage().messageActuel().isEmpty());
+    EXPECT_EQ (brutes (processeur), avant);
+    EXPECT_EQ (processeur.getAutoReglage().etatActuel(), brenvik::autoreglage::repos);
+    EXPECT_TRUE (processeur.getAutoReglage().messageActuel().isEmpty());
 
     // A new request hides the result and listens again from zero.
     chef.effacer();
-    chef.envoyer(json(objet({{"type", "ecoute-chef"}, {"n", 2}})));
-    EXPECT_EQ(json(chef.attendreMessage("ecoute-chef").message["ecouteChef"]),
-              json(objet({{"n", 2}, {"fini", false}, {"phase", "ecoute"}, {"progression", 0.0}})));
+    chef.envoyer (json (objet ({{"type", "ecoute-chef"}, {"n", 2}})));
+    EXPECT_EQ (json (chef.attendreMessage ("ecoute-chef").message["ecouteChef"]),
+               json (objet ({{"n", 2}, {"fini", false}, {"phase", "ecoute"}, {"progression", 0.0}})));
 }
 
-TEST_F(ReseauTest, RequestToAnUnpreparedPluginReportsTheBareReason)
+TEST_F (ReseauTest, RequestToAnUnpreparedPluginReportsTheBareReason)
 {
-    chef.envoyer(json(objet({{"type", "ecoute-chef"}, {"n", 4}})));
-    const auto etat = chef.attendreMessage("ecoute-chef").message["ecouteChef"];
-    EXPECT_EQ(json(etat),
-              json(objet({{"n", 4},
-                          {"fini", true},
-                          {"erreur", juce::String(juce::CharPointer_UTF8(
-                                         "le plugin n'est pas encore prêt : relance la lecture"))}})));
+    chef.envoyer (json (objet ({{"type", "ecoute-chef"}, {"n", 4}})));
+    const auto etat = chef.attendreMessage ("ecoute-chef").message["ecouteChef"];
+    EXPECT_EQ (json (etat),
+               json (objet ({{"n", 4},
+                             {"fini", true},
+                             {"erreur", juce::String (juce::CharPointer_UTF8 (
+                                            "le plugin n'est pas encore prêt : relance la lecture"))}})));
 }
 
 } // namespace

@@ -12,9 +12,9 @@ namespace brenvik::chef
 class Chef::Lien final : public juce::InterprocessConnection
 {
 public:
-    Lien(Chef& proprietaire, int numeroInstance)
-        : juce::InterprocessConnection(false, reseau::Membre::magie), chef(proprietaire),
-          instance(numeroInstance)
+    Lien (Chef& proprietaire, int numeroInstance)
+        : juce::InterprocessConnection (false, reseau::Membre::magie), chef (proprietaire),
+          instance (numeroInstance)
     {
     }
 
@@ -23,27 +23,27 @@ public:
     void connectionMade() override
     {
         if (chef.surConnexion)
-            chef.surConnexion(instance, true);
+            chef.surConnexion (instance, true);
     }
 
     void connectionLost() override
     {
         if (chef.surConnexion)
-            chef.surConnexion(instance, false);
+            chef.surConnexion (instance, false);
     }
 
-    void messageReceived(const juce::MemoryBlock& bloc) override
+    void messageReceived (const juce::MemoryBlock& bloc) override
     {
         if (chef.surMessage)
-            chef.surMessage(instance, bloc.toString());
+            chef.surMessage (instance, bloc.toString());
     }
 
     Chef& chef;
     const int instance;
 };
 
-Chef::Chef(SurMessage message, SurConnexion connexion)
-    : surMessage(std::move(message)), surConnexion(std::move(connexion))
+Chef::Chef (SurMessage message, SurConnexion connexion)
+    : surMessage (std::move (message)), surConnexion (std::move (connexion))
 {
 }
 
@@ -52,10 +52,10 @@ Chef::~Chef()
     arreter();
 }
 
-int Chef::ecouter(int premier)
+int Chef::ecouter (int premier)
 {
     for (int port = premier; port < premier + reseau::nbPorts; ++port)
-        if (beginWaitingForSocket(port, "127.0.0.1"))
+        if (beginWaitingForSocket (port, "127.0.0.1"))
             return port;
     return 0;
 }
@@ -65,8 +65,8 @@ void Chef::arreter()
     stop();
     std::vector<std::unique_ptr<Lien>> fermes;
     {
-        const std::lock_guard<std::mutex> garde(verrou);
-        fermes.swap(liens);
+        const std::lock_guard<std::mutex> garde (verrou);
+        fermes.swap (liens);
     }
 }
 
@@ -74,50 +74,50 @@ juce::InterprocessConnection* Chef::createConnectionObject()
 {
     // Connections that have ended are let go here, outside the lock: closing one waits for its thread.
     std::vector<std::unique_ptr<Lien>> finis;
-    const std::lock_guard<std::mutex> garde(verrou);
+    const std::lock_guard<std::mutex> garde (verrou);
     for (auto& lien : liens)
         if (!lien->isConnected())
-            finis.push_back(std::move(lien));
-    liens.erase(std::remove(liens.begin(), liens.end(), nullptr), liens.end());
-    liens.push_back(std::make_unique<Lien>(*this, suivant++));
+            finis.push_back (std::move (lien));
+    liens.erase (std::remove (liens.begin(), liens.end(), nullptr), liens.end());
+    liens.push_back (std::make_unique<Lien> (*this, suivant++));
     return liens.back().get();
 }
 
-template <typename Action> int Chef::pourChaque(int instance, Action&& action)
+template <typename Action> int Chef::pourChaque (int instance, Action&& action)
 {
-    const std::lock_guard<std::mutex> garde(verrou);
+    const std::lock_guard<std::mutex> garde (verrou);
     const reseau::SansSigpipe sansSigpipe;
     int nombre = 0;
     for (auto& lien : liens)
-        if ((instance == 0 || lien->instance == instance) && lien->isConnected() && action(*lien))
+        if ((instance == 0 || lien->instance == instance) && lien->isConnected() && action (*lien))
             ++nombre;
     return nombre;
 }
 
-int Chef::envoyer(int instance, const juce::String& texte)
+int Chef::envoyer (int instance, const juce::String& texte)
 {
-    const juce::MemoryBlock bloc(texte.toRawUTF8(), texte.getNumBytesAsUTF8());
-    return pourChaque(instance, [&bloc](Lien& lien) { return lien.sendMessage(bloc); });
+    const juce::MemoryBlock bloc (texte.toRawUTF8(), texte.getNumBytesAsUTF8());
+    return pourChaque (instance, [&bloc] (Lien& lien) { return lien.sendMessage (bloc); });
 }
 
-int Chef::envoyerOctets(int instance, const void* octets, size_t taille)
+int Chef::envoyerOctets (int instance, const void* octets, size_t taille)
 {
-    return pourChaque(instance,
-                      [octets, taille](Lien& lien)
-                      {
-                          auto* socket = lien.getSocket();
-                          return socket != nullptr &&
-                                 socket->write(octets, static_cast<int>(taille)) == static_cast<int>(taille);
-                      });
+    return pourChaque (instance,
+                       [octets, taille] (Lien& lien)
+                       {
+                           auto* socket = lien.getSocket();
+                           return socket != nullptr && socket->write (octets, static_cast<int> (taille)) ==
+                                                           static_cast<int> (taille);
+                       });
 }
 
 std::vector<int> Chef::instances() const
 {
-    const std::lock_guard<std::mutex> garde(verrou);
+    const std::lock_guard<std::mutex> garde (verrou);
     std::vector<int> connectes;
     for (const auto& lien : liens)
         if (lien->isConnected())
-            connectes.push_back(lien->instance);
+            connectes.push_back (lien->instance);
     return connectes;
 }
 

@@ -18,22 +18,22 @@ namespace brenvik::chef
 class Chef final : private juce::InterprocessConnectionServer
 {
 public:
-    using SurMessage = std::function<void(int instance, const juce::String& texte)>;
-    using SurConnexion = std::function<void(int instance, bool connecte)>;
+    using SurMessage = std::function<void (int instance, const juce::String& texte)>;
+    using SurConnexion = std::function<void (int instance, bool connecte)>;
 
-    Chef(SurMessage surMessage, SurConnexion surConnexion);
+    Chef (SurMessage surMessage, SurConnexion surConnexion);
     ~Chef() override;
 
     // Listens on the first port of `premier` .. `premier` + 5 that is free; returns it, or 0 when none is.
-    int ecouter(int premier);
+    int ecouter (int premier);
     // Stops listening and closes every connection.
     void arreter();
 
     // Sends one message to `instance`, or to every connected instance when it is 0; returns how many
     // instances it went to.
-    int envoyer(int instance, const juce::String& texte);
+    int envoyer (int instance, const juce::String& texte);
     // Writes bytes as they are, outside the framing: lets a test feed a plug-in broken frames.
-    int envoyerOctets(int instance, const void* octets, size_t taille);
+    int envoyerOctets (int instance, const void* octets, size_t taille);
 
     // Connected instances, in order of connection.
     std::vector<int> instances() const;
@@ -42,7 +42,7 @@ private:
     class Lien;
 
     juce::InterprocessConnection* createConnectionObject() override;
-    template <typename Action> int pourChaque(int instance, Action&& action);
+    template <typename Action> int pourChaque (int instance, Action&& action);
 
     const SurMessage surMessage;
     const SurConnexion surConnexion;
@@ -50,7 +50,7 @@ private:
     std::vector<std::unique_ptr<Lien>> liens;
     int suivant = 1;
 
-    JUCE_DECLARE_NON_COPYABLE(Chef)
+    JUCE_DECLARE_NON_COPYABLE (Chef)
 };
 
 } // namespace brenvik::chef

@@ -30,15 +30,15 @@ using brenvik::reseau::objet;
 
 std::mutex verrouSortie;
 
-void ecrire(const juce::var& ligne)
+void ecrire (const juce::var& ligne)
 {
-    const std::lock_guard<std::mutex> garde(verrouSortie);
-    std::cout << juce::JSON::toString(ligne, true) << std::endl;
+    const std::lock_guard<std::mutex> garde (verrouSortie);
+    std::cout << juce::JSON::toString (ligne, true) << std::endl;
 }
 
-void signaler(const juce::String& texte)
+void signaler (const juce::String& texte)
 {
-    const std::lock_guard<std::mutex> garde(verrouSortie);
+    const std::lock_guard<std::mutex> garde (verrouSortie);
     std::cerr << texte << std::endl;
 }
 
@@ -48,27 +48,27 @@ class Entree
 public:
     // Waits at most `delaiMs` (-1: no limit) for input; returns the complete lines read, and sets
     // `fin` at end of input.
-    juce::StringArray lire(int delaiMs, bool& fin)
+    juce::StringArray lire (int delaiMs, bool& fin)
     {
         juce::StringArray lignes;
         pollfd p{STDIN_FILENO, POLLIN, 0};
-        if (poll(&p, 1, delaiMs) <= 0)
+        if (poll (&p, 1, delaiMs) <= 0)
             return lignes;
         char tampon[4096];
-        const auto lus = ::read(STDIN_FILENO, tampon, sizeof(tampon));
+        const auto lus = ::read (STDIN_FILENO, tampon, sizeof (tampon));
         if (lus <= 0)
         {
             fin = true;
             if (reste.isNotEmpty())
-                lignes.add(reste);
+                lignes.add (reste);
             reste.clear();
             return lignes;
         }
-        reste += juce::String::fromUTF8(tampon, static_cast<int>(lus));
-        while (reste.containsChar('\n'))
+        reste += juce::String::fromUTF8 (tampon, static_cast<int> (lus));
+        while (reste.containsChar ('\n'))
         {
-            lignes.add(reste.upToFirstOccurrenceOf("\n", false, false));
-            reste = reste.fromFirstOccurrenceOf("\n", false, false);
+            lignes.add (reste.upToFirstOccurrenceOf ("\n", false, false));
+            reste = reste.fromFirstOccurrenceOf ("\n", false, false);
         }
         return lignes;
     }
@@ -79,59 +79,59 @@ private:
 
 } // namespace
 
-int main(int argc, char** argv)
+int main (int argc, char** argv)
 {
     // A plug-in that goes away between two sends must not take the leader with it.
-    std::signal(SIGPIPE, SIG_IGN);
+    std::signal (SIGPIPE, SIG_IGN);
 
     double duree = -1.0;
     std::vector<Commande> aLaConnexion;
     for (int i = 1; i < argc; ++i)
     {
-        const juce::String argument = juce::CharPointer_UTF8(argv[i]);
+        const juce::String argument = juce::CharPointer_UTF8 (argv[i]);
         if (argument == "--duree" && i + 1 < argc)
         {
-            duree = juce::String(argv[++i]).getDoubleValue();
+            duree = juce::String (argv[++i]).getDoubleValue();
             continue;
         }
-        auto commande = brenvik::chef::lireCommande(argument);
+        auto commande = brenvik::chef::lireCommande (argument);
         if (commande.erreur.isNotEmpty())
         {
-            signaler(commande.erreur);
+            signaler (commande.erreur);
             return 2;
         }
         if (commande.texte.isNotEmpty())
-            aLaConnexion.push_back(commande);
+            aLaConnexion.push_back (commande);
     }
 
     std::unique_ptr<Chef> chef;
-    chef = std::make_unique<Chef>(
-        [](int instance, const juce::String& texte)
+    chef = std::make_unique<Chef> (
+        [] (int instance, const juce::String& texte)
         {
-            const auto message = juce::JSON::parse(texte);
-            ecrire(message.isObject() ? objet({{"instance", instance}, {"message", message}})
-                                      : objet({{"instance", instance}, {"texte", texte}}));
+            const auto message = juce::JSON::parse (texte);
+            ecrire (message.isObject() ? objet ({{"instance", instance}, {"message", message}})
+                                       : objet ({{"instance", instance}, {"texte", texte}}));
         },
-        [&chef, &aLaConnexion](int instance, bool connecte)
+        [&chef, &aLaConnexion] (int instance, bool connecte)
         {
-            ecrire(objet({{"instance", instance}, {"evenement", connecte ? "connexion" : "deconnexion"}}));
+            ecrire (objet ({{"instance", instance}, {"evenement", connecte ? "connexion" : "deconnexion"}}));
             if (!connecte)
                 return;
             // On the connection's own thread, before it starts reading: nothing it sends is missed.
-            const auto bienvenue = objet({{"type", "bienvenue"}, {"chef", "corla-chef"}});
-            chef->envoyer(instance, juce::JSON::toString(bienvenue, true));
+            const auto bienvenue = objet ({{"type", "bienvenue"}, {"chef", "corla-chef"}});
+            chef->envoyer (instance, juce::JSON::toString (bienvenue, true));
             for (const auto& c : aLaConnexion)
                 if (c.instance == 0 || c.instance == instance)
-                    chef->envoyer(instance, c.texte);
+                    chef->envoyer (instance, c.texte);
         });
 
-    const int port = chef->ecouter(brenvik::reseau::premierPort());
+    const int port = chef->ecouter (brenvik::reseau::premierPort());
     if (port == 0)
     {
-        signaler("aucun des six ports n'est libre");
+        signaler ("aucun des six ports n'est libre");
         return 1;
     }
-    ecrire(objet({{"evenement", "ecoute"}, {"port", port}}));
+    ecrire (objet ({{"evenement", "ecoute"}, {"port", port}}));
 
     Entree entree;
     bool fin = false;
@@ -144,23 +144,24 @@ int main(int argc, char** argv)
             const auto restant = debut + duree * 1000.0 - juce::Time::getMillisecondCounterHiRes();
             if (restant <= 0.0)
                 break;
-            delai = static_cast<int>(restant) + 1;
+            delai = static_cast<int> (restant) + 1;
         }
         if (fin)
         {
             if (duree < 0.0)
                 break;
-            juce::Thread::sleep(juce::jmin(delai, 100));
+            juce::Thread::sleep (juce::jmin (delai, 100));
             continue;
         }
-        for (const auto& ligne : entree.lire(delai, fin))
+        for (const auto& ligne : entree.lire (delai, fin))
         {
-            const auto commande = brenvik::chef::lireCommande(ligne);
+            const auto commande = brenvik::chef::lireCommande (ligne);
             if (commande.erreur.isNotEmpty())
-                signaler(commande.erreur);
-            else if (commande.texte.isNotEmpty() && chef->envoyer(commande.instance, commande.texte) == 0)
-                signaler(juce::String(juce::CharPointer_UTF8("aucune instance connectée ne l'a reçue : ")) +
-                         ligne);
+                signaler (commande.erreur);
+            else if (commande.texte.isNotEmpty() && chef->envoyer (commande.instance, commande.texte) == 0)
+                signaler (
+                    juce::String (juce::CharPointer_UTF8 ("aucune instance connectée ne l'a reçue : ")) +
+                    ligne);
         }
     }
     chef->arreter();

@@ -20,6 +20,6 @@ struct Commande
 //   [@k] <JSON text>          sent as it stands
 // A value is any JSON value (a number, null, ...), so a script can also try what a plug-in refuses.
 // `@k` sends to instance k only. Blank lines and lines starting with '#' give an empty text.
-Commande lireCommande(const juce::String& ligne);
+Commande lireCommande (const juce::String& ligne);
 
 } // namespace brenvik::chef

@@ -26,12 +26,12 @@ struct Analyse
 // heard, or every audible block of the file when `toutLeFichier`. The end of the file stands for Auto's
 // time limit. On success Auto has set its values on the processor's parameters, as in the plug-in; on
 // failure nothing is set and the message is Auto's own status line.
-juce::Result analyser(DevodozoDezorazad& processeur, juce::AudioFormatReader& source, int tailleBloc,
-                      bool toutLeFichier, Analyse& analyse);
+juce::Result analyser (DevodozoDezorazad& processeur, juce::AudioFormatReader& source, int tailleBloc,
+                       bool toutLeFichier, Analyse& analyse);
 
 // The report of a successful analysis: the key's name alone on the first line ("A Minor"), then the
 // confidence, the singer's tuning offset, the values Auto set (the twelve note switches on one line) and
 // Auto's message, each line ending with a newline.
-juce::String texteAnalyse(const Analyse& analyse, const juce::AudioProcessorValueTreeState& parametres);
+juce::String texteAnalyse (const Analyse& analyse, const juce::AudioProcessorValueTreeState& parametres);
 
 } // namespace corla::rendu

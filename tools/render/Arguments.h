@@ -38,19 +38,20 @@ struct Commande
 // `processeur`. Fails with a one-line message on an unknown option or parameter, a missing value, a value
 // that is not valid or out of range, a wrong number of files, --all without --auto, or parameters and
 // rendering options with nothing to render.
-juce::Result analyserArguments(const juce::StringArray& arguments, const juce::AudioProcessor& processeur,
-                               Commande& commande);
+juce::Result analyserArguments (const juce::StringArray& arguments, const juce::AudioProcessor& processeur,
+                                Commande& commande);
 
 // The parameter of `processeur` whose ID or host name is `nom`, ignoring case and taking '-' and '_'
 // for spaces ("retune-speed" finds "Retune Speed"); null when none.
-juce::RangedAudioParameter* trouverParametre(const juce::AudioProcessor& processeur, const juce::String& nom);
+juce::RangedAudioParameter* trouverParametre (const juce::AudioProcessor& processeur,
+                                              const juce::String& nom);
 
 // Reads `texte` as a raw value of `parametre`: a choice's name or index, on/off/1/0 for a switch, a
 // number inside the range otherwise. Out-of-range values fail: nothing is clamped.
-juce::Result lireValeur(const juce::RangedAudioParameter& parametre, const juce::String& texte,
-                        float& valeur);
+juce::Result lireValeur (const juce::RangedAudioParameter& parametre, const juce::String& texte,
+                         float& valeur);
 
 // The usage text, with every parameter of `processeur`, its range and default.
-juce::String texteAide(const juce::AudioProcessor& processeur);
+juce::String texteAide (const juce::AudioProcessor& processeur);
 
 } // namespace corla::rendu

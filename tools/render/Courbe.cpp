@@ -25,13 +25,13 @@ const juce::Colour COULEUR_CIBLE{0xff72d28b};
 constexpr int LARGEUR = 1600;
 constexpr int HAUTEUR = 600;
 
-juce::String nomNote(int midi)
+juce::String nomNote (int midi)
 {
-    return juce::String(justesse::NOMS_NOTES[((midi % 12) + 12) % 12]) + juce::String(midi / 12 - 1);
+    return juce::String (justesse::NOMS_NOTES[((midi % 12) + 12) % 12]) + juce::String (midi / 12 - 1);
 }
 
 // The smallest "round" step that puts at most `maximum` ticks on `etendue`.
-double pasRond(double etendue, int maximum)
+double pasRond (double etendue, int maximum)
 {
     for (double pas :
          {0.1, 0.2, 0.5, 1.0, 2.0, 5.0, 10.0, 15.0, 30.0, 60.0, 120.0, 300.0, 600.0, 1200.0, 1800.0})
@@ -42,22 +42,22 @@ double pasRond(double etendue, int maximum)
 
 } // namespace
 
-void ecrireCsv(const std::vector<PointCourbe>& courbe, juce::OutputStream& flux)
+void ecrireCsv (const std::vector<PointCourbe>& courbe, juce::OutputStream& flux)
 {
     flux << "time_s,input_midi,output_midi,target_midi\n";
     for (const auto& p : courbe)
-        flux << juce::String(p.temps, 3) << ',' << juce::String(p.entree, 3) << ','
-             << juce::String(p.sortie, 3) << ',' << juce::String(p.cible, 3) << '\n';
+        flux << juce::String (p.temps, 3) << ',' << juce::String (p.entree, 3) << ','
+             << juce::String (p.sortie, 3) << ',' << juce::String (p.cible, 3) << '\n';
 }
 
-juce::Image dessinerCourbe(const std::vector<PointCourbe>& courbe, double dureeS, const juce::String& titre)
+juce::Image dessinerCourbe (const std::vector<PointCourbe>& courbe, double dureeS, const juce::String& titre)
 {
-    juce::Image image(juce::Image::RGB, LARGEUR, HAUTEUR, true);
-    juce::Graphics g(image);
-    g.fillAll(FOND);
-    const juce::Rectangle<float> zone(64.0f, 52.0f, LARGEUR - 64.0f - 24.0f, HAUTEUR - 52.0f - 44.0f);
-    g.setColour(ZONE);
-    g.fillRect(zone);
+    juce::Image image (juce::Image::RGB, LARGEUR, HAUTEUR, true);
+    juce::Graphics g (image);
+    g.fillAll (FOND);
+    const juce::Rectangle<float> zone (64.0f, 52.0f, LARGEUR - 64.0f - 24.0f, HAUTEUR - 52.0f - 44.0f);
+    g.setColour (ZONE);
+    g.fillRect (zone);
 
     // Pitch range: everything drawn, two semitones of air, at least an octave.
     float plusBas = std::numeric_limits<float>::max();
@@ -66,23 +66,23 @@ juce::Image dessinerCourbe(const std::vector<PointCourbe>& courbe, double dureeS
         for (float m : {p.entree, p.sortie, p.cible})
             if (m > 0.0f)
             {
-                plusBas = std::min(plusBas, m);
-                plusHaut = std::max(plusHaut, m);
+                plusBas = std::min (plusBas, m);
+                plusHaut = std::max (plusHaut, m);
             }
     if (plusBas > plusHaut)
         plusBas = plusHaut = 60.0f;
-    double bas = std::floor(plusBas) - 2.0;
-    double haut = std::ceil(plusHaut) + 2.0;
+    double bas = std::floor (plusBas) - 2.0;
+    double haut = std::ceil (plusHaut) + 2.0;
     if (haut - bas < 12.0)
     {
-        bas -= std::floor((12.0 - (haut - bas)) / 2.0);
+        bas -= std::floor ((12.0 - (haut - bas)) / 2.0);
         haut = bas + 12.0;
     }
 
-    const double duree = std::max(dureeS, 0.01);
-    const auto x = [&](double t) { return zone.getX() + static_cast<float>(t / duree) * zone.getWidth(); };
-    const auto y = [&](double m)
-    { return zone.getBottom() - static_cast<float>((m - bas) / (haut - bas)) * zone.getHeight(); };
+    const double duree = std::max (dureeS, 0.01);
+    const auto x = [&] (double t) { return zone.getX() + static_cast<float> (t / duree) * zone.getWidth(); };
+    const auto y = [&] (double m)
+    { return zone.getBottom() - static_cast<float> ((m - bas) / (haut - bas)) * zone.getHeight(); };
 
     // Semitone rows shaded like a piano roll; a label every `pasEtiquette` semitones, always on C.
     const double pixelsParDemiTon = zone.getHeight() / (haut - bas);
@@ -93,44 +93,45 @@ juce::Image dessinerCourbe(const std::vector<PointCourbe>& courbe, double dureeS
             pasEtiquette = pas;
             break;
         }
-    g.setFont(juce::Font(13.0f));
-    for (int m = static_cast<int>(bas) + 1; m < static_cast<int>(haut); ++m)
+    g.setFont (juce::Font (13.0f));
+    for (int m = static_cast<int> (bas) + 1; m < static_cast<int> (haut); ++m)
     {
         const bool noire = (0x54a >> (m % 12)) & 1; // C#, D#, F#, G#, A#
         if (noire)
         {
-            g.setColour(TOUCHE_NOIRE);
-            g.fillRect(juce::Rectangle<float>::leftTopRightBottom(zone.getX(), y(m + 0.5), zone.getRight(),
-                                                                  y(m - 0.5)));
+            g.setColour (TOUCHE_NOIRE);
+            g.fillRect (juce::Rectangle<float>::leftTopRightBottom (zone.getX(), y (m + 0.5), zone.getRight(),
+                                                                    y (m - 0.5)));
         }
-        g.setColour(m % 12 == 0 ? GRILLE_DO : GRILLE);
-        g.drawHorizontalLine(juce::roundToInt(y(m)), zone.getX(), zone.getRight());
+        g.setColour (m % 12 == 0 ? GRILLE_DO : GRILLE);
+        g.drawHorizontalLine (juce::roundToInt (y (m)), zone.getX(), zone.getRight());
         if (m % pasEtiquette == 0)
         {
-            g.setColour(TEXTE);
-            g.drawText(nomNote(m), juce::Rectangle<float>(4.0f, y(m) - 8.0f, zone.getX() - 10.0f, 16.0f),
-                       juce::Justification::centredRight);
+            g.setColour (TEXTE);
+            g.drawText (nomNote (m), juce::Rectangle<float> (4.0f, y (m) - 8.0f, zone.getX() - 10.0f, 16.0f),
+                        juce::Justification::centredRight);
         }
     }
 
-    const double pasTemps = pasRond(duree, 16);
+    const double pasTemps = pasRond (duree, 16);
     for (double t = 0.0; t <= duree + 1e-9; t += pasTemps)
     {
-        g.setColour(GRILLE);
-        g.drawVerticalLine(juce::roundToInt(x(t)), zone.getY(), zone.getBottom());
-        g.setColour(TEXTE);
-        const auto texte = (pasTemps < 1.0 ? juce::String(t, 1) : juce::String(juce::roundToInt(t))) + " s";
-        g.drawText(texte, juce::Rectangle<float>(x(t) - 40.0f, zone.getBottom() + 6.0f, 80.0f, 16.0f),
-                   juce::Justification::centred);
+        g.setColour (GRILLE);
+        g.drawVerticalLine (juce::roundToInt (x (t)), zone.getY(), zone.getBottom());
+        g.setColour (TEXTE);
+        const auto texte =
+            (pasTemps < 1.0 ? juce::String (t, 1) : juce::String (juce::roundToInt (t))) + " s";
+        g.drawText (texte, juce::Rectangle<float> (x (t) - 40.0f, zone.getBottom() + 6.0f, 80.0f, 16.0f),
+                    juce::Justification::centred);
     }
 
     // A point lasts until the next one; the last one as long as the one before it.
-    const auto fin = [&](size_t i)
+    const auto fin = [&] (size_t i)
     {
         if (i + 1 < courbe.size())
             return courbe[i + 1].temps;
         const double pas = i > 0 ? courbe[i].temps - courbe[i - 1].temps : 0.01;
-        return std::min(duree, courbe[i].temps + pas);
+        return std::min (duree, courbe[i].temps + pas);
     };
 
     // The target as steps: flat over each point, vertical where the note changes, broken where none.
@@ -142,19 +143,19 @@ juce::Image dessinerCourbe(const std::vector<PointCourbe>& courbe, double dureeS
         if (note > 0.0f)
         {
             if (precedente > 0.0f)
-                cible.lineTo(x(courbe[i].temps), y(note));
+                cible.lineTo (x (courbe[i].temps), y (note));
             else
-                cible.startNewSubPath(x(courbe[i].temps), y(note));
-            cible.lineTo(x(fin(i)), y(note));
+                cible.startNewSubPath (x (courbe[i].temps), y (note));
+            cible.lineTo (x (fin (i)), y (note));
         }
         precedente = note;
     }
     // Wide and translucent, so it still shows under an output that sits right on it.
-    g.setColour(COULEUR_CIBLE.withAlpha(0.45f));
-    g.strokePath(cible, juce::PathStrokeType(6.0f));
+    g.setColour (COULEUR_CIBLE.withAlpha (0.45f));
+    g.strokePath (cible, juce::PathStrokeType (6.0f));
 
     // Sung and corrected pitch through the middle of each point, broken where there is no pitch.
-    const auto ligne = [&](float PointCourbe::*champ, juce::Colour couleur, float epaisseur)
+    const auto ligne = [&] (float PointCourbe::*champ, juce::Colour couleur, float epaisseur)
     {
         juce::Path chemin;
         bool ouvert = false;
@@ -166,37 +167,37 @@ juce::Image dessinerCourbe(const std::vector<PointCourbe>& courbe, double dureeS
                 ouvert = false;
                 continue;
             }
-            const juce::Point<float> p(x(0.5 * (courbe[i].temps + fin(i))), y(m));
+            const juce::Point<float> p (x (0.5 * (courbe[i].temps + fin (i))), y (m));
             if (ouvert)
-                chemin.lineTo(p);
+                chemin.lineTo (p);
             else
-                chemin.startNewSubPath(p);
+                chemin.startNewSubPath (p);
             ouvert = true;
         }
-        g.setColour(couleur);
-        g.strokePath(chemin, juce::PathStrokeType(epaisseur, juce::PathStrokeType::curved,
-                                                  juce::PathStrokeType::rounded));
+        g.setColour (couleur);
+        g.strokePath (chemin, juce::PathStrokeType (epaisseur, juce::PathStrokeType::curved,
+                                                    juce::PathStrokeType::rounded));
     };
-    ligne(&PointCourbe::entree, COULEUR_ENTREE, 1.6f);
-    ligne(&PointCourbe::sortie, COULEUR_SORTIE, 2.2f);
+    ligne (&PointCourbe::entree, COULEUR_ENTREE, 1.6f);
+    ligne (&PointCourbe::sortie, COULEUR_SORTIE, 2.2f);
 
-    g.setColour(TEXTE.withAlpha(0.5f));
-    g.drawRect(zone, 1.0f);
+    g.setColour (TEXTE.withAlpha (0.5f));
+    g.drawRect (zone, 1.0f);
 
-    g.setColour(TEXTE);
-    g.setFont(juce::Font(16.0f));
-    g.drawText(titre, juce::Rectangle<float>(zone.getX(), 14.0f, zone.getWidth() * 0.6f, 24.0f),
-               juce::Justification::centredLeft);
-    g.setFont(juce::Font(14.0f));
+    g.setColour (TEXTE);
+    g.setFont (juce::Font (16.0f));
+    g.drawText (titre, juce::Rectangle<float> (zone.getX(), 14.0f, zone.getWidth() * 0.6f, 24.0f),
+                juce::Justification::centredLeft);
+    g.setFont (juce::Font (14.0f));
     float gauche = zone.getRight() - 3 * 120.0f;
     for (auto [texte, couleur] : {std::pair{"input", COULEUR_ENTREE}, std::pair{"output", COULEUR_SORTIE},
                                   std::pair{"target", COULEUR_CIBLE}})
     {
-        g.setColour(couleur);
-        g.fillRect(juce::Rectangle<float>(gauche, 24.0f, 22.0f, 4.0f));
-        g.setColour(TEXTE);
-        g.drawText(texte, juce::Rectangle<float>(gauche + 30.0f, 16.0f, 86.0f, 20.0f),
-                   juce::Justification::centredLeft);
+        g.setColour (couleur);
+        g.fillRect (juce::Rectangle<float> (gauche, 24.0f, 22.0f, 4.0f));
+        g.setColour (TEXTE);
+        g.drawText (texte, juce::Rectangle<float> (gauche + 30.0f, 16.0f, 86.0f, 20.0f),
+                    juce::Justification::centredLeft);
         gauche += 120.0f;
     }
     return image;

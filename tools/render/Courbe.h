@@ -19,10 +19,10 @@ struct PointCourbe
 };
 
 // A header line "time_s,input_midi,output_midi,target_midi", then one row per point.
-void ecrireCsv(const std::vector<PointCourbe>& courbe, juce::OutputStream& flux);
+void ecrireCsv (const std::vector<PointCourbe>& courbe, juce::OutputStream& flux);
 
 // Time across, MIDI pitch up with note names; the sung pitch and the corrected pitch as lines, the target
 // note as steps. `dureeS` is the length of the time axis.
-juce::Image dessinerCourbe(const std::vector<PointCourbe>& courbe, double dureeS, const juce::String& titre);
+juce::Image dessinerCourbe (const std::vector<PointCourbe>& courbe, double dureeS, const juce::String& titre);
 
 } // namespace corla::rendu

@@ -15,32 +15,32 @@ namespace
 class BarreProgression
 {
 public:
-    void afficher(double faitS, double totalS)
+    void afficher (double faitS, double totalS)
     {
         if (!active || totalS < dureeMinimaleS)
             return;
-        const int pourcent = static_cast<int>(100.0 * faitS / totalS);
+        const int pourcent = static_cast<int> (100.0 * faitS / totalS);
         if (pourcent == dernier)
             return;
         dernier = pourcent;
         const int plein = pourcent * largeur / 100;
-        std::fprintf(stderr, "\r[%.*s%*s] %3d%%", plein, "########################################",
-                     largeur - plein, "", pourcent);
-        std::fflush(stderr);
+        std::fprintf (stderr, "\r[%.*s%*s] %3d%%", plein, "########################################",
+                      largeur - plein, "", pourcent);
+        std::fflush (stderr);
     }
 
     // Leaves the line for whatever is printed next.
     void terminer()
     {
         if (dernier >= 0)
-            std::fputc('\n', stderr);
+            std::fputc ('\n', stderr);
         dernier = -1;
     }
 
 private:
     static constexpr int largeur = 40;
     static constexpr double dureeMinimaleS = 60.0;
-    const bool active = isatty(STDERR_FILENO) != 0;
+    const bool active = isatty (STDERR_FILENO) != 0;
     int dernier = -1;
 };
 
@@ -51,52 +51,52 @@ volatile std::sig_atomic_t interrompu = 0;
 void intercepterArret()
 {
     struct sigaction action = {};
-    action.sa_handler = [](int) { interrompu = 1; };
-    sigemptyset(&action.sa_mask);
+    action.sa_handler = [] (int) { interrompu = 1; };
+    sigemptyset (&action.sa_mask);
     for (int signal : {SIGINT, SIGTERM, SIGHUP})
-        sigaction(signal, &action, nullptr);
+        sigaction (signal, &action, nullptr);
 }
 
-int echouer(const juce::Result& resultat, int code)
+int echouer (const juce::Result& resultat, int code)
 {
-    std::fprintf(stderr, "corla-render: %s\n", resultat.getErrorMessage().toRawUTF8());
+    std::fprintf (stderr, "corla-render: %s\n", resultat.getErrorMessage().toRawUTF8());
     return code;
 }
 
 } // namespace
 
-int main(int argc, char* argv[])
+int main (int argc, char* argv[])
 {
     const juce::ScopedJuceInitialiser_GUI initialiseur;
     DevodozoDezorazad processeur;
 
     juce::StringArray arguments;
     for (int i = 1; i < argc; ++i)
-        arguments.add(juce::String::fromUTF8(argv[i]));
+        arguments.add (juce::String::fromUTF8 (argv[i]));
 
     corla::rendu::Commande commande;
-    if (const auto lu = corla::rendu::analyserArguments(arguments, processeur, commande); lu.failed())
-        return echouer(lu, 2);
+    if (const auto lu = corla::rendu::analyserArguments (arguments, processeur, commande); lu.failed())
+        return echouer (lu, 2);
     if (commande.aide)
     {
-        std::fputs(corla::rendu::texteAide(processeur).toRawUTF8(), stdout);
+        std::fputs (corla::rendu::texteAide (processeur).toRawUTF8(), stdout);
         return 0;
     }
 
     intercepterArret();
     BarreProgression barre;
-    const auto rendu = corla::rendu::rendre(
+    const auto rendu = corla::rendu::rendre (
         processeur, commande,
-        [&barre](double fait, double total)
+        [&barre] (double fait, double total)
         {
-            barre.afficher(fait, total);
+            barre.afficher (fait, total);
             return interrompu == 0;
         },
-        [&processeur](const corla::rendu::Analyse& analyse)
+        [&processeur] (const corla::rendu::Analyse& analyse)
         {
-            std::fputs(corla::rendu::texteAnalyse(analyse, processeur.getParametres()).toRawUTF8(), stdout);
-            std::fflush(stdout);
+            std::fputs (corla::rendu::texteAnalyse (analyse, processeur.getParametres()).toRawUTF8(), stdout);
+            std::fflush (stdout);
         });
     barre.terminer();
-    return rendu.failed() ? echouer(rendu, 1) : 0;
+    return rendu.failed() ? echouer (rendu, 1) : 0;
 }

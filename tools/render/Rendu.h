@@ -16,34 +16,34 @@ namespace corla::rendu
 
 // Called after each block with the seconds of input processed so far and in all; returning false stops
 // the render, which then fails as interrupted.
-using Progression = std::function<bool(double faitS, double totalS)>;
+using Progression = std::function<bool (double faitS, double totalS)>;
 
 // Receives Auto's conclusion about the input, before anything is rendered.
-using Rapport = std::function<void(const Analyse& analyse)>;
+using Rapport = std::function<void (const Analyse& analyse)>;
 
 // Renders commande.entree into commande.sortie and the requested pitch-track files. Everything is first
 // written next to its target under a temporary name and renamed only once all of it succeeded, so a
 // failure leaves no partial output behind. With commande.autoReglage, Auto first analyses the input and
 // sets its values, which the command's own parameters then override; its failure fails the render. Without
 // an output file only that analysis runs.
-juce::Result rendre(DevodozoDezorazad& processeur, const Commande& commande,
-                    const Progression& progression = {}, const Rapport& rapport = {});
+juce::Result rendre (DevodozoDezorazad& processeur, const Commande& commande,
+                     const Progression& progression = {}, const Rapport& rapport = {});
 
 // Lays the processor out for `canaux` (1 or 2) channels in and out and prepares it as a host does before
 // an offline bounce.
-juce::Result preparer(DevodozoDezorazad& processeur, int canaux, double frequence, int tailleBloc);
+juce::Result preparer (DevodozoDezorazad& processeur, int canaux, double frequence, int tailleBloc);
 
 // Sets the parameters. A key or scale among them rewrites the note switches from the scale first; note
 // switches given explicitly win over it.
-void appliquerReglages(DevodozoDezorazad& processeur, const std::vector<Reglage>& reglages);
+void appliquerReglages (DevodozoDezorazad& processeur, const std::vector<Reglage>& reglages);
 
 // Feeds `source` through the prepared processor in blocks of `tailleBloc` samples and writes the result to
 // `destination`. Unless `garderLatence`, the first getLatencySamples() output samples are dropped and as many
 // zeros are fed after the input, so the output lines up with the input and has its length; otherwise the
 // output keeps the delay and is longer by it. `courbe` receives one point per history point of the
 // processor that starts inside the output.
-juce::Result traiter(DevodozoDezorazad& processeur, juce::AudioFormatReader& source,
-                     juce::AudioFormatWriter& destination, int tailleBloc, bool garderLatence,
-                     std::vector<PointCourbe>& courbe, const Progression& progression = {});
+juce::Result traiter (DevodozoDezorazad& processeur, juce::AudioFormatReader& source,
+                      juce::AudioFormatWriter& destination, int tailleBloc, bool garderLatence,
+                      std::vector<PointCourbe>& courbe, const Progression& progression = {});
 
 } // namespace corla::rendu

@@ -5,20 +5,20 @@
 
 #include <cstdio>
 
-int main(int argc, char* argv[])
+int main (int argc, char* argv[])
 {
     if (argc != 2)
     {
-        std::fputs("Usage: corla-voix OUTPUT.wav\n", stderr);
+        std::fputs ("Usage: corla-voix OUTPUT.wav\n", stderr);
         return 2;
     }
     constexpr int frequence = 48000;
-    const auto rendu = voix::chanter(demo::phraseDemo(), demo::chanteurDemo(), frequence);
-    if (!voix::ecrireWav(argv[1], {rendu.signal}, frequence, 16))
+    const auto rendu = voix::chanter (demo::phraseDemo(), demo::chanteurDemo(), frequence);
+    if (!voix::ecrireWav (argv[1], {rendu.signal}, frequence, 16))
     {
-        std::fprintf(stderr, "corla-voix: cannot write %s\n", argv[1]);
+        std::fprintf (stderr, "corla-voix: cannot write %s\n", argv[1]);
         return 1;
     }
-    std::printf("%s: %.2f s\n", argv[1], static_cast<double>(rendu.signal.size()) / frequence);
+    std::printf ("%s: %.2f s\n", argv[1], static_cast<double> (rendu.signal.size()) / frequence);
     return 0;
 }

@@ -23,8 +23,8 @@ namespace voix
 {
 
 // Fractional MIDI note <-> frequency, A4 = 69 = 440 Hz.
-double frequenceDe(double midi);
-double midiDe(double frequenceHz);
+double frequenceDe (double midi);
+double midiDe (double frequenceHz);
 
 enum class Voyelle
 {
@@ -73,24 +73,24 @@ struct Evenement
 class Partition
 {
 public:
-    Partition& note(double midi, double dureeS);
+    Partition& note (double midi, double dureeS);
     // A note reached instantly from the previous sung pitch, whatever the current `liaison`.
-    Partition& saut(double midi, double dureeS);
-    Partition& glissando(double midiCible, double dureeS);
-    Partition& silence(double dureeS);
-    Partition& fricativeS(double dureeS);
-    Partition& fricativeF(double dureeS);
-    Partition& plosive(double dureeS = 0.03);
-    Partition& souffle(double dureeS);
+    Partition& saut (double midi, double dureeS);
+    Partition& glissando (double midiCible, double dureeS);
+    Partition& silence (double dureeS);
+    Partition& fricativeS (double dureeS);
+    Partition& fricativeF (double dureeS);
+    Partition& plosive (double dureeS = 0.03);
+    Partition& souffle (double dureeS);
     // Appends a melody, legato: each note becomes `note(midi + decalageCents / 100, dureeS)`, each rest
     // a silence.
-    Partition& melodie(const std::vector<NoteMelodie>& notes, double decalageCents = 0.0);
+    Partition& melodie (const std::vector<NoteMelodie>& notes, double decalageCents = 0.0);
 
-    Partition& vibrato(double frequenceHz, double profondeurCents);
-    Partition& voyelle(Voyelle v);
-    Partition& niveau(double gainLineaire);
+    Partition& vibrato (double frequenceHz, double profondeurCents);
+    Partition& voyelle (Voyelle v);
+    Partition& niveau (double gainLineaire);
     // Default 0.04 s: a quick, natural move between legato notes.
-    Partition& liaison(double dureeS);
+    Partition& liaison (double dureeS);
 
     const std::vector<Evenement>& evenements() const { return liste; }
     double dureeS() const;
@@ -99,7 +99,7 @@ private:
     std::vector<Evenement> liste;
     Evenement courant{Genre::Note, 0.0, 0.0, 0.04, 0.0, 0.0, 1.0, Voyelle::A};
 
-    Partition& ajouter(Genre genre, double dureeS, double midi, double liaisonS);
+    Partition& ajouter (Genre genre, double dureeS, double midi, double liaisonS);
 };
 
 // How the singer sounds. The defaults are a natural adult male voice.
@@ -135,11 +135,11 @@ struct Rendu
 };
 
 // Renders `partition` sung by `voix` at `frequenceHz` (any positive rate; 48000 when not positive).
-Rendu chanter(const Partition& partition, const Voix& voix, double frequenceHz);
+Rendu chanter (const Partition& partition, const Voix& voix, double frequenceHz);
 
 // Writes a 16- or 24-bit PCM WAV file with one or two channels of equal length (samples clipped to
 // +/-1). Returns false when the arguments are unusable or the file cannot be written.
-bool ecrireWav(const std::string& chemin, const std::vector<std::vector<float>>& canaux, int frequenceHz,
-               int bits);
+bool ecrireWav (const std::string& chemin, const std::vector<std::vector<float>>& canaux, int frequenceHz,
+                int bits);
 
 } // namespace voix
