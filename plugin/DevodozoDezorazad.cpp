@@ -46,7 +46,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout reglages()
     continu ("sortie", "Output", {-12.0f, 12.0f, 0.1f}, 0.0f, "dB", corla::texteDixiemeSigne);
     for (int i = 0; i < 12; ++i)
         layout.add (std::make_unique<juce::AudioParameterBool> (
-            juce::ParameterID{"n" + juce::String (i), corla::versionHint},
+            juce::ParameterID{corla::idNote (i), corla::versionHint},
             juce::String ("Note ") + justesse::NOMS_NOTES[i], true));
     return layout;
 }
@@ -65,14 +65,10 @@ DevodozoDezorazad::DevodozoDezorazad()
                                 .withOutput ("Sortie", juce::AudioChannelSet::stereo(), true)),
       parametres (*this, nullptr, "CORLA", reglages()), membre ("Reseau Brenvik", "Corla", "plugin", "1.0.0")
 {
-    for (auto* id : corla::IDS)
+    for (const auto& id : corla::tousLesIds())
         valeurs.push_back (parametres.getRawParameterValue (id));
     for (int i = 0; i < 12; ++i)
-    {
-        const auto id = "n" + juce::String (i);
-        valeurs.push_back (parametres.getRawParameterValue (id));
-        interrupteurs[static_cast<size_t> (i)] = parametres.getParameter (id);
-    }
+        interrupteurs[static_cast<size_t> (i)] = parametres.getParameter (corla::idNote (i));
 
     toniqueAppliquee = arrondiPair (*valeurs[0]);
     gammeAppliquee = arrondiPair (*valeurs[1]);

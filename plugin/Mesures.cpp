@@ -2,6 +2,7 @@
 
 #include "Gammes.h"
 #include "Objet.h"
+#include "Parametres.h"
 
 #include <cmath>
 
@@ -66,7 +67,7 @@ brenvik::autoreglage::Resultat resultatDe (const justesse::Tonalite& tonalite)
     r.reglages.emplace_back ("tonique", static_cast<float> (tonique));
     r.reglages.emplace_back ("gamme", static_cast<float> (gamme));
     for (int i = 0; i < 12; ++i)
-        r.reglages.emplace_back ("n" + juce::String (i), (masque >> i) & 1 ? 1.0f : 0.0f);
+        r.reglages.emplace_back (corla::idNote (i), (masque >> i) & 1 ? 1.0f : 0.0f);
     r.reglages.emplace_back ("vitesse", vitesseProposee);
 
     const juce::String vitesse = juce::String::fromUTF8 (" · Retune Speed ") +

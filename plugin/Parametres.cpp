@@ -13,6 +13,19 @@ int arrondiPair (float valeur)
 }
 } // namespace
 
+juce::String idNote (int classe)
+{
+    return "n" + juce::String (classe);
+}
+
+juce::StringArray tousLesIds()
+{
+    juce::StringArray ids (IDS, 10);
+    for (int i = 0; i < 12; ++i)
+        ids.add (idNote (i));
+    return ids;
+}
+
 juce::String texteEntier (float valeur)
 {
     return juce::String (arrondiPair (valeur));

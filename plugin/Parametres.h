@@ -13,6 +13,11 @@ inline constexpr int versionHint = 1;
 inline constexpr const char* IDS[10] = {"tonique", "gamme",     "vitesse",   "humanize", "vibrato",
                                         "formant", "preserver", "transpose", "mix",      "sortie"};
 
+// ID of the switch that allows pitch class `classe` (0 = C): "n0" to "n11".
+juce::String idNote (int classe);
+// The 22 IDs in the order of the raw-value table: IDS, then n0 to n11.
+juce::StringArray tousLesIds();
+
 // "20", "-3": nearest integer, halves to even.
 juce::String texteEntier (float valeur);
 // "+3", "0", "-3".

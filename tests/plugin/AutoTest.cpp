@@ -30,20 +30,10 @@ const juce::String pasPret = utf8 ("Auto : le plugin n'est pas encore prêt : re
 const juce::String rienEntendu = utf8 (
     "Auto : je n'ai rien entendu : lance la lecture d'un passage où ta piste joue, puis clique sur Auto.");
 
-juce::StringArray tousLesIds()
-{
-    juce::StringArray ids;
-    for (auto* id : corla::IDS)
-        ids.add (id);
-    for (int i = 0; i < 12; ++i)
-        ids.add ("n" + juce::String (i));
-    return ids;
-}
-
 std::vector<float> brutes (juce::AudioProcessorValueTreeState& arbre)
 {
     std::vector<float> v;
-    for (const auto& id : tousLesIds())
+    for (const auto& id : corla::tousLesIds())
         v.push_back (arbre.getRawParameterValue (id)->load());
     return v;
 }
@@ -588,7 +578,7 @@ TEST (AutoTonalite, ConfidenceOfAtLeastFiftyFivePercentSetsTheScale)
         const int masque = c.gamme == 0 ? 0xFFF : justesse::masqueGamme (c.tonalite, c.gamme);
         for (int i = 0; i < 12; ++i)
             EXPECT_EQ (r.reglages[size_t (2 + i)],
-                       std::make_pair ("n" + juce::String (i), (masque >> i) & 1 ? 1.0f : 0.0f));
+                       std::make_pair (corla::idNote (i), (masque >> i) & 1 ? 1.0f : 0.0f));
         EXPECT_EQ (r.reglages[14], std::make_pair (juce::String ("vitesse"), 50.0f));
     }
 }

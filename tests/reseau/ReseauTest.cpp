@@ -28,20 +28,10 @@ juce::String json (const juce::var& v)
     return juce::JSON::toString (v, true);
 }
 
-juce::StringArray tousLesIds()
-{
-    juce::StringArray ids;
-    for (auto* id : corla::IDS)
-        ids.add (id);
-    for (int i = 0; i < 12; ++i)
-        ids.add ("n" + juce::String (i));
-    return ids;
-}
-
 std::map<juce::String, float> brutes (DevodozoDezorazad& p)
 {
     std::map<juce::String, float> v;
-    for (const auto& id : tousLesIds())
+    for (const auto& id : corla::tousLesIds())
         v[id] = p.getParametres().getRawParameterValue (id)->load();
     return v;
 }
@@ -166,7 +156,7 @@ TEST (Membre, LeaderOnTheThirdPortIsFoundAndGreetedFirst)
     for (int i = 0; i < 22; ++i)
     {
         SCOPED_TRACE (i);
-        EXPECT_EQ (liste[i]["id"].toString(), tousLesIds()[i]);
+        EXPECT_EQ (liste[i]["id"].toString(), corla::tousLesIds()[i]);
         EXPECT_EQ (nomsDe (liste[i]).joinIntoString (","), "id,nom,valeur,brut,texte,pas");
     }
     const auto vitesse = entreeDe (liste, "vitesse");
@@ -258,7 +248,7 @@ TEST_F (ReseauTest, ReglerSetsRawOrNormalisedValuesWithAGesture)
     for (const auto& c : cas)
     {
         SCOPED_TRACE (c.nom);
-        const int indice = tousLesIds().indexOf (c.id);
+        const int indice = corla::tousLesIds().indexOf (c.id);
         const int debuts = gestes.debuts[indice], fins = gestes.fins[indice];
         chef.envoyer (c.texte);
         EXPECT_TRUE (

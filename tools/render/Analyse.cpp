@@ -20,7 +20,7 @@ namespace ar = brenvik::autoreglage;
 bool estInterrupteur (const juce::String& id)
 {
     for (int i = 0; i < 12; ++i)
-        if (id == "n" + juce::String (i))
+        if (id == corla::idNote (i))
             return true;
     return false;
 }
