@@ -1,0 +1,83 @@
+#include "Reduction.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
+
+namespace
+{
+
+struct Point
+{
+    float entree, sortie, cible;
+};
+
+Point point (const Historique& h, int32_t index)
+{
+    const auto i = static_cast<size_t> (index & (Historique::taille - 1));
+    return {h.hauteurEntree[i].load(), h.hauteurSortie[i].load(), h.noteCible[i].load()};
+}
+
+TEST (Reduction, APointIsVoicedOnlyWhenMoreThanHalfItsSamplesAre)
+{
+    struct Cas
+    {
+        const char* nom;
+        std::vector<float> d, o, t;
+        Point attendu;
+    };
+    const std::vector<Cas> cas = {
+        {"exactly half voiced", {60, 0, 62, 0}, {60, 0, 62, 0}, {60, 0, 62, 0}, {0, 0, 0}},
+        {"three of four", {60, 61, 0, 62}, {60, 60, 0, 63}, {60, 61, 0, 0}, {61, 61, 0}},
+        {"last voiced target kept", {57, 57.5f, 58, 0}, {57, 57, 57, 0}, {57, 57, 58, 0}, {57.5f, 57, 58}},
+        {"silence", {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0}},
+    };
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE (c.nom);
+        Historique h;
+        Reduction r;
+        r.pas = 4;
+        // Split across two calls: a point may straddle engine chunks.
+        r.reduire (c.d.data(), c.o.data(), c.t.data(), 1, h);
+        EXPECT_EQ (h.position.load(), 0);
+        r.reduire (c.d.data() + 1, c.o.data() + 1, c.t.data() + 1, 3, h);
+        ASSERT_EQ (h.position.load(), 1);
+        const auto p = point (h, 0);
+        EXPECT_FLOAT_EQ (p.entree, c.attendu.entree);
+        EXPECT_FLOAT_EQ (p.sortie, c.attendu.sortie);
+        EXPECT_FLOAT_EQ (p.cible, c.attendu.cible);
+    }
+}
+
+TEST (Reduction, BlockTotalsFeedTheMeasurements)
+{
+    Historique h;
+    Reduction r;
+    r.pas = 480;
+    const float d[] = {60.0f, 60.5f, 0.0f, 61.0f};
+    const float o[] = {60.0f, 60.0f, 0.0f, 61.25f};
+    const float t[] = {60.0f, 0.0f, 0.0f, 61.0f};
+    r.reduire (d, o, t, 4, h);
+    EXPECT_EQ (r.totaux.voises, 3);
+    EXPECT_DOUBLE_EQ (r.totaux.hauteur, 181.5);
+    EXPECT_DOUBLE_EQ (r.totaux.correction, 75.0); // |o - d| in cents: 0 + 50 + 25
+    EXPECT_DOUBLE_EQ (r.totaux.ecart, 0.0);       // the voiced sample without a target adds nothing
+    EXPECT_EQ (h.position.load(), 0);
+}
+
+TEST (Reduction, CounterWrapKeepsTheIndexSequence)
+{
+    Historique h;
+    h.position = std::numeric_limits<int32_t>::max() - 1;
+    for (int i = 0; i < 3; ++i)
+        h.ecrire (static_cast<float> (60 + i), 0.0f, 0.0f);
+    // max - 1 and max are indices 1022 and 1023; the counter then jumps to 1024, index 0.
+    EXPECT_EQ (h.position.load(), 1025);
+    EXPECT_EQ (h.hauteurEntree[1022].load(), 60.0f);
+    EXPECT_EQ (h.hauteurEntree[1023].load(), 61.0f);
+    EXPECT_EQ (h.hauteurEntree[0].load(), 62.0f);
+}
+
+} // namespace
