@@ -10,43 +10,43 @@ namespace justesse
 namespace
 {
 
-int32_t puissanceDeDeuxAuMoins(int64_t n)
+int32_t puissanceDeDeuxAuMoins (int64_t n)
 {
     int64_t taille = 1;
     while (taille < n)
         taille *= 2;
-    return static_cast<int32_t>(taille);
+    return static_cast<int32_t> (taille);
 }
 
 // Sum of the squares of the n samples of the ring before absolute index `fin`. Four interleaved
 // partial sums: with one running sum, the chain of additions would cost more than the arithmetic.
-double energieAvant(const std::vector<float>& anneau, uint64_t masque, uint64_t fin, int64_t n) noexcept
+double energieAvant (const std::vector<float>& anneau, uint64_t masque, uint64_t fin, int64_t n) noexcept
 {
     double s[4] = {0.0, 0.0, 0.0, 0.0};
     int64_t i = 1;
     for (; i + 3 <= n; i += 4)
         for (int l = 0; l < 4; ++l)
         {
-            const double v = anneau[(fin - static_cast<uint64_t>(i + l)) & masque];
+            const double v = anneau[(fin - static_cast<uint64_t> (i + l)) & masque];
             s[l] += v * v;
         }
     double total = (s[0] + s[1]) + (s[2] + s[3]);
     for (; i <= n; ++i)
     {
-        const double v = anneau[(fin - static_cast<uint64_t>(i)) & masque];
+        const double v = anneau[(fin - static_cast<uint64_t> (i)) & masque];
         total += v * v;
     }
     return total;
 }
 
-double medianeDeTrois(double a, double b, double c)
+double medianeDeTrois (double a, double b, double c)
 {
-    return std::max(std::min(a, b), std::min(std::max(a, b), c));
+    return std::max (std::min (a, b), std::min (std::max (a, b), c));
 }
 
 } // namespace
 
-void Biquad::reglerPasseBas(double k, double q) noexcept
+void Biquad::reglerPasseBas (double k, double q) noexcept
 {
     const double norme = 1.0 / (1.0 + k / q + k * k);
     b0 = k * k * norme;
@@ -57,38 +57,38 @@ void Biquad::reglerPasseBas(double k, double q) noexcept
     s1 = s2 = 0.0;
 }
 
-void Detecteur::preparer(double f)
+void Detecteur::preparer (double f)
 {
     if (f <= 0.0)
         f = 48000.0;
     frequence = f;
-    facteur = static_cast<int32_t>(std::floor(f / 11000.0));
+    facteur = static_cast<int32_t> (std::floor (f / 11000.0));
     if (facteur < 2)
         facteur = 1;
     frequenceReduite = f / facteur;
 
-    const double coupure = std::min({0.45 * f, 0.3 * frequenceReduite, 3000.0});
-    const double k = std::tan(M_PI * coupure / f);
-    section1.reglerPasseBas(k, 0.5411961);
-    section2.reglerPasseBas(k, 1.30656296);
+    const double coupure = std::min ({0.45 * f, 0.3 * frequenceReduite, 3000.0});
+    const double k = std::tan (M_PI * coupure / f);
+    section1.reglerPasseBas (k, 0.5411961);
+    section2.reglerPasseBas (k, 1.30656296);
 
-    retardMin = static_cast<int32_t>(std::floor(frequenceReduite / 1000.0));
+    retardMin = static_cast<int32_t> (std::floor (frequenceReduite / 1000.0));
     if (retardMin < 3)
         retardMin = 2;
-    const auto periodeMaxReduite = static_cast<int64_t>(std::ceil(frequenceReduite / 70.0));
-    retardMax = fenetre = static_cast<int32_t>(periodeMaxReduite) + 2;
-    pas = std::max(1, static_cast<int32_t>(std::lround(0.002 * frequenceReduite)));
+    const auto periodeMaxReduite = static_cast<int64_t> (std::ceil (frequenceReduite / 70.0));
+    retardMax = fenetre = static_cast<int32_t> (periodeMaxReduite) + 2;
+    pas = std::max (1, static_cast<int32_t> (std::lround (0.002 * frequenceReduite)));
 
-    masqueReduit = puissanceDeDeuxAuMoins(2 * periodeMaxReduite + 20) - 1;
+    masqueReduit = puissanceDeDeuxAuMoins (2 * periodeMaxReduite + 20) - 1;
     masquePlein =
-        puissanceDeDeuxAuMoins(3 * (static_cast<int64_t>(std::ceil(f / 70.0)) + 2 * facteur) + 88) - 1;
+        puissanceDeDeuxAuMoins (3 * (static_cast<int64_t> (std::ceil (f / 70.0)) + 2 * facteur) + 88) - 1;
 
-    reduit.assign(static_cast<size_t>(masqueReduit) + 1, 0.0f);
-    plein.assign(static_cast<size_t>(masquePlein) + 1, 0.0f);
-    affinage.assign(static_cast<size_t>(masquePlein) + 1, 0.0);
-    trame.assign(static_cast<size_t>(retardMax + fenetre + 4), 0.0f);
-    difference.assign(static_cast<size_t>(retardMax + 2), 0.0f);
-    nsdf.assign(static_cast<size_t>(retardMax + 2), 1.0f);
+    reduit.assign (static_cast<size_t> (masqueReduit) + 1, 0.0f);
+    plein.assign (static_cast<size_t> (masquePlein) + 1, 0.0f);
+    affinage.assign (static_cast<size_t> (masquePlein) + 1, 0.0);
+    trame.assign (static_cast<size_t> (retardMax + fenetre + 4), 0.0f);
+    difference.assign (static_cast<size_t> (retardMax + 2), 0.0f);
+    nsdf.assign (static_cast<size_t> (retardMax + 2), 1.0f);
 
     longueurPleine = facteur * fenetre;
     ecritsPlein = 0;
@@ -99,19 +99,19 @@ void Detecteur::preparer(double f)
     clarte = 0.0f;
 }
 
-bool Detecteur::pousser(float x) noexcept
+bool Detecteur::pousser (float x) noexcept
 {
-    plein[ecritsPlein & static_cast<uint64_t>(masquePlein)] = x;
+    plein[ecritsPlein & static_cast<uint64_t> (masquePlein)] = x;
     const uint64_t ecritsAvant = ++ecritsPlein;
 
-    double v = section2.filtrer(section1.filtrer(x));
+    double v = section2.filtrer (section1.filtrer (x));
     if (v < 1e-30 && v > -1e-30)
         v = 0.0;
 
     if (++phaseDecimation < facteur)
         return false;
     phaseDecimation = 0;
-    reduit[static_cast<size_t>(ecritsReduits & masqueReduit)] = static_cast<float>(v);
+    reduit[static_cast<size_t> (ecritsReduits & masqueReduit)] = static_cast<float> (v);
     ++ecritsReduits;
 
     if (++phasePas < pas)
@@ -123,14 +123,14 @@ bool Detecteur::pousser(float x) noexcept
     phasePas = 0;
 
     const int32_t r = retardMax + fenetre;
-    for (int32_t i = 0; i < r; ++i)
-        trame[static_cast<size_t>(i)] = reduit[static_cast<size_t>((ecritsReduits - r + i) & masqueReduit)];
+    calcul::copierAnneau (reduit.data(), static_cast<uint64_t> (masqueReduit),
+                          static_cast<uint64_t> (ecritsReduits - r), r, trame.data());
 
     double energieFenetre = 0.0;
-    calculerNsdf(energieFenetre);
+    calculerNsdf (energieFenetre);
 
     const double energieBrute =
-        energieAvant(plein, static_cast<uint64_t>(masquePlein), ecritsAvant, longueurPleine);
+        energieAvant (plein, static_cast<uint64_t> (masquePlein), ecritsAvant, longueurPleine);
     const double energieReduite = energieFenetre * facteur;
 
     const int32_t retard = choisirRetard();
@@ -139,22 +139,22 @@ bool Detecteur::pousser(float x) noexcept
     bool stable = true;
     if (retard >= 0)
     {
-        const auto n = [this](int32_t t) { return static_cast<double>(nsdf[static_cast<size_t>(t)]); };
-        clarteTrame = n(retard);
+        const auto n = [this] (int32_t t) { return static_cast<double> (nsdf[static_cast<size_t> (t)]); };
+        clarteTrame = n (retard);
         if (retard >= 2 && retard < retardMax)
         {
-            const double a = n(retard - 1), b = n(retard), z = n(retard + 1);
+            const double a = n (retard - 1), b = n (retard), z = n (retard + 1);
             const double den = a - 2.0 * b + z;
             if (den < -1e-12)
             {
-                const double delta = std::clamp(0.5 * (a - z) / den, -0.5, 0.5);
+                const double delta = std::clamp (0.5 * (a - z) / den, -0.5, 0.5);
                 retardAffine = retard + delta;
-                clarteTrame = std::min(b - 0.25 * (a - z) * delta, 1.0);
+                clarteTrame = std::min (b - 0.25 * (a - z) * delta, 1.0);
             }
         }
-        stable = estStable(retard, ecritsAvant);
+        stable = estStable (retard, ecritsAvant);
     }
-    clarte = retard >= 0 ? static_cast<float>(std::max(clarteTrame, 0.0)) : 0.0f;
+    clarte = retard >= 0 ? static_cast<float> (std::max (clarteTrame, 0.0)) : 0.0f;
 
     const bool voisee = retard >= 0 && energieBrute / longueurPleine > 1e-7 && energieBrute > 0.0 &&
                         energieReduite / energieBrute > 0.3 && clarteTrame >= (voise ? 0.6 : 0.75) &&
@@ -169,8 +169,8 @@ bool Detecteur::pousser(float x) noexcept
         return true;
     }
 
-    periodeLissee = lisser(retardAffine * facteur);
-    periode = affiner(periodeLissee, ecritsAvant);
+    periodeLissee = lisser (retardAffine * facteur);
+    periode = affiner (periodeLissee, ecritsAvant);
     voise = true;
     ++suite;
     return true;
@@ -178,7 +178,7 @@ bool Detecteur::pousser(float x) noexcept
 
 // d(tau) for every lag with one running sum per lag in window order (see MoteurCalcul.h). The lags are
 // computed from the largest down, which makes both reads ascending, and put back in lag order.
-void Detecteur::calculerNsdf(double& energieFenetre) noexcept
+void Detecteur::calculerNsdf (double& energieFenetre) noexcept
 {
     const float* t = trame.data();
     const float* w = t + retardMax;
@@ -186,11 +186,11 @@ void Detecteur::calculerNsdf(double& energieFenetre) noexcept
 
     double e0 = 0.0;
     for (int32_t j = 0; j < fenetre; ++j)
-        e0 += static_cast<double>(w[j]) * w[j];
+        e0 += static_cast<double> (w[j]) * w[j];
     energieFenetre = e0;
 
-    calcul::noyaux().carresFlottants(w, t, fenetre, d, retardMax);
-    std::reverse(d, d + retardMax);
+    calcul::noyaux().carresFlottants (w, t, fenetre, d, retardMax);
+    std::reverse (d, d + retardMax);
 
     double energieDecalee = e0;
     nsdf[0] = 1.0f;
@@ -199,9 +199,9 @@ void Detecteur::calculerNsdf(double& energieFenetre) noexcept
         const double entrant = t[retardMax - tau];
         const double sortant = t[retardMax + fenetre - tau];
         energieDecalee = energieDecalee + entrant * entrant - sortant * sortant;
-        const double m = std::max(energieDecalee, 0.0) + e0;
-        nsdf[static_cast<size_t>(tau)] =
-            m > 1e-20 ? static_cast<float>(1.0 - difference[static_cast<size_t>(tau)] / m) : 0.0f;
+        const double m = std::max (energieDecalee, 0.0) + e0;
+        nsdf[static_cast<size_t> (tau)] =
+            m > 1e-20 ? static_cast<float> (1.0 - difference[static_cast<size_t> (tau)] / m) : 0.0f;
     }
 }
 
@@ -256,7 +256,7 @@ int32_t Detecteur::choisirRetard() const noexcept
 
     float plusFort = n[maxima[0]];
     for (int32_t i = 1; i < nbMaxima; ++i)
-        plusFort = std::max(plusFort, n[maxima[i]]);
+        plusFort = std::max (plusFort, n[maxima[i]]);
     const float seuil = 0.9f * plusFort;
     int32_t choisi = maxima[0];
     for (int32_t i = 0; i < nbMaxima; ++i)
@@ -270,13 +270,13 @@ int32_t Detecteur::choisirRetard() const noexcept
     {
         const double p = periodeLissee / facteur;
         const double rho = choisi / p;
-        const auto dans = [rho](double bas, double haut) { return rho > bas && rho < haut; };
-        if (dans(1.8, 2.2) || dans(0.45, 0.55) || dans(2.8, 3.2) || dans(0.31, 0.36))
+        const auto dans = [rho] (double bas, double haut) { return rho > bas && rho < haut; };
+        if (dans (1.8, 2.2) || dans (0.45, 0.55) || dans (2.8, 3.2) || dans (0.31, 0.36))
         {
-            const double tolerance = std::max(0.06 * p, 1.5);
+            const double tolerance = std::max (0.06 * p, 1.5);
             const float plancher = n[choisi] - 0.05f;
             for (int32_t i = 0; i < nbMaxima; ++i)
-                if (std::abs(maxima[i] - p) <= tolerance && n[maxima[i]] >= plancher)
+                if (std::abs (maxima[i] - p) <= tolerance && n[maxima[i]] >= plancher)
                 {
                     choisi = maxima[i];
                     break;
@@ -288,22 +288,22 @@ int32_t Detecteur::choisirRetard() const noexcept
 
 // Compares the energy of the latest period (at least 4 ms) with the same length 12 ms earlier: a
 // note dying away, or an attack right after silence, is not yet a steady voice.
-bool Detecteur::estStable(int32_t retard, uint64_t ecritsAvant) const noexcept
+bool Detecteur::estStable (int32_t retard, uint64_t ecritsAvant) const noexcept
 {
     const int64_t l =
-        std::max(std::lround(0.004 * frequence), std::lround(static_cast<double>(retard) * facteur));
-    const int64_t g = std::max(std::lround(0.012 * frequence), 2 * l);
-    if (static_cast<int64_t>(ecritsAvant) - 1 < l + g || l + g >= static_cast<int64_t>(plein.size()))
+        std::max (std::lround (0.004 * frequence), std::lround (static_cast<double> (retard) * facteur));
+    const int64_t g = std::max (std::lround (0.012 * frequence), 2 * l);
+    if (static_cast<int64_t> (ecritsAvant) - 1 < l + g || l + g >= static_cast<int64_t> (plein.size()))
         return true;
-    const auto masque = static_cast<uint64_t>(masquePlein);
-    const double recente = energieAvant(plein, masque, ecritsAvant, l);
-    const double ancienne = energieAvant(plein, masque, ecritsAvant - static_cast<uint64_t>(g), l);
+    const auto masque = static_cast<uint64_t> (masquePlein);
+    const double recente = energieAvant (plein, masque, ecritsAvant, l);
+    const double ancienne = energieAvant (plein, masque, ecritsAvant - static_cast<uint64_t> (g), l);
     return !(recente < 0.2 * ancienne || (!voise && recente > 5.0 * ancienne));
 }
 
 // Median of the last three periods; an outlier is replaced by the previous period when that one
 // agrees with the current frame, which keeps a real note change from being delayed by two frames.
-double Detecteur::lisser(double p) noexcept
+double Detecteur::lisser (double p) noexcept
 {
     if (nbDernieres < 3)
         dernieres[nbDernieres++] = p;
@@ -315,57 +315,57 @@ double Detecteur::lisser(double p) noexcept
     }
     if (nbDernieres < 3)
         return p;
-    const double med = medianeDeTrois(dernieres[0], dernieres[1], dernieres[2]);
-    if (std::abs(std::log(med / p)) > 0.03)
-        return std::abs(std::log(dernieres[1] / p)) < 0.03 ? dernieres[1] : p;
+    const double med = medianeDeTrois (dernieres[0], dernieres[1], dernieres[2]);
+    if (std::abs (std::log (med / p)) > 0.03)
+        return std::abs (std::log (dernieres[1] / p)) < 0.03 ? dernieres[1] : p;
     return med;
 }
 
 // The decimated lag is only known to about one decimated sample; a plain difference function on the
 // raw input around it, with a parabola through the minimum, gives the period to a fraction of an
 // input sample. As for the NSDF, the lags are computed largest first.
-double Detecteur::affiner(double p, uint64_t ecritsAvant) noexcept
+double Detecteur::affiner (double p, uint64_t ecritsAvant) noexcept
 {
     if (facteur == 1 && p > 2.0)
         return p;
     const int32_t demi = facteur / 2;
-    const int32_t lo = std::max(2, static_cast<int32_t>(std::floor(p)) - demi - 2);
-    const int32_t hi = static_cast<int32_t>(std::ceil(p)) + demi + 2;
-    const int64_t taille = static_cast<int64_t>(plein.size());
-    int64_t n = std::lround(std::max(0.005 * frequence, 2.0 * p));
-    const int64_t nMax = std::max(taille - static_cast<int64_t>(std::ceil(p)) - 2 * facteur, int64_t{72}) - 8;
-    n = n < 64 ? 64 : std::min(n, nMax);
+    const int32_t lo = std::max (2, static_cast<int32_t> (std::floor (p)) - demi - 2);
+    const int32_t hi = static_cast<int32_t> (std::ceil (p)) + demi + 2;
+    const int64_t taille = static_cast<int64_t> (plein.size());
+    int64_t n = std::lround (std::max (0.005 * frequence, 2.0 * p));
+    const int64_t nMax =
+        std::max (taille - static_cast<int64_t> (std::ceil (p)) - 2 * facteur, int64_t{72}) - 8;
+    n = n < 64 ? 64 : std::min (n, nMax);
     const int64_t m = n + hi + 2;
 
     constexpr int32_t maxRetards = 256;
     const int32_t nbRetards = hi - lo + 3;
-    if (static_cast<int64_t>(ecritsAvant) < m || m > taille || m > static_cast<int64_t>(affinage.size()) ||
+    if (static_cast<int64_t> (ecritsAvant) < m || m > taille || m > static_cast<int64_t> (affinage.size()) ||
         nbRetards > maxRetards)
         return p;
 
     double* y = affinage.data();
-    const uint64_t masque = static_cast<uint64_t>(masquePlein);
-    for (int64_t i = 0; i < m; ++i)
-        y[i] = plein[(ecritsAvant - static_cast<uint64_t>(m) + static_cast<uint64_t>(i)) & masque];
+    calcul::copierAnneau (plein.data(), static_cast<uint64_t> (masquePlein),
+                          ecritsAvant - static_cast<uint64_t> (m), m, y);
 
     // sommes[k] holds D(hi + 1 - k). Up to 12 lags are computed even when fewer are needed (one block
     // of registers at the usual rates); the extra ones read samples of the copy and are not used.
     double sommes[maxRetards];
-    calcul::noyaux().carresDoubles(y + hi + 2, y + 1, static_cast<int32_t>(n), sommes,
-                                   std::max(nbRetards, std::min(12, hi + 2)));
-    const auto d = [&sommes, hi](int32_t tau) { return sommes[hi + 1 - tau]; };
+    calcul::noyaux().carresDoubles (y + hi + 2, y + 1, static_cast<int32_t> (n), sommes,
+                                    std::max (nbRetards, std::min (12, hi + 2)));
+    const auto d = [&sommes, hi] (int32_t tau) { return sommes[hi + 1 - tau]; };
 
     int32_t g = lo;
     for (int32_t tau = lo + 1; tau <= hi; ++tau)
-        if (d(tau) < d(g))
+        if (d (tau) < d (g))
             g = tau;
     if (g > lo && g < hi)
     {
-        const double den = d(g - 1) - 2.0 * d(g) + d(g + 1);
+        const double den = d (g - 1) - 2.0 * d (g) + d (g + 1);
         if (den > 1e-20)
-            return g + std::clamp(0.5 * (d(g - 1) - d(g + 1)) / den, -0.5, 0.5);
+            return g + std::clamp (0.5 * (d (g - 1) - d (g + 1)) / den, -0.5, 0.5);
     }
-    return std::abs(g - p) < facteur + 1 ? static_cast<double>(g) : p;
+    return std::abs (g - p) < facteur + 1 ? static_cast<double> (g) : p;
 }
 
 } // namespace justesse

@@ -14,11 +14,11 @@ struct Biquad
     double s1 = 0.0, s2 = 0.0;
 
     // Low-pass with K = tan(pi x cut-off / rate) and quality factor q; clears the state.
-    void reglerPasseBas(double k, double q) noexcept;
+    void reglerPasseBas (double k, double q) noexcept;
 
     // Returns the section's output. States that fall below 1e-30 are cleared so that a decaying
     // input never leaves the filter running on denormals.
-    double filtrer(double u) noexcept
+    double filtrer (double u) noexcept
     {
         const double y = b0 * u + s1;
         s1 = b1 * u - a1 * y + s2;
@@ -49,11 +49,11 @@ public:
 
     // Configures for `frequence` Hz (48000 when not positive), sizes and clears every buffer and
     // forgets all previous frames.
-    void preparer(double frequence);
+    void preparer (double frequence);
 
     // Pushes one finite sample; returns true when it completed an analysis frame. The results below
     // keep their values until the next true return.
-    bool pousser(float x) noexcept;
+    bool pousser (float x) noexcept;
 
     // Latest frame: voiced, number of consecutive voiced frames up to it, final period in input
     // samples (0 when unvoiced), confidence 0..1.
@@ -109,11 +109,11 @@ private:
     float clarte = 0.0f;
 
     // Steps of one analysis frame, in the order `pousser` runs them.
-    void calculerNsdf(double& energieFenetre) noexcept;
+    void calculerNsdf (double& energieFenetre) noexcept;
     int32_t choisirRetard() const noexcept;
-    bool estStable(int32_t retard, uint64_t ecritsAvant) const noexcept;
-    double lisser(double periodeBrute) noexcept;
-    double affiner(double periodeEstimee, uint64_t ecritsAvant) noexcept;
+    bool estStable (int32_t retard, uint64_t ecritsAvant) const noexcept;
+    double lisser (double periodeBrute) noexcept;
+    double affiner (double periodeEstimee, uint64_t ecritsAvant) noexcept;
 };
 
 } // namespace justesse

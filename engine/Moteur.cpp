@@ -11,47 +11,52 @@ Moteur::Moteur()
     construireNoyau();
 }
 
-void Moteur::preparer(double f, int canaux)
+void Moteur::preparer (double f, int canaux)
 {
     frequence = f > 0.0 ? f : 48000.0;
     nbCanaux = canaux >= 2 ? 2 : 1;
-    latence = static_cast<int32_t>(std::lround(0.01 * frequence));
+    latence = static_cast<int32_t> (std::lround (0.01 * frequence));
 
     // 120 ms plus the latency covers every position that a grain or a mark search reaches behind the
     // newest sample.
     int64_t taille = 1;
-    while (taille < static_cast<int64_t>(std::ceil(0.12 * frequence)) + latence + 256)
+    while (taille < static_cast<int64_t> (std::ceil (0.12 * frequence)) + latence + 256)
         taille *= 2;
-    tailleAnneau = static_cast<int32_t>(taille);
+    tailleAnneau = static_cast<int32_t> (taille);
     masqueAnneau = taille - 1;
-    entrees.resize(static_cast<size_t>(nbCanaux));
+    // The grains read at most about 0.1 s behind the sample they render; a quarter of the ring more
+    // leaves room for the stretch not yet rendered at any rate.
+    differeMax = std::min (tailleMorceau, tailleAnneau / 4);
+    entrees.resize (static_cast<size_t> (nbCanaux));
     for (auto& anneau : entrees)
-        anneau.assign(static_cast<size_t>(taille), 0.0f);
-    monoFiltre.assign(static_cast<size_t>(taille), 0.0f);
-    mono.assign(static_cast<size_t>(taille), 0.0f);
+        anneau.assign (static_cast<size_t> (taille), 0.0f);
+    monoFiltre.assign (static_cast<size_t> (taille), 0.0f);
+    mono.assign (static_cast<size_t> (taille), 0.0f);
 
-    const double coupure = std::min(0.45 * frequence, 2000.0);
-    filtre.reglerPasseBas(std::tan(M_PI * coupure / frequence), 0.70710678);
+    const double coupure = std::min (0.45 * frequence, 2000.0);
+    filtre.reglerPasseBas (std::tan (M_PI * coupure / frequence), 0.70710678);
 
-    detecteur.preparer(frequence);
+    detecteur.preparer (frequence);
 
-    const auto nbCorrelations = static_cast<size_t>(std::ceil(0.25 * frequence / 70.0)) + 8;
-    correlations.assign(nbCorrelations, 0.0);
-    energiesDecalees.assign(nbCorrelations, 0.0);
-    segment.assign(static_cast<size_t>(std::ceil(0.002 * frequence) + std::ceil(2.2 * frequence / 70.0)) + 64,
-                   0.0);
+    const auto nbCorrelations = static_cast<size_t> (std::ceil (0.25 * frequence / 70.0)) + 8;
+    correlations.assign (nbCorrelations, 0.0);
+    energiesDecalees.assign (nbCorrelations, 0.0);
+    segment.assign (
+        static_cast<size_t> (std::ceil (0.002 * frequence) + std::ceil (2.2 * frequence / 70.0)) + 64, 0.0);
 
     ecrits = 0;
     nbMarques = teteMarques = 0;
     suiviActif = false;
     periodeReference = 0.0;
+    bornesRecherche = {};
+    attenteRecherche = INT64_MIN;
 
     verrouille = false;
     cible = hauteurChoix = hauteurFiltree = 0.0;
-    std::fill(std::begin(medianes), std::end(medianes), 0.0);
+    std::fill (std::begin (medianes), std::end (medianes), 0.0);
     nbMedianes = 0;
     tempsOctave = tempsSaut = 0.0;
-    std::fill(std::begin(ecartLisse), std::end(ecartLisse), 0.0);
+    std::fill (std::begin (ecartLisse), std::end (ecartLisse), 0.0);
     suiviLent = suiviRapide = tempsSurNote = derniereSortie = 0.0;
     tempsPrecedent = 0.0;
     entreePubliee = sortiePubliee = notePubliee = 0.0f;
@@ -70,16 +75,26 @@ void Moteur::preparer(double f, int canaux)
     premierBloc = true;
 }
 
-bool Moteur::traiter(float* const* canaux, int nbCanauxBloc, int nbEchantillons, const Reglages& reglages,
-                     float* entree, float* sortie, float* note) noexcept
+bool Moteur::traiter (float* const* canaux, int nbCanauxBloc, int nbEchantillons, const Reglages& reglages,
+                      float* entree, float* sortie, float* note) noexcept
 {
-    const int c = std::min(nbCanaux, nbCanauxBloc);
+    const int c = std::min (nbCanaux, nbCanauxBloc);
     if (c < 1 || entrees.empty())
         return false;
 
     reglagesMoteur = reglages;
     const Cibles cibles = preparerMorceau();
-    const auto diviseur = static_cast<float>(c);
+    const auto diviseur = static_cast<float> (c);
+    const int64_t debutMorceau = ecrits;
+    // Samples before `rendus` have their output; the grains change only at a grain boundary, so the
+    // samples up to one are rendered together just before it.
+    int64_t rendus = ecrits;
+    const auto rendreJusqua = [&] (int64_t fin)
+    {
+        rendre (canaux, c, static_cast<int> (rendus - debutMorceau), rendus, static_cast<int> (fin - rendus),
+                cibles);
+        rendus = fin;
+    };
 
     for (int i = 0; i < nbEchantillons; ++i)
     {
@@ -87,29 +102,37 @@ bool Moteur::traiter(float* const* canaux, int nbCanauxBloc, int nbEchantillons,
         float somme = 0.0f;
         for (int k = 0; k < c; ++k)
         {
-            const float x = std::isfinite(canaux[k][i]) ? canaux[k][i] : 0.0f;
-            entrees[static_cast<size_t>(k)][static_cast<size_t>(indice)] = x;
+            const float x = std::isfinite (canaux[k][i]) ? canaux[k][i] : 0.0f;
+            entrees[static_cast<size_t> (k)][static_cast<size_t> (indice)] = x;
             somme += x;
         }
         const float x = somme / diviseur;
 
-        double y = filtre.filtrer(x);
+        double y = filtre.filtrer (x);
         if (y < 1e-30 && y > -1e-30)
             y = 0.0;
-        monoFiltre[static_cast<size_t>(indice)] = static_cast<float>(y);
-        mono[static_cast<size_t>(indice)] = x;
+        monoFiltre[static_cast<size_t> (indice)] = static_cast<float> (y);
+        mono[static_cast<size_t> (indice)] = x;
         ++ecrits;
 
-        const bool trameFinie = detecteur.pousser(x);
-        suivreMarques(trameFinie);
+        const bool trameFinie = detecteur.pousser (x);
+        // Without a new frame the tracker only works while it is running and its search may run.
+        if (trameFinie || (suiviActif && ecrits > attenteRecherche))
+            suivreMarques (trameFinie);
         const int64_t tNow = ecrits - 1;
-        planifierGrains(tNow, detecteur.estVoise());
-        rendre(canaux, c, i, tNow, cibles);
+        if (static_cast<double> (tNow) >= grains[grainCourant].temps)
+        {
+            rendreJusqua (tNow);
+            planifierGrains (tNow, detecteur.estVoise());
+        }
+        else if (tNow - rendus >= differeMax)
+            rendreJusqua (tNow);
 
         entree[i] = entreePubliee;
         sortie[i] = sortiePubliee;
         note[i] = notePubliee;
     }
+    rendreJusqua (ecrits);
     return true;
 }
 

@@ -30,7 +30,7 @@ public:
 
     // Lays out every buffer for `frequence` (48000 when not positive) and 1 or 2 channels, and resets
     // all state: the engine then starts as a pure delay.
-    void preparer(double frequence, int canaux);
+    void preparer (double frequence, int canaux);
 
     // Engine delay in samples: lround(0.01 x rate).
     int32_t delai() const noexcept { return latence; }
@@ -39,8 +39,8 @@ public:
     // C = min(prepared channels, nbCanauxBloc). For every sample it writes the detected pitch, output
     // pitch and target note (fractional MIDI, 0 when absent) into `entree`, `sortie` and `note`.
     // Returns false, touching nothing, when C < 1 or the engine was never prepared.
-    bool traiter(float* const* canaux, int nbCanauxBloc, int nbEchantillons, const Reglages& reglages,
-                 float* entree, float* sortie, float* note) noexcept;
+    bool traiter (float* const* canaux, int nbCanauxBloc, int nbEchantillons, const Reglages& reglages,
+                  float* entree, float* sortie, float* note) noexcept;
 
     // One overlap-add grain: a windowed reading of the input rings centred on `temps`.
     struct Grain
@@ -63,11 +63,6 @@ public:
         int64_t tFondu = INT64_MIN;
         bool fonduDescente = false;
         double fonduCos = 1.0, fonduSin = 0.0, pasCos = 1.0, pasSin = 0.0;
-        // The 16 tap coefficients of a reading at speed 1 or below, for the offset `decalageTaps` of
-        // the first tap from the read position; at speed 1 that offset stays the same for the whole
-        // grain. NaN until computed.
-        double decalageTaps = std::numeric_limits<double>::quiet_NaN();
-        alignas(16) float coefsTaps[16] = {};
     };
 
     // Kernel table: 512 points per input sample over -8 .. +8, centre at index 4096.
@@ -104,6 +99,14 @@ private:
     std::vector<double> segment;
     // Energies of the lagged windows, filled alongside `correlations`.
     std::vector<double> energiesDecalees;
+    // Half-window, largest and smallest lag of `chercherSuivante` for `periode` (NaN: none yet).
+    struct BornesRecherche
+    {
+        double periode = std::numeric_limits<double>::quiet_NaN();
+        int64_t demiFenetre = 0, retardMax = 0, retardMin = 0;
+    } bornesRecherche;
+    // The next search cannot run before `ecrits` exceeds this, unless a frame comes first.
+    int64_t attenteRecherche = INT64_MIN;
 
     // Grain slots (MoteurGrains.cpp).
     Grain grains[4];
@@ -138,6 +141,14 @@ private:
     // 1 or below, so that a grain's coefficients are two contiguous rows and one interpolation.
     std::vector<float> noyauParPhase;
 
+    // Rendering runs behind the input, one stretch of samples between two grain boundaries at a time,
+    // grain after grain: each grain's fields and fade stay in registers over the stretch. The grain sums
+    // of the stretch per channel, and the factors (fade x gain) of the grain being rendered.
+    alignas (32) float cumuls[2][tailleMorceau] = {};
+    alignas (32) float facteurs[tailleMorceau] = {};
+    // Largest stretch left unrendered: the input rings must still hold everything the grains read.
+    int32_t differeMax = tailleMorceau;
+
     // Mix and gain targets of the chunk being processed and the per-sample follower coefficient.
     struct Cibles
     {
@@ -147,28 +158,29 @@ private:
     };
 
     // MoteurMarques.cpp
-    void suivreMarques(bool trameFinie) noexcept;
-    bool chercherSuivante(long long derniere, double periode, double& ecart, double& score) noexcept;
-    int64_t centreLePlusFort(int64_t premier, int64_t dernier, int64_t demiLargeur) const noexcept;
+    void suivreMarques (bool trameFinie) noexcept;
+    bool chercherSuivante (long long derniere, double periode, double& ecart, double& score) noexcept;
+    bool recherchePrete (long long derniere, double periode) noexcept;
+    int64_t centreLePlusFort (int64_t premier, int64_t dernier, int64_t demiLargeur) const noexcept;
 
     // MoteurTrajectoire.cpp
-    double corrigerHauteur(double m, double dt) noexcept;
+    double corrigerHauteur (double m, double dt) noexcept;
 
     // MoteurGrains.cpp
-    void planifierGrains(int64_t tNow, bool voise) noexcept;
-    bool faireGrainVoise(double tPrev, double fr, Grain& nouveau) noexcept;
-    void faireGrainNonVoise(double tPrev, double fr, Grain& nouveau) noexcept;
-    bool choisirMarque(double q, double limite, double& marque, double& periode) const noexcept;
+    void planifierGrains (int64_t tNow, bool voise) noexcept;
+    bool faireGrainVoise (double tPrev, double fr, Grain& nouveau) noexcept;
+    void faireGrainNonVoise (double tPrev, double fr, Grain& nouveau) noexcept;
+    bool choisirMarque (double q, double limite, double& marque, double& periode) const noexcept;
 
     // MoteurRendu.cpp
     void construireNoyau();
     Cibles preparerMorceau() noexcept;
-    void rendre(float* const* canaux, int nbCanauxTraites, int indice, int64_t tNow,
-                const Cibles& cibles) noexcept;
-    float valeurNoyau(double u) const noexcept;
-    double poidsFenetre(Grain& g, int64_t tNow) const noexcept;
-    void calculerTaps(Grain& g, double decalage) const noexcept;
-    const float* lireTaps(const float* anneau, int64_t premier, int nb, float* tampon) const noexcept;
+    void rendre (float* const* canaux, int nbCanauxTraites, int debut, int64_t t0, int nb,
+                 const Cibles& cibles) noexcept;
+    void rendreGrain (Grain& g, int64_t t0, int nb, bool stereo) noexcept;
+    float valeurNoyau (double u) const noexcept;
+    void calculerTaps (double decalage, float* coefs) const noexcept;
+    const float* lireTaps (const float* anneau, int64_t premier, int nb, float* tampon) const noexcept;
 };
 
 } // namespace justesse

@@ -6,60 +6,60 @@ namespace justesse::calcul
 namespace
 {
 
-void carresFlottants(const float* a, const float* b, int32_t nbJ, float* sommes, int32_t nbRetards) noexcept
+void carresFlottants (const float* a, const float* b, int32_t nbJ, float* sommes, int32_t nbRetards) noexcept
 {
-    carresDecales<float, Flottants4, 4>(a, b, nbJ, sommes, nbRetards);
+    carresDecales<float, Flottants4, 4> (a, b, nbJ, sommes, nbRetards);
 }
 
-void carresDoubles(const double* a, const double* b, int32_t nbJ, double* sommes, int32_t nbRetards) noexcept
+void carresDoubles (const double* a, const double* b, int32_t nbJ, double* sommes, int32_t nbRetards) noexcept
 {
-    carresDecales<double, Doubles2, 4>(a, b, nbJ, sommes, nbRetards);
+    carresDecales<double, Doubles2, 4> (a, b, nbJ, sommes, nbRetards);
 }
 
-void correlations(const double* y, int32_t nbI, int32_t decalage, double* produits, double* energies,
-                  int32_t nbRetards) noexcept
+void correlations (const double* y, int32_t nbI, int32_t decalage, double* produits, double* energies,
+                   int32_t nbRetards) noexcept
 {
-    correlationsDecalees<Doubles2>(y, nbI, decalage, produits, energies, nbRetards);
+    correlationsDecalees<Doubles2> (y, nbI, decalage, produits, energies, nbRetards);
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 
 // AVX2 without FMA: a fused multiply-add would round differently from the portable build.
-using Flottants8 = float __attribute__((vector_size(32)));
-using Doubles4 = double __attribute__((vector_size(32)));
+using Flottants8 = float __attribute__ ((vector_size (32)));
+using Doubles4 = double __attribute__ ((vector_size (32)));
 
-__attribute__((target("avx2"))) void carresFlottantsAvx2(const float* a, const float* b, int32_t nbJ,
-                                                         float* sommes, int32_t nbRetards) noexcept
+__attribute__ ((target ("avx2"))) void carresFlottantsAvx2 (const float* a, const float* b, int32_t nbJ,
+                                                            float* sommes, int32_t nbRetards) noexcept
 {
-    if (nbRetards >= 32)
-        carresDecales<float, Flottants8, 4>(a, b, nbJ, sommes, nbRetards);
+    if (nbRetards >= 64)
+        carresDecales<float, Flottants8, 8> (a, b, nbJ, sommes, nbRetards);
     else
-        carresDecales<float, Flottants4, 4>(a, b, nbJ, sommes, nbRetards);
+        carresDecales<float, Flottants4, 4> (a, b, nbJ, sommes, nbRetards);
 }
 
-__attribute__((target("avx2"))) void carresDoublesAvx2(const double* a, const double* b, int32_t nbJ,
-                                                       double* sommes, int32_t nbRetards) noexcept
+__attribute__ ((target ("avx2"))) void carresDoublesAvx2 (const double* a, const double* b, int32_t nbJ,
+                                                          double* sommes, int32_t nbRetards) noexcept
 {
     if (nbRetards == 12)
-        carresDecales<double, Doubles4, 3>(a, b, nbJ, sommes, nbRetards);
+        carresDecales<double, Doubles4, 3> (a, b, nbJ, sommes, nbRetards);
     else
-        carresDecales<double, Doubles4, 2>(a, b, nbJ, sommes, nbRetards);
+        carresDecales<double, Doubles4, 2> (a, b, nbJ, sommes, nbRetards);
 }
 
-__attribute__((target("avx2"))) void correlationsAvx2(const double* y, int32_t nbI, int32_t decalage,
-                                                      double* produits, double* energies,
-                                                      int32_t nbRetards) noexcept
+__attribute__ ((target ("avx2"))) void correlationsAvx2 (const double* y, int32_t nbI, int32_t decalage,
+                                                         double* produits, double* energies,
+                                                         int32_t nbRetards) noexcept
 {
     if (nbRetards >= 8)
-        correlationsDecalees<Doubles4>(y, nbI, decalage, produits, energies, nbRetards);
+        correlationsDecalees<Doubles4> (y, nbI, decalage, produits, energies, nbRetards);
     else
-        correlationsDecalees<Doubles2>(y, nbI, decalage, produits, energies, nbRetards);
+        correlationsDecalees<Doubles2> (y, nbI, decalage, produits, energies, nbRetards);
 }
 
 Noyaux choisir() noexcept
 {
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2"))
+    if (__builtin_cpu_supports ("avx2"))
         return {carresFlottantsAvx2, carresDoublesAvx2, correlationsAvx2};
     return {carresFlottants, carresDoubles, correlations};
 }

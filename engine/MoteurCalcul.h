@@ -11,21 +11,22 @@
 // is loaded if the processor has it. Only the tap sum of the grains (`produitScalaire`) is regrouped,
 // into four interleaved partial sums.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 namespace justesse::calcul
 {
 
-using Flottants4 = float __attribute__((vector_size(16)));
-using Doubles2 = double __attribute__((vector_size(16)));
+using Flottants4 = float __attribute__ ((vector_size (16)));
+using Doubles2 = double __attribute__ ((vector_size (16)));
 
 // std::lround (halves away from zero), std::floor and std::ceil of a finite |x| < 2^62, without the
 // library call that a build without SSE4.1 makes for them.
-inline int64_t arrondi(double x) noexcept
+inline int64_t arrondi (double x) noexcept
 {
-    auto i = static_cast<int64_t>(x);
-    const double reste = x - static_cast<double>(i);
+    auto i = static_cast<int64_t> (x);
+    const double reste = x - static_cast<double> (i);
     if (reste >= 0.5)
         ++i;
     else if (reste <= -0.5)
@@ -33,75 +34,129 @@ inline int64_t arrondi(double x) noexcept
     return i;
 }
 
-inline int64_t plancher(double x) noexcept
+inline int64_t plancher (double x) noexcept
 {
-    auto i = static_cast<int64_t>(x);
-    if (static_cast<double>(i) > x)
+    auto i = static_cast<int64_t> (x);
+    if (static_cast<double> (i) > x)
         --i;
     return i;
 }
 
-inline int64_t plafond(double x) noexcept
+inline int64_t plafond (double x) noexcept
 {
-    auto i = static_cast<int64_t>(x);
-    if (static_cast<double>(i) < x)
+    auto i = static_cast<int64_t> (x);
+    if (static_cast<double> (i) < x)
         ++i;
     return i;
+}
+
+// dest[i] = anneau[(debut + i) & masque] for i = 0 .. n - 1 (n at most the ring's size): the ring read as
+// at most two contiguous runs, which the compiler vectorises, with the conversion when U is wider.
+template <typename T, typename U>
+inline void copierAnneau (const T* anneau, uint64_t masque, uint64_t debut, int64_t n, U* dest) noexcept
+{
+    const uint64_t i0 = debut & masque;
+    const int64_t avantFin = std::min<int64_t> (n, static_cast<int64_t> (masque + 1 - i0));
+    const T* __restrict source = anneau + i0;
+    U* __restrict d = dest;
+    for (int64_t i = 0; i < avantFin; ++i)
+        d[i] = source[i];
+    for (int64_t i = avantFin; i < n; ++i)
+        d[i] = anneau[i - avantFin];
 }
 
 // Unaligned load and store. The vector is passed by reference: AVX vectors passed by value would
 // depend on the calling convention of the build.
 template <typename V, typename T>
-__attribute__((always_inline)) inline void charger(V& v, const T* p) noexcept
+__attribute__ ((always_inline)) inline void charger (V& v, const T* p) noexcept
 {
-    std::memcpy(&v, p, sizeof(V));
+    std::memcpy (&v, p, sizeof (V));
 }
 
-template <typename V, typename T> __attribute__((always_inline)) inline void ranger(T* p, const V& v) noexcept
+template <typename V, typename T>
+__attribute__ ((always_inline)) inline void ranger (T* p, const V& v) noexcept
 {
-    std::memcpy(p, &v, sizeof(V));
+    std::memcpy (p, &v, sizeof (V));
+}
+
+// sommes[k] = sum over j = 0 .. nbJ - 1 of (a[j] - b[j + k])^2 for the NB x (lanes per vector) lags
+// k = 0, 1, ... One sum per lane, in registers for the whole window.
+template <typename T, typename V, int NB>
+__attribute__ ((always_inline)) inline void blocCarresDecales (const T* a, const T* b, int32_t nbJ,
+                                                               T* sommes) noexcept
+{
+    constexpr int32_t voies = static_cast<int32_t> (sizeof (V) / sizeof (T));
+    V s[NB] = {};
+    for (int32_t j = 0; j < nbJ; ++j)
+    {
+        // x - 0 is x in every lane and compiles to one broadcast (0 + x would turn -0 into +0).
+        const V aj = a[j] - V{};
+        for (int q = 0; q < NB; ++q)
+        {
+            V bq;
+            charger (bq, b + j + q * voies);
+            const V e = aj - bq;
+            s[q] += e * e;
+        }
+    }
+    for (int q = 0; q < NB; ++q)
+        ranger (sommes + q * voies, s[q]);
 }
 
 // sommes[k] = sum over j = 0 .. nbJ - 1 of (a[j] - b[j + k])^2, for k = 0 .. nbRetards - 1, in blocks
-// of NB vectors of lags; nbRetards >= NB x (lanes per vector). Reads b up to index nbJ + nbRetards - 2.
+// of NB vectors of lags; nbRetards >= NB x (lanes per vector). The lags left over take one block of
+// as few vectors as cover them, moved back to end on the last lag (it recomputes up to lanes - 1 lags
+// to the same values) so that no lane reads past the data. Reads b up to index nbJ + nbRetards - 2.
 template <typename T, typename V, int NB>
-__attribute__((always_inline)) inline void carresDecales(const T* a, const T* b, int32_t nbJ, T* sommes,
-                                                         int32_t nbRetards) noexcept
+__attribute__ ((always_inline)) inline void carresDecales (const T* a, const T* b, int32_t nbJ, T* sommes,
+                                                           int32_t nbRetards) noexcept
 {
-    constexpr int32_t voies = static_cast<int32_t>(sizeof(V) / sizeof(T));
-    constexpr int32_t bloc = NB * voies;
-    for (int32_t k0 = 0;; k0 += bloc)
+    static_assert (NB >= 1 && NB <= 8, "blocks of 1 to 8 vectors");
+    constexpr int32_t voies = static_cast<int32_t> (sizeof (V) / sizeof (T));
+    int32_t k0 = 0;
+    for (; k0 + NB * voies <= nbRetards; k0 += NB * voies)
+        blocCarresDecales<T, V, NB> (a, b + k0, nbJ, sommes + k0);
+    const int32_t vecteurs = (nbRetards - k0 + voies - 1) / voies;
+    k0 = nbRetards - vecteurs * voies;
+    switch (vecteurs)
     {
-        if (k0 + bloc > nbRetards)
-            k0 = nbRetards - bloc;
-        V s[NB] = {};
-        const T* bk = b + k0;
-        for (int32_t j = 0; j < nbJ; ++j)
-        {
-            const V aj = V{} + a[j];
-            for (int q = 0; q < NB; ++q)
-            {
-                V bq;
-                charger(bq, bk + j + q * voies);
-                const V e = aj - bq;
-                s[q] += e * e;
-            }
-        }
-        for (int q = 0; q < NB; ++q)
-            ranger(sommes + k0 + q * voies, s[q]);
-        if (k0 + bloc >= nbRetards)
-            return;
+    case 0:
+        break;
+    case 1:
+        blocCarresDecales<T, V, 1> (a, b + k0, nbJ, sommes + k0);
+        break;
+    case 2:
+        blocCarresDecales<T, V, (NB >= 2 ? 2 : 1)> (a, b + k0, nbJ, sommes + k0);
+        break;
+    case 3:
+        blocCarresDecales<T, V, (NB >= 3 ? 3 : 1)> (a, b + k0, nbJ, sommes + k0);
+        break;
+    case 4:
+        blocCarresDecales<T, V, (NB >= 4 ? 4 : 1)> (a, b + k0, nbJ, sommes + k0);
+        break;
+    case 5:
+        blocCarresDecales<T, V, (NB >= 5 ? 5 : 1)> (a, b + k0, nbJ, sommes + k0);
+        break;
+    case 6:
+        blocCarresDecales<T, V, (NB >= 6 ? 6 : 1)> (a, b + k0, nbJ, sommes + k0);
+        break;
+    case 7:
+        blocCarresDecales<T, V, (NB >= 7 ? 7 : 1)> (a, b + k0, nbJ, sommes + k0);
+        break;
+    default:
+        blocCarresDecales<T, V, NB> (a, b + k0, nbJ, sommes + k0);
+        break;
     }
 }
 
 // For k = 0 .. nbRetards - 1 (nbRetards >= 2 x lanes per vector): produits[k] = sum over
 // i = 0 .. nbI - 1 of y[i] x y[i + decalage + k], and energies[k] = the sum of y[i + decalage + k]^2.
 template <typename V>
-__attribute__((always_inline)) inline void correlationsDecalees(const double* y, int32_t nbI,
-                                                                int32_t decalage, double* produits,
-                                                                double* energies, int32_t nbRetards) noexcept
+__attribute__ ((always_inline)) inline void
+correlationsDecalees (const double* y, int32_t nbI, int32_t decalage, double* produits, double* energies,
+                      int32_t nbRetards) noexcept
 {
-    constexpr int32_t voies = static_cast<int32_t>(sizeof(V) / sizeof(double));
+    constexpr int32_t voies = static_cast<int32_t> (sizeof (V) / sizeof (double));
     constexpr int32_t bloc = 2 * voies;
     for (int32_t k0 = 0;; k0 += bloc)
     {
@@ -111,19 +166,19 @@ __attribute__((always_inline)) inline void correlationsDecalees(const double* y,
         const double* z = y + decalage + k0;
         for (int32_t i = 0; i < nbI; ++i)
         {
-            const V yi = V{} + y[i];
+            const V yi = y[i] - V{};
             V z0, z1;
-            charger(z0, z + i);
-            charger(z1, z + i + voies);
+            charger (z0, z + i);
+            charger (z1, z + i + voies);
             p0 += yi * z0;
             p1 += yi * z1;
             e0 += z0 * z0;
             e1 += z1 * z1;
         }
-        ranger(produits + k0, p0);
-        ranger(produits + k0 + voies, p1);
-        ranger(energies + k0, e0);
-        ranger(energies + k0 + voies, e1);
+        ranger (produits + k0, p0);
+        ranger (produits + k0 + voies, p1);
+        ranger (energies + k0, e0);
+        ranger (energies + k0 + voies, e1);
         if (k0 + bloc >= nbRetards)
             return;
     }
@@ -134,27 +189,27 @@ __attribute__((always_inline)) inline void correlationsDecalees(const double* y,
 // correlations nbRetards >= 4.
 struct Noyaux
 {
-    void (*carresFlottants)(const float* a, const float* b, int32_t nbJ, float* sommes,
-                            int32_t nbRetards) noexcept;
-    void (*carresDoubles)(const double* a, const double* b, int32_t nbJ, double* sommes,
+    void (*carresFlottants) (const float* a, const float* b, int32_t nbJ, float* sommes,
+                             int32_t nbRetards) noexcept;
+    void (*carresDoubles) (const double* a, const double* b, int32_t nbJ, double* sommes,
+                           int32_t nbRetards) noexcept;
+    void (*correlations) (const double* y, int32_t nbI, int32_t decalage, double* produits, double* energies,
                           int32_t nbRetards) noexcept;
-    void (*correlations)(const double* y, int32_t nbI, int32_t decalage, double* produits, double* energies,
-                         int32_t nbRetards) noexcept;
 };
 
 const Noyaux& noyaux() noexcept;
 
 // Sum of a[k] x b[k] for k < n, as four interleaved partial sums (k mod 4) combined pairwise, then
 // the remaining terms in order.
-inline float produitScalaire(const float* a, const float* b, int n) noexcept
+inline float produitScalaire (const float* a, const float* b, int n) noexcept
 {
     Flottants4 s = {};
     int k = 0;
     for (; k + 4 <= n; k += 4)
     {
         Flottants4 ak, bk;
-        charger(ak, a + k);
-        charger(bk, b + k);
+        charger (ak, a + k);
+        charger (bk, b + k);
         s += ak * bk;
     }
     float somme = (s[0] + s[1]) + (s[2] + s[3]);
@@ -164,14 +219,14 @@ inline float produitScalaire(const float* a, const float* b, int n) noexcept
 }
 
 // The same sum for 16 terms.
-inline float produitScalaire16(const float* a, const float* b) noexcept
+inline float produitScalaire16 (const float* a, const float* b) noexcept
 {
     Flottants4 s = {};
     for (int k = 0; k < 16; k += 4)
     {
         Flottants4 ak, bk;
-        charger(ak, a + k);
-        charger(bk, b + k);
+        charger (ak, a + k);
+        charger (bk, b + k);
         s += ak * bk;
     }
     return (s[0] + s[1]) + (s[2] + s[3]);

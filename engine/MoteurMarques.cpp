@@ -21,31 +21,31 @@ namespace justesse
 namespace
 {
 
-int64_t demiFenetreEnergie(double frequence, double periode)
+int64_t demiFenetreEnergie (double frequence, double periode)
 {
-    return std::max<int64_t>(
-        1, std::min(std::lround(0.0004 * frequence), static_cast<long>(std::trunc(periode / 8.0))));
+    return std::max<int64_t> (
+        1, std::min (std::lround (0.0004 * frequence), static_cast<long> (std::trunc (periode / 8.0))));
 }
 
 } // namespace
 
 // Centre c in [premier, dernier] whose samples c - k .. c + k carry the most energy; a later centre
 // wins only when clearly stronger, so near-ties keep the earlier one.
-int64_t Moteur::centreLePlusFort(int64_t premier, int64_t dernier, int64_t k) const noexcept
+int64_t Moteur::centreLePlusFort (int64_t premier, int64_t dernier, int64_t k) const noexcept
 {
-    const auto carre = [this](int64_t i)
+    const auto carre = [this] (int64_t i)
     {
-        const double v = mono[static_cast<size_t>(i & masqueAnneau)];
+        const double v = mono[static_cast<size_t> (i & masqueAnneau)];
         return v * v;
     };
     double energie = 0.0;
     for (int64_t i = premier - k; i <= premier + k; ++i)
-        energie += carre(i);
+        energie += carre (i);
     int64_t meilleur = premier;
     double plusForte = energie;
     for (int64_t c = premier + 1; c <= dernier; ++c)
     {
-        energie = energie + carre(c + k) - carre(c - k - 1);
+        energie = energie + carre (c + k) - carre (c - k - 1);
         if (energie > plusForte * 1.000001)
         {
             plusForte = energie;
@@ -55,22 +55,23 @@ int64_t Moteur::centreLePlusFort(int64_t premier, int64_t dernier, int64_t k) co
     return meilleur;
 }
 
-void Moteur::suivreMarques(bool trameFinie) noexcept
+void Moteur::suivreMarques (bool trameFinie) noexcept
 {
     const int64_t n = ecrits;
+    attenteRecherche = INT64_MIN;
     const double periodeDetectee = detecteur.periodeTrouvee();
 
     if (trameFinie && detecteur.estVoise() && detecteur.suiteVoisee() >= 2 && !suiviActif &&
         periodeDetectee >= 2.0)
     {
         const double t = periodeDetectee;
-        const int64_t w = std::max(std::lround(0.5 * t), std::lround(0.001 * frequence));
-        const int64_t k = demiFenetreEnergie(frequence, t);
-        const auto etendue = static_cast<int64_t>(std::ceil(t));
+        const int64_t w = std::max (std::lround (0.5 * t), std::lround (0.001 * frequence));
+        const int64_t k = demiFenetreEnergie (frequence, t);
+        const auto etendue = static_cast<int64_t> (std::ceil (t));
         const int64_t c0 = n - w - k - etendue - 2;
         if (c0 >= k)
         {
-            marques[0] = static_cast<double>(centreLePlusFort(c0, c0 + etendue, k));
+            marques[0] = static_cast<double> (centreLePlusFort (c0, c0 + etendue, k));
             periodesMarques[0] = t;
             nbMarques = 1;
             teteMarques = 1;
@@ -90,18 +91,24 @@ void Moteur::suivreMarques(bool trameFinie) noexcept
     if (t < 2.0)
         return;
     const double derniere = marques[(teteMarques + 63) % 64];
-    const long long a = calcul::arrondi(derniere);
+    const long long a = calcul::arrondi (derniere);
 
+    if (!recherchePrete (a, t))
+    {
+        // Until the next frame or until the input reaches this far nothing here can change.
+        attenteRecherche = a + bornesRecherche.retardMax + bornesRecherche.demiFenetre + 2;
+        return;
+    }
     double ecart = t, score = -2.0;
-    if (!chercherSuivante(a, t, ecart, score))
+    if (!chercherSuivante (a, t, ecart, score))
         return;
     // More than three semitones away from the recent spacing: maybe an octave error of the detector.
     const bool saut =
-        nbMarques >= 2 && periodeReference > 2.0 && std::abs(std::log2(t / periodeReference)) > 0.25;
+        nbMarques >= 2 && periodeReference > 2.0 && std::abs (std::log2 (t / periodeReference)) > 0.25;
     if (saut && score < 0.6)
     {
         double ecart2 = t, score2 = -2.0;
-        if (!chercherSuivante(a, periodeReference, ecart2, score2))
+        if (!chercherSuivante (a, periodeReference, ecart2, score2))
             return;
         if (score2 >= 0.8)
         {
@@ -116,49 +123,60 @@ void Moteur::suivreMarques(bool trameFinie) noexcept
     }
 
     const double p = derniere + ecart;
-    const double g = std::abs(std::log2(ecart / std::max(periodeReference, 2.0)));
-    const int64_t k = demiFenetreEnergie(frequence, ecart);
-    const int64_t m = std::lround(p);
-    const auto h = static_cast<int64_t>(std::trunc(g > 0.25 ? ecart / 2.0 : ecart / 3.0));
+    const double g = std::abs (std::log2 (ecart / std::max (periodeReference, 2.0)));
+    const int64_t k = demiFenetreEnergie (frequence, ecart);
+    const int64_t m = std::lround (p);
+    const auto h = static_cast<int64_t> (std::trunc (g > 0.25 ? ecart / 2.0 : ecart / 3.0));
     double nouvelle = p;
     if (m + h + k < n)
     {
-        const auto pic = static_cast<double>(centreLePlusFort(m - h, m + h, k));
+        const auto pic = static_cast<double> (centreLePlusFort (m - h, m + h, k));
         if (g > 0.25)
             nouvelle = pic;
-        else if (std::abs(pic - p) > 0.1 * ecart)
-            nouvelle = p + std::clamp(0.1 * (pic - p), -0.002 * ecart, 0.002 * ecart);
+        else if (std::abs (pic - p) > 0.1 * ecart)
+            nouvelle = p + std::clamp (0.1 * (pic - p), -0.002 * ecart, 0.002 * ecart);
     }
 
     const int32_t nbAvant = nbMarques;
     marques[teteMarques] = nouvelle;
     periodesMarques[teteMarques] = ecart;
     teteMarques = (teteMarques + 1) % 64;
-    nbMarques = std::min(nbMarques, 63) + 1;
+    nbMarques = std::min (nbMarques, 63) + 1;
 
     const double espacement = nouvelle - derniere;
     periodeReference = (g > 0.25 || nbAvant < 2) ? espacement : (espacement + periodeReference) / 2.0;
 }
 
+// The search is asked for at every sample until the input reaches far enough, with the same period
+// between two detector frames: its bounds are kept.
+inline bool Moteur::recherchePrete (long long a, double periode) noexcept
+{
+    if (!(periode == bornesRecherche.periode))
+        bornesRecherche = {periode,
+                           std::max (calcul::arrondi (0.5 * periode), calcul::arrondi (0.001 * frequence)),
+                           calcul::plafond (1.06 * periode), calcul::plancher (0.94 * periode)};
+    return a + bornesRecherche.retardMax + bornesRecherche.demiFenetre + 2 < ecrits;
+}
+
 // Correlates the low-passed voice around the last mark with the voice one period later, for lags
 // within +/- 6 % of `periode`, plus one lag on each side for the interpolation.
-bool Moteur::chercherSuivante(long long a, double periode, double& ecart, double& score) noexcept
+bool Moteur::chercherSuivante (long long a, double periode, double& ecart, double& score) noexcept
 {
-    const int64_t h = std::max(calcul::arrondi(0.5 * periode), calcul::arrondi(0.001 * frequence));
-    const int64_t e = calcul::plafond(1.06 * periode);
-    const int64_t lo = calcul::plancher(0.94 * periode);
-    if (a + e + h + 2 >= ecrits)
+    if (!recherchePrete (a, periode))
         return false;
+    const int64_t h = bornesRecherche.demiFenetre;
+    const int64_t e = bornesRecherche.retardMax;
+    const int64_t lo = bornesRecherche.retardMin;
     score = -2.0;
     const int64_t nbRetards = e - lo + 3;
     const int64_t longueur = e + 2 * h + 3;
-    if (static_cast<int64_t>(correlations.size()) < nbRetards ||
-        static_cast<int64_t>(segment.size()) < longueur)
+    if (static_cast<int64_t> (correlations.size()) < nbRetards ||
+        static_cast<int64_t> (segment.size()) < longueur)
         return true;
 
     double* y = segment.data();
-    for (int64_t i = 0; i < longueur; ++i)
-        y[i] = monoFiltre[static_cast<size_t>((a - h + i) & masqueAnneau)];
+    calcul::copierAnneau (monoFiltre.data(), static_cast<uint64_t> (masqueAnneau),
+                          static_cast<uint64_t> (a - h), longueur, y);
     double e0 = 0.0;
     for (int64_t i = 0; i <= 2 * h; ++i)
         e0 += y[i] * y[i];
@@ -166,23 +184,23 @@ bool Moteur::chercherSuivante(long long a, double periode, double& ecart, double
         return true;
 
     double* produits = correlations.data();
-    calcul::noyaux().correlations(y, static_cast<int32_t>(2 * h + 1), static_cast<int32_t>(lo - 1), produits,
-                                  energiesDecalees.data(), static_cast<int32_t>(nbRetards));
+    calcul::noyaux().correlations (y, static_cast<int32_t> (2 * h + 1), static_cast<int32_t> (lo - 1),
+                                   produits, energiesDecalees.data(), static_cast<int32_t> (nbRetards));
     const double* energies = energiesDecalees.data();
     // correlations[k] now becomes rho(lo - 1 + k).
     for (int64_t k = 0; k < nbRetards; ++k)
-        produits[k] = (e0 > 0.0 && energies[k] > 0.0) ? produits[k] / std::sqrt(e0 * energies[k]) : 0.0;
+        produits[k] = (e0 > 0.0 && energies[k] > 0.0) ? produits[k] / std::sqrt (e0 * energies[k]) : 0.0;
 
     int64_t meilleur = 1;
     for (int64_t k = 2; k <= nbRetards - 2; ++k)
         if (produits[k] > produits[meilleur])
             meilleur = k;
     score = produits[meilleur];
-    ecart = static_cast<double>(lo - 1 + meilleur);
+    ecart = static_cast<double> (lo - 1 + meilleur);
     const double av = produits[meilleur - 1], au = produits[meilleur], ap = produits[meilleur + 1];
     const double den = av - 2.0 * au + ap;
     if (den < -1e-12)
-        ecart += std::clamp(0.5 * (av - ap) / den, -0.5, 0.5);
+        ecart += std::clamp (0.5 * (av - ap) / den, -0.5, 0.5);
     return true;
 }
 

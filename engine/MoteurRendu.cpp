@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace justesse
 {
@@ -20,7 +21,7 @@ namespace
 {
 
 // Modified Bessel function of the first kind, order 0, by its power series.
-double besselI0(double z)
+double besselI0 (double z)
 {
     double terme = 1.0, somme = 1.0;
     for (int k = 1; k < 30; ++k)
@@ -38,48 +39,49 @@ void Moteur::construireNoyau()
 {
     constexpr double beta = 8.0;
     constexpr double i0Beta = 427.56411572180474;
-    noyau.assign(tailleNoyau, 0.0f);
+    noyau.assign (tailleNoyau, 0.0f);
     for (int i = 0; i < tailleNoyau; ++i)
     {
-        const double x = static_cast<double>(i) / pointsParEchantillon - 8.0;
-        if (std::abs(x) >= 8.0)
+        const double x = static_cast<double> (i) / pointsParEchantillon - 8.0;
+        if (std::abs (x) >= 8.0)
             continue;
         if (i % pointsParEchantillon == 0)
         {
-            noyau[static_cast<size_t>(i)] = i == centreNoyau ? 1.0f : 0.0f;
+            noyau[static_cast<size_t> (i)] = i == centreNoyau ? 1.0f : 0.0f;
             continue;
         }
-        const double sinc = std::sin(M_PI * x) / (M_PI * x);
+        const double sinc = std::sin (M_PI * x) / (M_PI * x);
         const double fenetre =
-            besselI0(beta * std::sqrt(std::max(0.0, 1.0 - (x / 8.0) * (x / 8.0)))) / i0Beta;
-        noyau[static_cast<size_t>(i)] = static_cast<float>(sinc * fenetre);
+            besselI0 (beta * std::sqrt (std::max (0.0, 1.0 - (x / 8.0) * (x / 8.0)))) / i0Beta;
+        noyau[static_cast<size_t> (i)] = static_cast<float> (sinc * fenetre);
     }
 
-    noyauParPhase.assign((pointsParEchantillon + 2) * tapsUnitaires, 0.0f);
+    noyauParPhase.assign ((pointsParEchantillon + 2) * tapsUnitaires, 0.0f);
     for (int r = 0; r < pointsParEchantillon + 2; ++r)
         for (int k = 0; k < tapsUnitaires; ++k)
-            noyauParPhase[static_cast<size_t>(r * tapsUnitaires + k)] =
-                noyau[static_cast<size_t>(r + pointsParEchantillon * k)];
+            noyauParPhase[static_cast<size_t> (r * tapsUnitaires + k)] =
+                noyau[static_cast<size_t> (r + pointsParEchantillon * k)];
 }
 
-float Moteur::valeurNoyau(double u) const noexcept
+float Moteur::valeurNoyau (double u) const noexcept
 {
     const double j = u * pointsParEchantillon + centreNoyau;
     if (!(j > 0.0 && j < tailleNoyau - 2))
         return 0.0f;
-    const auto i = static_cast<size_t>(j);
-    const auto f = static_cast<float>(j - static_cast<double>(i));
+    const auto i = static_cast<size_t> (j);
+    const auto f = static_cast<float> (j - static_cast<double> (i));
     return noyau[i] + (noyau[i + 1] - noyau[i]) * f;
 }
 
 Moteur::Cibles Moteur::preparerMorceau() noexcept
 {
     Cibles c;
-    c.mix = reglagesMoteur.mix < 0.0f ? 0.0 : std::min(static_cast<double>(reglagesMoteur.mix), 100.0) * 0.01;
+    c.mix =
+        reglagesMoteur.mix < 0.0f ? 0.0 : std::min (static_cast<double> (reglagesMoteur.mix), 100.0) * 0.01;
     c.gain = reglagesMoteur.sortie < -12.0f
                  ? 0.251188643150958
-                 : std::pow(10.0, std::min(static_cast<double>(reglagesMoteur.sortie), 12.0) / 20.0);
-    c.kLisse = 1.0 - std::exp(-1.0 / (0.02 * frequence));
+                 : std::pow (10.0, std::min (static_cast<double> (reglagesMoteur.sortie), 12.0) / 20.0);
+    c.kLisse = 1.0 - std::exp (-1.0 / (0.02 * frequence));
     if (premierBloc)
     {
         mixLisse = c.mix;
@@ -89,67 +91,21 @@ Moteur::Cibles Moteur::preparerMorceau() noexcept
     return c;
 }
 
-// Window weight of an active grain at tNow: squared sine rising over `montee` before the centre,
-// squared cosine falling over `descente` after it. Returns a negative value when the grain does not
-// sound at tNow, and frees the slot once its fade-out is over.
-double Moteur::poidsFenetre(Grain& g, int64_t tNow) const noexcept
-{
-    constexpr double quartDeTour = M_PI / 2.0;
-    const auto maintenant = static_cast<double>(tNow);
-    const bool descente = g.temps <= maintenant;
-    if (!descente)
-    {
-        if (g.montee <= 0.0 || g.temps - g.montee >= maintenant)
-            return -1.0;
-    }
-    else
-    {
-        if (g.descente < 0.0)
-            return 1.0;
-        if (maintenant >= g.temps + g.descente)
-        {
-            g.actif = false;
-            return -1.0;
-        }
-    }
-
-    if (g.tFondu == tNow - 1 && g.fonduDescente == descente)
-    {
-        const double c = g.fonduCos * g.pasCos - g.fonduSin * g.pasSin;
-        g.fonduSin = g.fonduSin * g.pasCos + g.fonduCos * g.pasSin;
-        g.fonduCos = c;
-    }
-    else
-    {
-        const double angle = descente ? (maintenant - g.temps) * quartDeTour / g.descente
-                                      : (maintenant - (g.temps - g.montee)) / g.montee * quartDeTour;
-        const double pas = quartDeTour / (descente ? g.descente : g.montee);
-        g.fonduCos = std::cos(angle);
-        g.fonduSin = std::sin(angle);
-        g.pasCos = std::cos(pas);
-        g.pasSin = std::sin(pas);
-        g.fonduDescente = descente;
-    }
-    g.tFondu = tNow;
-    return descente ? g.fonduCos * g.fonduCos : g.fonduSin * g.fonduSin;
-}
-
 // The offsets premier + k - x of the 16 taps are exact, so the table index of tap k is that of tap 0
 // plus 512 k with the same fraction: two phase rows and one interpolation give all the coefficients.
-void Moteur::calculerTaps(Grain& g, double decalage) const noexcept
+void Moteur::calculerTaps (double decalage, float* coefs) const noexcept
 {
     const double j = decalage * pointsParEchantillon + centreNoyau;
-    const auto r = static_cast<size_t>(j);
-    const auto f = static_cast<float>(j - static_cast<double>(r));
+    const auto r = static_cast<size_t> (j);
+    const auto f = static_cast<float> (j - static_cast<double> (r));
     const float* ligne = noyauParPhase.data() + r * tapsUnitaires;
     for (int k = 0; k < tapsUnitaires; ++k)
-        g.coefsTaps[k] = ligne[k] + (ligne[tapsUnitaires + k] - ligne[k]) * f;
-    g.decalageTaps = decalage;
+        coefs[k] = ligne[k] + (ligne[tapsUnitaires + k] - ligne[k]) * f;
 }
 
 // The `nb` samples of an input ring from absolute index `premier` on: in place when they do not wrap
 // around the ring's end, else gathered into `tampon`.
-const float* Moteur::lireTaps(const float* anneau, int64_t premier, int nb, float* tampon) const noexcept
+const float* Moteur::lireTaps (const float* anneau, int64_t premier, int nb, float* tampon) const noexcept
 {
     const int64_t debut = premier & masqueAnneau;
     if (debut + nb <= tailleAnneau)
@@ -159,85 +115,194 @@ const float* Moteur::lireTaps(const float* anneau, int64_t premier, int nb, floa
     return tampon;
 }
 
-void Moteur::rendre(float* const* canaux, int nbCanauxTraites, int indice, int64_t tNow,
-                    const Cibles& cibles) noexcept
+void Moteur::rendre (float* const* canaux, int nbCanauxTraites, int debut, int64_t t0, int nb,
+                     const Cibles& cibles) noexcept
 {
-    const auto maintenant = static_cast<double>(tNow);
-    // Mono and stereo only: the channel sums stay in registers.
+    if (nb <= 0)
+        return;
+    // Mono and stereo only.
     const bool stereo = nbCanauxTraites > 1;
+    std::fill_n (cumuls[0], nb, 0.0f);
+    if (stereo)
+        std::fill_n (cumuls[1], nb, 0.0f);
+    // Slot order, as the sums of each sample must add the grains in that order.
+    for (auto& g : grains)
+        if (g.actif)
+            rendreGrain (g, t0, nb, stereo);
+
+    // Once both followers sit on their targets they stay there exactly: the glide is skipped, and at
+    // full mix and unity gain the output is the grain sum itself.
+    const bool poses = mixLisse == cibles.mix && gainLisse == cibles.gain;
+    if (poses && mixLisse == 1.0 && gainLisse == 1.0)
+    {
+        for (int c = 0; c < nbCanauxTraites; ++c)
+            std::copy_n (cumuls[c], nb, canaux[c] + debut);
+        return;
+    }
+    for (int k = 0; k < nb; ++k)
+    {
+        if (!poses)
+        {
+            mixLisse += (cibles.mix - mixLisse) * cibles.kLisse;
+            gainLisse += (cibles.gain - gainLisse) * cibles.kLisse;
+            if (std::abs (mixLisse - cibles.mix) < 1e-6)
+                mixLisse = cibles.mix;
+            if (std::abs (gainLisse - cibles.gain) < cibles.gain * 1e-6)
+                gainLisse = cibles.gain;
+        }
+        const auto mix = static_cast<float> (mixLisse);
+        const auto gain = static_cast<float> (gainLisse);
+        const auto retard = static_cast<size_t> ((t0 + k - latence) & masqueAnneau);
+        for (int c = 0; c < nbCanauxTraites; ++c)
+        {
+            const float sec = entrees[static_cast<size_t> (c)][retard];
+            const float mouille = cumuls[c][k];
+            float sortie = mixLisse == 0.0 ? sec : mixLisse == 1.0 ? mouille : sec + (mouille - sec) * mix;
+            if (gainLisse != 1.0)
+                sortie *= gain;
+            canaux[c][debut + k] = sortie;
+        }
+    }
+}
+
+// Adds grain g to the sums of samples t0 .. t0 + nb - 1. Its window weight is a squared sine rising over
+// `montee` before the centre and a squared cosine falling over `descente` after it (1 while the next
+// grain is unknown); the samples where it sounds are one run, and the slot frees itself once its
+// fade-out is over. The fade angle turns by a fixed step per sample, so it is kept as a phasor (cos, sin)
+// that each sample rotates instead of evaluating a sine.
+void Moteur::rendreGrain (Grain& g, int64_t t0, int nb, bool stereo) noexcept
+{
+    constexpr double quartDeTour = M_PI / 2.0;
+    const double temps = g.temps, montee = g.montee, descente = g.descente, taux = g.taux;
+    const double debutMontee = temps - montee;
+    // At speeds above 1 the kernel is stretched by the speed; the division keeps its DC gain at 1.
+    const bool etire = taux > 1.0;
+
+    int64_t tFondu = g.tFondu;
+    bool fonduDescente = g.fonduDescente;
+    double fonduCos = g.fonduCos, fonduSin = g.fonduSin, pasCos = g.pasCos, pasSin = g.pasSin;
+    const auto tourner = [&] (int64_t t, bool enDescente)
+    {
+        if (tFondu == t - 1 && fonduDescente == enDescente)
+        {
+            const double c = fonduCos * pasCos - fonduSin * pasSin;
+            fonduSin = fonduSin * pasCos + fonduCos * pasSin;
+            fonduCos = c;
+        }
+        else
+        {
+            const auto maintenant = static_cast<double> (t);
+            const double angle = enDescente ? (maintenant - temps) * quartDeTour / descente
+                                            : (maintenant - debutMontee) / montee * quartDeTour;
+            const double pas = quartDeTour / (enDescente ? descente : montee);
+            fonduCos = std::cos (angle);
+            fonduSin = std::sin (angle);
+            pasCos = std::cos (pas);
+            pasSin = std::sin (pas);
+            fonduDescente = enDescente;
+        }
+        tFondu = t;
+    };
+    const auto facteur = [&] (double poids)
+    { return etire ? static_cast<float> (poids * g.gain / taux) : static_cast<float> (poids * g.gain); };
+
+    int premier = nb, fin = nb;
+    int k = 0;
+    for (; k < nb; ++k)
+    {
+        const int64_t t = t0 + k;
+        const auto maintenant = static_cast<double> (t);
+        if (temps <= maintenant)
+            break;
+        if (montee <= 0.0 || debutMontee >= maintenant)
+            continue;
+        premier = std::min (premier, k);
+        tourner (t, false);
+        facteurs[k] = facteur (fonduSin * fonduSin);
+    }
+    for (; k < nb; ++k)
+    {
+        const int64_t t = t0 + k;
+        const auto maintenant = static_cast<double> (t);
+        double poids = 1.0;
+        if (descente >= 0.0)
+        {
+            if (maintenant >= temps + descente)
+            {
+                g.actif = false;
+                fin = k;
+                break;
+            }
+            tourner (t, true);
+            poids = fonduCos * fonduCos;
+        }
+        premier = std::min (premier, k);
+        facteurs[k] = facteur (poids);
+    }
+    g.tFondu = tFondu;
+    g.fonduDescente = fonduDescente;
+    g.fonduCos = fonduCos;
+    g.fonduSin = fonduSin;
+    g.pasCos = pasCos;
+    g.pasSin = pasSin;
+
     const float* anneau0 = entrees[0].data();
     const float* anneau1 = stereo ? entrees[1].data() : anneau0;
-    float acc0 = 0.0f, acc1 = 0.0f;
+    float* cumul0 = cumuls[0];
+    float* cumul1 = cumuls[1];
+    const double position = g.position;
     float lus[36];
-
-    for (auto& g : grains)
+    if (!etire)
     {
-        if (!g.actif)
-            continue;
-        const double poids = poidsFenetre(g, tNow);
-        if (poids < 0.0)
-            continue;
-
-        const double x = (maintenant - g.temps) * g.taux + g.position;
-        const int64_t i0 = calcul::plancher(x);
-
-        if (g.taux <= 1.0)
+        // At speed 1 the offset of the taps stays the same for the whole grain: their coefficients are
+        // computed once.
+        alignas (16) float coefs[tapsUnitaires];
+        double decalageCoefs = std::numeric_limits<double>::quiet_NaN();
+        for (k = premier; k < fin; ++k)
         {
-            const int64_t premier = i0 - tapsUnitaires / 2 + 1;
-            const double decalage = static_cast<double>(premier) - x;
-            const auto facteurGrain = static_cast<float>(poids * g.gain);
+            const double x = (static_cast<double> (t0 + k) - temps) * taux + position;
+            const int64_t i0 = calcul::plancher (x);
+            const int64_t debutTaps = i0 - tapsUnitaires / 2 + 1;
+            const double decalage = static_cast<double> (debutTaps) - x;
+            const float f = facteurs[k];
             if (decalage == 1.0 - tapsUnitaires / 2)
             {
                 // On a whole sample the kernel is 1 there and 0 at every other tap.
                 const int64_t i = i0 & masqueAnneau;
-                acc0 += facteurGrain * anneau0[i];
-                acc1 += facteurGrain * anneau1[i];
+                cumul0[k] += f * anneau0[i];
+                if (stereo)
+                    cumul1[k] += f * anneau1[i];
                 continue;
             }
-            if (decalage != g.decalageTaps)
-                calculerTaps(g, decalage);
-            acc0 += facteurGrain *
-                    calcul::produitScalaire16(g.coefsTaps, lireTaps(anneau0, premier, tapsUnitaires, lus));
+            if (decalage != decalageCoefs)
+            {
+                calculerTaps (decalage, coefs);
+                decalageCoefs = decalage;
+            }
+            cumul0[k] +=
+                f * calcul::produitScalaire16 (coefs, lireTaps (anneau0, debutTaps, tapsUnitaires, lus));
             if (stereo)
-                acc1 += facteurGrain * calcul::produitScalaire16(
-                                           g.coefsTaps, lireTaps(anneau1, premier, tapsUnitaires, lus));
-            continue;
+                cumul1[k] +=
+                    f * calcul::produitScalaire16 (coefs, lireTaps (anneau1, debutTaps, tapsUnitaires, lus));
         }
-
-        // Faster than real time: the kernel is stretched by the speed, and so is the tap span.
-        const double etirement = g.taux;
-        const auto demiTaps = static_cast<int64_t>(std::ceil(8.0 * etirement));
-        const int64_t premier = i0 - demiTaps + 1;
-        const auto nbTaps = static_cast<int>(std::min<int64_t>(2 * demiTaps, 36));
-        float coefs[36];
-        for (int k = 0; k < nbTaps; ++k)
-            coefs[k] = valeurNoyau((static_cast<double>(premier + k) - x) / etirement);
-        const auto facteurGrain = static_cast<float>(poids * g.gain / etirement);
-        acc0 +=
-            facteurGrain * calcul::produitScalaire(coefs, lireTaps(anneau0, premier, nbTaps, lus), nbTaps);
-        if (stereo)
-            acc1 += facteurGrain *
-                    calcul::produitScalaire(coefs, lireTaps(anneau1, premier, nbTaps, lus), nbTaps);
+        return;
     }
-    const float acc[2] = {acc0, acc1};
 
-    mixLisse += (cibles.mix - mixLisse) * cibles.kLisse;
-    gainLisse += (cibles.gain - gainLisse) * cibles.kLisse;
-    if (std::abs(mixLisse - cibles.mix) < 1e-6)
-        mixLisse = cibles.mix;
-    if (std::abs(gainLisse - cibles.gain) < cibles.gain * 1e-6)
-        gainLisse = cibles.gain;
-
-    const auto mix = static_cast<float>(mixLisse);
-    const auto gain = static_cast<float>(gainLisse);
-    const int64_t retard = (ecrits - 1 - latence) & masqueAnneau;
-    for (int c = 0; c < nbCanauxTraites; ++c)
+    // Faster than real time: the tap span is stretched as well.
+    const int64_t demiTaps = calcul::plafond (8.0 * taux);
+    const auto nbTaps = static_cast<int> (std::min<int64_t> (2 * demiTaps, 36));
+    float coefs[36];
+    for (k = premier; k < fin; ++k)
     {
-        const float sec = entrees[static_cast<size_t>(c)][static_cast<size_t>(retard)];
-        float sortie = mixLisse == 0.0 ? sec : mixLisse == 1.0 ? acc[c] : sec + (acc[c] - sec) * mix;
-        if (gainLisse != 1.0)
-            sortie *= gain;
-        canaux[c][indice] = sortie;
+        const double x = (static_cast<double> (t0 + k) - temps) * taux + position;
+        const int64_t debutTaps = calcul::plancher (x) - demiTaps + 1;
+        for (int j = 0; j < nbTaps; ++j)
+            coefs[j] = valeurNoyau ((static_cast<double> (debutTaps + j) - x) / taux);
+        const float f = facteurs[k];
+        cumul0[k] += f * calcul::produitScalaire (coefs, lireTaps (anneau0, debutTaps, nbTaps, lus), nbTaps);
+        if (stereo)
+            cumul1[k] +=
+                f * calcul::produitScalaire (coefs, lireTaps (anneau1, debutTaps, nbTaps, lus), nbTaps);
     }
 }
 

@@ -1,0 +1,40 @@
+// One pass of processBlock over the demo phrase, for instruction counts that do not depend on the
+// machine's load. Arguments: channel count (1 or 2, default 1), block size (default 512) and an
+// optional file that receives the output as raw 32-bit floats, channel after channel, to compare the
+// output of two builds. Run as
+//   valgrind --tool=callgrind --toggle-collect='DevodozoDezorazad::processBlock*' corla_passe_unique 1 512
+#include "Banc.h"
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+int main (int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI initialiseur;
+    const int canaux = argc > 1 && std::atoi (argv[1]) == 2 ? 2 : 1;
+    const int tailleBloc = argc > 2 ? std::max (1, std::atoi (argv[2])) : 512;
+
+    DevodozoDezorazad processeur;
+    banc::preparer (processeur, canaux, tailleBloc);
+    const auto voix = banc::voixChantee (canaux);
+    juce::AudioBuffer<float> tampon (canaux, tailleBloc);
+    juce::AudioBuffer<float> sortie (canaux, voix.getNumSamples());
+    banc::chanter (processeur, voix, tampon, tailleBloc, &sortie);
+    std::printf ("%d canal(aux), blocs de %d, %.3f s d'audio\n", canaux, tailleBloc,
+                 voix.getNumSamples() / banc::frequence);
+
+    if (argc > 3)
+    {
+        std::FILE* fichier = std::fopen (argv[3], "wb");
+        if (fichier == nullptr)
+            return 1;
+        for (int c = 0; c < canaux; ++c)
+            std::fwrite (sortie.getReadPointer (c), sizeof (float),
+                         static_cast<size_t> (sortie.getNumSamples()), fichier);
+        std::fclose (fichier);
+    }
+    return 0;
+}
