@@ -18,25 +18,14 @@ int32_t puissanceDeDeuxAuMoins (int64_t n)
     return static_cast<int32_t> (taille);
 }
 
-// Sum of the squares of the n samples of the ring before absolute index `fin`. Four interleaved
-// partial sums: with one running sum, the chain of additions would cost more than the arithmetic.
+// Sum of the squares of the n samples of the ring before absolute index `fin`, over its two contiguous
+// runs.
 double energieAvant (const std::vector<float>& anneau, uint64_t masque, uint64_t fin, int64_t n) noexcept
 {
-    double s[4] = {0.0, 0.0, 0.0, 0.0};
-    int64_t i = 1;
-    for (; i + 3 <= n; i += 4)
-        for (int l = 0; l < 4; ++l)
-        {
-            const double v = anneau[(fin - static_cast<uint64_t> (i + l)) & masque];
-            s[l] += v * v;
-        }
-    double total = (s[0] + s[1]) + (s[2] + s[3]);
-    for (; i <= n; ++i)
-    {
-        const double v = anneau[(fin - static_cast<uint64_t> (i)) & masque];
-        total += v * v;
-    }
-    return total;
+    const uint64_t debut = (fin - static_cast<uint64_t> (n)) & masque;
+    const int64_t avantFin = std::min (n, static_cast<int64_t> (masque + 1 - debut));
+    const auto somme = calcul::noyaux().sommeCarres;
+    return somme (anneau.data() + debut, avantFin) + somme (anneau.data(), n - avantFin);
 }
 
 double medianeDeTrois (double a, double b, double c)
@@ -184,9 +173,7 @@ void Detecteur::calculerNsdf (double& energieFenetre) noexcept
     const float* w = t + retardMax;
     float* d = difference.data() + 1;
 
-    double e0 = 0.0;
-    for (int32_t j = 0; j < fenetre; ++j)
-        e0 += static_cast<double> (w[j]) * w[j];
+    const double e0 = calcul::noyaux().sommeCarres (w, fenetre);
     energieFenetre = e0;
 
     calcul::noyaux().carresFlottants (w, t, fenetre, d, retardMax);

@@ -22,6 +22,16 @@ void correlations (const double* y, int32_t nbI, int32_t decalage, double* produ
     correlationsDecalees<Doubles2> (y, nbI, decalage, produits, energies, nbRetards);
 }
 
+double carres (const float* x, int64_t n) noexcept
+{
+    return sommeCarres<Doubles2> (x, n);
+}
+
+void lectures (const float* coefs, const float* x, const float* facteurs, float* cumul, int32_t n) noexcept
+{
+    lecturesSuccessives<Flottants4> (coefs, x, facteurs, cumul, n);
+}
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 
 // AVX2 without FMA: a fused multiply-add would round differently from the portable build.
@@ -56,19 +66,30 @@ __attribute__ ((target ("avx2"))) void correlationsAvx2 (const double* y, int32_
         correlationsDecalees<Doubles2> (y, nbI, decalage, produits, energies, nbRetards);
 }
 
+__attribute__ ((target ("avx2"))) double carresAvx2 (const float* x, int64_t n) noexcept
+{
+    return sommeCarres<Doubles4> (x, n);
+}
+
+__attribute__ ((target ("avx2"))) void lecturesAvx2 (const float* coefs, const float* x,
+                                                     const float* facteurs, float* cumul, int32_t n) noexcept
+{
+    lecturesSuccessives<Flottants8> (coefs, x, facteurs, cumul, n);
+}
+
 Noyaux choisir() noexcept
 {
     __builtin_cpu_init();
     if (__builtin_cpu_supports ("avx2"))
-        return {carresFlottantsAvx2, carresDoublesAvx2, correlationsAvx2};
-    return {carresFlottants, carresDoubles, correlations};
+        return {carresFlottantsAvx2, carresDoublesAvx2, correlationsAvx2, carresAvx2, lecturesAvx2};
+    return {carresFlottants, carresDoubles, correlations, carres, lectures};
 }
 
 #else
 
 Noyaux choisir() noexcept
 {
-    return {carresFlottants, carresDoubles, correlations};
+    return {carresFlottants, carresDoubles, correlations, carres, lectures};
 }
 
 #endif

@@ -184,6 +184,42 @@ correlationsDecalees (const double* y, int32_t nbI, int32_t decalage, double* pr
     }
 }
 
+// Sum of x[i]^2 for i < n in double precision, as eight partial sums (i mod 8) combined as
+// ((0 + 4) + (2 + 6)) + ((1 + 5) + (3 + 7)), then the last n mod 8 terms in order: the same result with
+// vectors of two or of four doubles.
+template <typename V>
+__attribute__ ((always_inline)) inline double sommeCarres (const float* x, int64_t n) noexcept
+{
+    constexpr int voies = static_cast<int> (sizeof (V) / sizeof (double));
+    static_assert (voies == 2 || voies == 4, "vectors of two or four doubles");
+    typedef float F __attribute__ ((vector_size (sizeof (V) / 2)));
+    constexpr int nbVecteurs = 8 / voies;
+    V s[nbVecteurs] = {};
+    int64_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        for (int q = 0; q < nbVecteurs; ++q)
+        {
+            F f;
+            std::memcpy (&f, x + i + q * voies, sizeof (F));
+            const V v = __builtin_convertvector(f, V);
+            s[q] += v * v;
+        }
+    double total;
+    if constexpr (voies == 4)
+    {
+        const V t = s[0] + s[1];
+        total = (t[0] + t[2]) + (t[1] + t[3]);
+    }
+    else
+    {
+        const V z = (s[0] + s[2]) + (s[1] + s[3]);
+        total = z[0] + z[1];
+    }
+    for (; i < n; ++i)
+        total += static_cast<double> (x[i]) * x[i];
+    return total;
+}
+
 // The lagged sums as called by the detector and the engine, in the build chosen for this processor.
 // Preconditions: the float version needs nbRetards >= 16, the double one nbRetards >= 8, the
 // correlations nbRetards >= 4.
@@ -195,6 +231,9 @@ struct Noyaux
                            int32_t nbRetards) noexcept;
     void (*correlations) (const double* y, int32_t nbI, int32_t decalage, double* produits, double* energies,
                           int32_t nbRetards) noexcept;
+    double (*sommeCarres) (const float* x, int64_t n) noexcept;
+    void (*lecturesSuccessives) (const float* coefs, const float* x, const float* facteurs, float* cumul,
+                                 int32_t n) noexcept;
 };
 
 const Noyaux& noyaux() noexcept;
@@ -230,6 +269,40 @@ inline float produitScalaire16 (const float* a, const float* b) noexcept
         s += ak * bk;
     }
     return (s[0] + s[1]) + (s[2] + s[3]);
+}
+
+// cumul[k] += facteurs[k] x produitScalaire16 (coefs, x + k) for k < n: the 16-tap readings of
+// consecutive output samples at speed 1, whose taps start one input sample further each time. A lane
+// holds one output sample and forms its sum exactly as produitScalaire16 does, so the result does not
+// depend on the vector width.
+template <typename F>
+__attribute__ ((always_inline)) inline void lecturesSuccessives (const float* coefs, const float* x,
+                                                                 const float* facteurs, float* cumul,
+                                                                 int32_t n) noexcept
+{
+    constexpr int32_t voies = static_cast<int32_t> (sizeof (F) / sizeof (float));
+    F c[16];
+    for (int j = 0; j < 16; ++j)
+        c[j] = coefs[j] - F{};
+    int32_t k = 0;
+    for (; k + voies <= n; k += voies)
+    {
+        F s[4] = {};
+        for (int m = 0; m < 16; m += 4)
+            for (int l = 0; l < 4; ++l)
+            {
+                F lu;
+                charger (lu, x + k + m + l);
+                s[l] += c[m + l] * lu;
+            }
+        F f, somme;
+        charger (f, facteurs + k);
+        charger (somme, cumul + k);
+        somme += f * ((s[0] + s[1]) + (s[2] + s[3]));
+        ranger (cumul + k, somme);
+    }
+    for (; k < n; ++k)
+        cumul[k] += facteurs[k] * produitScalaire16 (coefs, x + k);
 }
 
 } // namespace justesse::calcul

@@ -20,48 +20,48 @@ namespace justesse
 namespace
 {
 
-double midiDePeriode(double frequence, double periode)
+double midiDePeriode (double frequence, double periode)
 {
-    return 12.0 * std::log2(std::max(1e-9, frequence / periode) / 440.0) + 69.0;
+    return 12.0 * std::log2 (std::max (1e-9, frequence / periode) / 440.0) + 69.0;
 }
 
-double frequenceDeMidi(double midi)
+double frequenceDeMidi (double midi)
 {
-    return 440.0 * std::exp2((midi - 69.0) / 12.0);
+    return 440.0 * std::exp2 ((midi - 69.0) / 12.0);
 }
 
 // Read speed that moves the formants with a pitch change of `demiTons`, times the formant shift.
-double tauxDeLecture(bool preserver, double demiTons, double fr)
+double tauxDeLecture (bool preserver, double demiTons, double fr)
 {
-    return preserver ? fr : std::clamp(std::exp2(demiTons / 12.0) * fr, 0.5, 2.0);
+    return preserver ? fr : std::clamp (std::exp2 (demiTons / 12.0) * fr, 0.5, 2.0);
 }
 
 // Latest centre from which a grain reading at `taux`, with fade-in `montee` and analysis period
 // `periodeLue` = period / taux, still reads only input already stored when each sample is rendered
 // (the kernel reaches 8 x taux samples ahead).
-double limiteDeLecture(double centre, double taux, double periodeLue, double montee)
+double limiteDeLecture (double centre, double taux, double periodeLue, double montee)
 {
-    return centre - std::max(0.0, taux - 1.0) * periodeLue - std::max(0.0, 1.0 - taux) * montee -
-           10.0 * std::max(taux, 1.0);
+    return centre - std::max (0.0, taux - 1.0) * periodeLue - std::max (0.0, 1.0 - taux) * montee -
+           10.0 * std::max (taux, 1.0);
 }
 
 } // namespace
 
-void Moteur::planifierGrains(int64_t tNow, bool voise) noexcept
+void Moteur::planifierGrains (int64_t tNow, bool voise) noexcept
 {
-    const auto maintenant = static_cast<double>(tNow);
+    const auto maintenant = static_cast<double> (tNow);
     for (int nouveaux = 0; nouveaux < 8 && maintenant >= grains[grainCourant].temps; ++nouveaux)
     {
         Grain& g = grains[grainCourant];
         const double formant = reglagesMoteur.formant;
-        const double fr = formant < -12.0 ? 0.5 : std::exp2(std::min(formant, 12.0) / 12.0);
+        const double fr = formant < -12.0 ? 0.5 : std::exp2 (std::min (formant, 12.0) / 12.0);
         const double tPrev = g.temps;
 
         Grain nouveau;
-        if (!(voise && nbMarques >= 1 && periodeReference >= 2.0 && faireGrainVoise(tPrev, fr, nouveau)))
-            faireGrainNonVoise(tPrev, fr, nouveau);
+        if (!(voise && nbMarques >= 1 && periodeReference >= 2.0 && faireGrainVoise (tPrev, fr, nouveau)))
+            faireGrainNonVoise (tPrev, fr, nouveau);
 
-        g.descente = std::min(g.descenteMax, nouveau.temps - tPrev);
+        g.descente = std::min (g.descenteMax, nouveau.temps - tPrev);
         entreePubliee = g.voise ? g.entree : 0.0f;
         sortiePubliee = g.voise ? g.sortie : 0.0f;
         notePubliee = g.voise ? g.note : 0.0f;
@@ -87,37 +87,37 @@ void Moteur::planifierGrains(int64_t tNow, bool voise) noexcept
     }
 }
 
-bool Moteur::faireGrainVoise(double tPrev, double fr, Grain& nouveau) noexcept
+bool Moteur::faireGrainVoise (double tPrev, double fr, Grain& nouveau) noexcept
 {
     const bool preserver = reglagesMoteur.preserver;
     const double p = periodeReference;
-    const double mIn = midiDePeriode(frequence, p);
+    const double mIn = midiDePeriode (frequence, p);
 
     // Before the trajectory has run, the grain's length is predicted from the last output pitch, so
     // that the read limit of the mark matches the grain that will be made.
     const double zp =
-        verrouille ? derniereSortie : mIn + std::round(static_cast<double>(reglagesMoteur.transpose));
-    const double fp = zp < 16.0 ? 20.601722307054366 : frequenceDeMidi(std::min(zp, 108.0));
-    const double wp = tauxDeLecture(preserver, zp - mIn, fr);
+        verrouille ? derniereSortie : mIn + std::round (static_cast<double> (reglagesMoteur.transpose));
+    const double fp = zp < 16.0 ? 20.601722307054366 : frequenceDeMidi (std::min (zp, 108.0));
+    const double wp = tauxDeLecture (preserver, zp - mIn, fr);
     const double dp = frequence / fp;
     const double ap = p / wp;
     const double tn = tPrev + dp;
-    const double limite = limiteDeLecture(tn, wp, ap, std::min(ap, dp));
+    const double limite = limiteDeLecture (tn, wp, ap, std::min (ap, dp));
 
     double marque = 0.0, b = 0.0;
-    if (!choisirMarque(tn - latence, limite, marque, b))
+    if (!choisirMarque (tn - latence, limite, marque, b))
         return false;
 
-    const double mMarque = midiDePeriode(frequence, b);
-    const double dt = std::max(tPrev - tempsPrecedent, 1.0) / frequence;
-    const double z = corrigerHauteur(mMarque, dt);
+    const double mMarque = midiDePeriode (frequence, b);
+    const double dt = std::max (tPrev - tempsPrecedent, 1.0) / frequence;
+    const double z = corrigerHauteur (mMarque, dt);
 
-    const double r = tauxDeLecture(preserver, z - mMarque, fr);
-    const double dOut = frequence / frequenceDeMidi(z);
+    const double r = tauxDeLecture (preserver, z - mMarque, fr);
+    const double dOut = frequence / frequenceDeMidi (z);
     const double tNew = tPrev + dOut;
     const double a = b / r;
-    const double montee = std::min(a, dOut);
-    const double limite2 = limiteDeLecture(tNew, r, a, montee);
+    const double montee = std::min (a, dOut);
+    const double limite2 = limiteDeLecture (tNew, r, a, montee);
     double position = marque;
     while (position > limite2)
         position -= b;
@@ -128,89 +128,96 @@ bool Moteur::faireGrainVoise(double tPrev, double fr, Grain& nouveau) noexcept
     nouveau.temps = tNew;
     nouveau.position = position;
     nouveau.taux = r;
-    nouveau.gain = std::pow(rapport, dOut > b ? 0.55 : 0.27);
+    nouveau.gain = std::pow (rapport, dOut > b ? 0.55 : 0.27);
     nouveau.montee = montee;
     nouveau.descente = -1.0;
     nouveau.descenteMax = a;
     nouveau.voise = true;
-    nouveau.entree = static_cast<float>(hauteurFiltree);
-    nouveau.sortie = static_cast<float>(z);
-    nouveau.note = (reglagesMoteur.notes & 0xFFF) != 0 ? static_cast<float>(cible) : 0.0f;
+    nouveau.entree = static_cast<float> (hauteurFiltree);
+    nouveau.sortie = static_cast<float> (z);
+    nouveau.note = (reglagesMoteur.notes & 0xFFF) != 0 ? static_cast<float> (cible) : 0.0f;
     return true;
 }
 
 // The mark to replay for the ideal analysis position q, among the marks that can be read in full
 // (<= limite). Returns false when none is close enough.
-bool Moteur::choisirMarque(double q, double limite, double& marque, double& periode) const noexcept
+bool Moteur::choisirMarque (double q, double limite, double& marque, double& periode) const noexcept
 {
     const double p = periodeReference;
-    const auto indice = [this](int32_t age) { return (teteMarques + 63 - age) % 64; }; // age 0 = newest
-    const double derniere = marques[indice(0)];
+    const auto indice = [this] (int32_t age) { return (teteMarques + 63 - age) % 64; }; // age 0 = newest
+    const double derniere = marques[indice (0)];
 
     if (q > derniere + 0.5 * p)
     {
         if (!suiviActif && q > derniere + 1.5 * p)
             return false;
-        auto k = static_cast<int64_t>(std::round((q - derniere) / p));
+        auto k = static_cast<int64_t> (std::round ((q - derniere) / p));
         if (k > 3)
             return false;
-        double extrapolee = derniere + static_cast<double>(k) * p;
+        double extrapolee = derniere + static_cast<double> (k) * p;
         while (k > 0 && extrapolee > limite)
         {
             --k;
-            extrapolee = derniere + static_cast<double>(k) * p;
+            extrapolee = derniere + static_cast<double> (k) * p;
         }
         if (k > 0)
         {
             marque = extrapolee;
-            periode = nbMarques >= 2 ? 0.5 * (periodesMarques[indice(0)] + periodesMarques[indice(1)])
-                                     : periodesMarques[indice(0)];
+            periode = nbMarques >= 2 ? 0.5 * (periodesMarques[indice (0)] + periodesMarques[indice (1)])
+                                     : periodesMarques[indice (0)];
             return true;
         }
     }
 
+    // The distance of the best mark so far stays in a register: reading it back through the chosen
+    // index would chain every step of the walk to the previous one.
     int32_t choisie = -1; // age of the chosen mark
+    double plusProche = 0.0;
     for (int32_t age = nbMarques - 1; age >= 0; --age)
     {
-        const double candidate = marques[indice(age)];
+        const double candidate = marques[indice (age)];
         if (candidate > limite)
             break;
-        if (choisie < 0 || std::abs(candidate - q) < std::abs(marques[indice(choisie)] - q))
+        const double distance = std::abs (candidate - q);
+        if (choisie < 0 || distance < plusProche)
+        {
             choisie = age;
+            plusProche = distance;
+        }
     }
-    if (choisie < 0 || std::abs(marques[indice(choisie)] - q) > 2.0 * p)
+    if (choisie < 0 || plusProche > 2.0 * p)
         return false;
 
-    marque = marques[indice(choisie)];
+    marque = marques[indice (choisie)];
     if (choisie == nbMarques - 1)
-        periode = nbMarques >= 2 ? periodesMarques[indice(choisie - 1)] : p;
+        periode = nbMarques >= 2 ? periodesMarques[indice (choisie - 1)] : p;
     else if (choisie == 0)
-        periode = periodesMarques[indice(0)];
+        periode = periodesMarques[indice (0)];
     else
-        periode = 0.5 * (periodesMarques[indice(choisie)] + periodesMarques[indice(choisie - 1)]);
+        periode = 0.5 * (periodesMarques[indice (choisie)] + periodesMarques[indice (choisie - 1)]);
     if (periode < 2.0)
         periode = p;
     return true;
 }
 
-void Moteur::faireGrainNonVoise(double tPrev, double fr, Grain& nouveau) noexcept
+void Moteur::faireGrainNonVoise (double tPrev, double fr, Grain& nouveau) noexcept
 {
     verrouille = false;
     double pas = 0.005 * frequence;
     double taux = 1.0, base = tPrev, bornefondu = 1e9;
-    if (std::abs(fr - 1.0) < 1e-9)
+    if (std::abs (fr - 1.0) < 1e-9)
     {
         // Whole-sample steps from a whole-sample base keep every reading on the input samples
         // themselves, so unshifted unvoiced sound comes out bit for bit delayed.
-        pas = std::round(pas);
-        base = std::floor(tPrev);
+        pas = std::round (pas);
+        base = std::floor (tPrev);
     }
     else
     {
         // A steady 5 ms grain rate would be heard as a 200 Hz buzz once the grains are resampled.
         graine = graine * 1664525u + 1013904223u;
-        const double u = static_cast<double>(graine >> 8) * (1.0 / 16777216.0);
-        pas = std::round(pas * (0.8 + 0.4 * u));
+        const double u = static_cast<double> (graine >> 8) * (1.0 / 16777216.0);
+        pas = std::round (pas * (0.8 + 0.4 * u));
         taux = fr;
         bornefondu = 1.5 * pas;
     }
@@ -219,7 +226,7 @@ void Moteur::faireGrainNonVoise(double tPrev, double fr, Grain& nouveau) noexcep
     nouveau.position = tNew - latence;
     nouveau.taux = taux;
     nouveau.gain = 1.0;
-    nouveau.montee = std::min(bornefondu, tNew - tPrev);
+    nouveau.montee = std::min (bornefondu, tNew - tPrev);
     nouveau.descente = -1.0;
     nouveau.descenteMax = bornefondu;
     nouveau.voise = false;

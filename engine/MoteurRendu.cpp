@@ -254,24 +254,32 @@ void Moteur::rendreGrain (Grain& g, int64_t t0, int nb, bool stereo) noexcept
     float lus[36];
     if (!etire)
     {
-        // At speed 1 the offset of the taps stays the same for the whole grain: their coefficients are
-        // computed once.
+        // At speed 1 the offset of the taps from the read position stays the same over the grain, so
+        // their coefficients are computed once, and consecutive samples, whose taps start one input
+        // sample further each, are read together.
         alignas (16) float coefs[tapsUnitaires];
         double decalageCoefs = std::numeric_limits<double>::quiet_NaN();
-        for (k = premier; k < fin; ++k)
+        const auto placer = [&] (int kLu, int64_t& debutTaps, double& decalage)
         {
-            const double x = (static_cast<double> (t0 + k) - temps) * taux + position;
-            const int64_t i0 = calcul::plancher (x);
-            const int64_t debutTaps = i0 - tapsUnitaires / 2 + 1;
-            const double decalage = static_cast<double> (debutTaps) - x;
+            const double x = (static_cast<double> (t0 + kLu) - temps) * taux + position;
+            debutTaps = calcul::plancher (x) - tapsUnitaires / 2 + 1;
+            decalage = static_cast<double> (debutTaps) - x;
+        };
+        const auto& lectures = calcul::noyaux().lecturesSuccessives;
+        for (k = premier; k < fin;)
+        {
+            int64_t debutTaps = 0;
+            double decalage = 0.0;
+            placer (k, debutTaps, decalage);
             const float f = facteurs[k];
             if (decalage == 1.0 - tapsUnitaires / 2)
             {
                 // On a whole sample the kernel is 1 there and 0 at every other tap.
-                const int64_t i = i0 & masqueAnneau;
+                const int64_t i = (debutTaps + tapsUnitaires / 2 - 1) & masqueAnneau;
                 cumul0[k] += f * anneau0[i];
                 if (stereo)
                     cumul1[k] += f * anneau1[i];
+                ++k;
                 continue;
             }
             if (decalage != decalageCoefs)
@@ -279,11 +287,34 @@ void Moteur::rendreGrain (Grain& g, int64_t t0, int nb, bool stereo) noexcept
                 calculerTaps (decalage, coefs);
                 decalageCoefs = decalage;
             }
+            // The samples that follow at the same offset, one input sample further each, as long as
+            // their taps end before the end of the ring.
+            const int64_t debut = debutTaps & masqueAnneau;
+            const auto contigus =
+                static_cast<int> (std::min<int64_t> (fin - k, tailleAnneau - tapsUnitaires + 1 - debut));
+            int n = 1;
+            for (; n < contigus; ++n)
+            {
+                int64_t debutSuivant = 0;
+                double decalageSuivant = 0.0;
+                placer (k + n, debutSuivant, decalageSuivant);
+                if (debutSuivant != debutTaps + n || decalageSuivant != decalage)
+                    break;
+            }
+            if (n > 1)
+            {
+                lectures (coefs, anneau0 + debut, facteurs + k, cumul0 + k, n);
+                if (stereo)
+                    lectures (coefs, anneau1 + debut, facteurs + k, cumul1 + k, n);
+                k += n;
+                continue;
+            }
             cumul0[k] +=
                 f * calcul::produitScalaire16 (coefs, lireTaps (anneau0, debutTaps, tapsUnitaires, lus));
             if (stereo)
                 cumul1[k] +=
                     f * calcul::produitScalaire16 (coefs, lireTaps (anneau1, debutTaps, tapsUnitaires, lus));
+            ++k;
         }
         return;
     }
