@@ -88,19 +88,11 @@ void Detecteur::preparer (double f)
     clarte = 0.0f;
 }
 
-bool Detecteur::pousser (float x) noexcept
+bool Detecteur::decimer (float filtre) noexcept
 {
-    plein[ecritsPlein & static_cast<uint64_t> (masquePlein)] = x;
-    const uint64_t ecritsAvant = ++ecritsPlein;
-
-    double v = section2.filtrer (section1.filtrer (x));
-    if (v < 1e-30 && v > -1e-30)
-        v = 0.0;
-
-    if (++phaseDecimation < facteur)
-        return false;
+    const uint64_t ecritsAvant = ecritsPlein;
     phaseDecimation = 0;
-    reduit[static_cast<size_t> (ecritsReduits & masqueReduit)] = static_cast<float> (v);
+    reduit[static_cast<size_t> (ecritsReduits & masqueReduit)] = filtre;
     ++ecritsReduits;
 
     if (++phasePas < pas)

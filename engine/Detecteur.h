@@ -21,12 +21,11 @@ struct Biquad
     double filtrer (double u) noexcept
     {
         const double y = b0 * u + s1;
-        s1 = b1 * u - a1 * y + s2;
-        s2 = b2 * u - a2 * y;
-        if (s1 < 1e-30 && s1 > -1e-30)
-            s1 = 0.0;
-        if (s2 < 1e-30 && s2 > -1e-30)
-            s2 = 0.0;
+        const double e1 = b1 * u - a1 * y + s2;
+        const double e2 = b2 * u - a2 * y;
+        // Stored on every path, the states can stay in registers over a loop.
+        s1 = e1 < 1e-30 && e1 > -1e-30 ? 0.0 : e1;
+        s2 = e2 < 1e-30 && e2 > -1e-30 ? 0.0 : e2;
         return y;
     }
 };
@@ -53,7 +52,25 @@ public:
 
     // Pushes one finite sample; returns true when it completed an analysis frame. The results below
     // keep their values until the next true return.
-    bool pousser (float x) noexcept;
+    bool pousser (float x) noexcept { return pousserFiltre (x, filtrer (x)); }
+
+    // `pousser` in two steps, for a caller that filters a whole block first: the anti-alias filter
+    // of each sample in order, then each sample with its filtered value.
+    float filtrer (float x) noexcept
+    {
+        double v = section2.filtrer (section1.filtrer (x));
+        if (v < 1e-30 && v > -1e-30)
+            v = 0.0;
+        return static_cast<float> (v);
+    }
+    bool pousserFiltre (float x, float filtre) noexcept
+    {
+        plein[ecritsPlein & static_cast<uint64_t> (masquePlein)] = x;
+        ++ecritsPlein;
+        if (++phaseDecimation < facteur)
+            return false;
+        return decimer (filtre);
+    }
 
     // Latest frame: voiced, number of consecutive voiced frames up to it, final period in input
     // samples (0 when unvoiced), confidence 0..1.
@@ -108,6 +125,8 @@ private:
     int32_t nbDernieres = 0;
     float clarte = 0.0f;
 
+    // Stores a decimated sample and runs a frame when one is due.
+    bool decimer (float filtre) noexcept;
     // Steps of one analysis frame, in the order `pousser` runs them.
     void calculerNsdf (double& energieFenetre) noexcept;
     int32_t choisirRetard() const noexcept;

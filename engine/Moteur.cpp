@@ -84,7 +84,6 @@ bool Moteur::traiter (float* const* canaux, int nbCanauxBloc, int nbEchantillons
 
     reglagesMoteur = reglages;
     const Cibles cibles = preparerMorceau();
-    const auto diviseur = static_cast<float> (c);
     const int64_t debutMorceau = ecrits;
     // Samples before `rendus` have their output; the grains change only at a grain boundary, so the
     // samples up to one are rendered together just before it.
@@ -96,26 +95,39 @@ bool Moteur::traiter (float* const* canaux, int nbCanauxBloc, int nbEchantillons
         rendus = fin;
     };
 
+    // The three low-pass recursions (the mono filter and the detector's two sections) first, over the
+    // whole chunk: run together their chains of dependent operations overlap.
+    const float inverse = 1.0f / static_cast<float> (c);
     for (int i = 0; i < nbEchantillons; ++i)
     {
-        const int64_t indice = ecrits & masqueAnneau;
         float somme = 0.0f;
         for (int k = 0; k < c; ++k)
         {
             const float x = std::isfinite (canaux[k][i]) ? canaux[k][i] : 0.0f;
-            entrees[static_cast<size_t> (k)][static_cast<size_t> (indice)] = x;
+            canaux[k][i] = x;
             somme += x;
         }
-        const float x = somme / diviseur;
-
+        // Dividing by 1 or 2 and multiplying by 1 or 1/2 give the same floats.
+        const float x = somme * inverse;
         double y = filtre.filtrer (x);
         if (y < 1e-30 && y > -1e-30)
             y = 0.0;
-        monoFiltre[static_cast<size_t> (indice)] = static_cast<float> (y);
-        mono[static_cast<size_t> (indice)] = x;
+        monoMorceau[i] = x;
+        filtreMorceau[i] = static_cast<float> (y);
+        antiRepliementMorceau[i] = detecteur.filtrer (x);
+    }
+
+    for (int i = 0; i < nbEchantillons; ++i)
+    {
+        const auto indice = static_cast<size_t> (ecrits & masqueAnneau);
+        for (int k = 0; k < c; ++k)
+            entrees[static_cast<size_t> (k)][indice] = canaux[k][i];
+        const float x = monoMorceau[i];
+        monoFiltre[indice] = filtreMorceau[i];
+        mono[indice] = x;
         ++ecrits;
 
-        const bool trameFinie = detecteur.pousser (x);
+        const bool trameFinie = detecteur.pousserFiltre (x, antiRepliementMorceau[i]);
         // Without a new frame the tracker only works while it is running and its search may run.
         if (trameFinie || (suiviActif && ecrits > attenteRecherche))
             suivreMarques (trameFinie);
