@@ -182,7 +182,6 @@ private:
     void rendre (float* const* canaux, int nbCanauxTraites, int debut, int64_t t0, int nb,
                  const Cibles& cibles) noexcept;
     void rendreGrain (Grain& g, int64_t t0, int nb, bool stereo) noexcept;
-    float valeurNoyau (double u) const noexcept;
     void calculerTaps (double decalage, float* coefs) const noexcept;
     const float* lireTaps (const float* anneau, int64_t premier, int nb, float* tampon) const noexcept;
 };

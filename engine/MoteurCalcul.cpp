@@ -32,11 +32,16 @@ void lectures (const float* coefs, const float* x, const float* facteurs, float*
     lecturesSuccessives<Flottants4> (coefs, x, facteurs, cumul, n);
 }
 
+void coefficients (const float* noyau, int64_t premier, double x, double taux, int32_t nb,
+                   float* coefs) noexcept
+{
+    coefficientsEtires<Doubles2> (noyau, premier, x, taux, nb, coefs);
+}
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 
 // AVX2 without FMA: a fused multiply-add would round differently from the portable build.
 using Flottants8 = float __attribute__ ((vector_size (32)));
-using Doubles4 = double __attribute__ ((vector_size (32)));
 
 __attribute__ ((target ("avx2"))) void carresFlottantsAvx2 (const float* a, const float* b, int32_t nbJ,
                                                             float* sommes, int32_t nbRetards) noexcept
@@ -77,19 +82,26 @@ __attribute__ ((target ("avx2"))) void lecturesAvx2 (const float* coefs, const f
     lecturesSuccessives<Flottants8> (coefs, x, facteurs, cumul, n);
 }
 
+__attribute__ ((target ("avx2"))) void coefficientsAvx2 (const float* noyau, int64_t premier, double x,
+                                                         double taux, int32_t nb, float* coefs) noexcept
+{
+    coefficientsEtires<Doubles4> (noyau, premier, x, taux, nb, coefs);
+}
+
 Noyaux choisir() noexcept
 {
     __builtin_cpu_init();
     if (__builtin_cpu_supports ("avx2"))
-        return {carresFlottantsAvx2, carresDoublesAvx2, correlationsAvx2, carresAvx2, lecturesAvx2};
-    return {carresFlottants, carresDoubles, correlations, carres, lectures};
+        return {carresFlottantsAvx2, carresDoublesAvx2, correlationsAvx2,
+                carresAvx2,          lecturesAvx2,      coefficientsAvx2};
+    return {carresFlottants, carresDoubles, correlations, carres, lectures, coefficients};
 }
 
 #else
 
 Noyaux choisir() noexcept
 {
-    return {carresFlottants, carresDoubles, correlations, carres, lectures};
+    return {carresFlottants, carresDoubles, correlations, carres, lectures, coefficients};
 }
 
 #endif

@@ -20,6 +20,20 @@ namespace justesse::calcul
 
 using Flottants4 = float __attribute__ ((vector_size (16)));
 using Doubles2 = double __attribute__ ((vector_size (16)));
+using Doubles4 = double __attribute__ ((vector_size (32)));
+
+// The float and 32-bit integer vectors with as many lanes as the double vector V.
+template <typename V> struct Compagnons;
+template <> struct Compagnons<Doubles2>
+{
+    using Flottants = float __attribute__ ((vector_size (8)));
+    using Entiers = int32_t __attribute__ ((vector_size (8)));
+};
+template <> struct Compagnons<Doubles4>
+{
+    using Flottants = Flottants4;
+    using Entiers = int32_t __attribute__ ((vector_size (16)));
+};
 
 // std::lround (halves away from zero), std::floor and std::ceil of a finite |x| < 2^62, without the
 // library call that a build without SSE4.1 makes for them.
@@ -192,7 +206,7 @@ __attribute__ ((always_inline)) inline double sommeCarres (const float* x, int64
 {
     constexpr int voies = static_cast<int> (sizeof (V) / sizeof (double));
     static_assert (voies == 2 || voies == 4, "vectors of two or four doubles");
-    typedef float F __attribute__ ((vector_size (sizeof (V) / 2)));
+    using F = typename Compagnons<V>::Flottants;
     constexpr int nbVecteurs = 8 / voies;
     V s[nbVecteurs] = {};
     int64_t i = 0;
@@ -220,6 +234,43 @@ __attribute__ ((always_inline)) inline double sommeCarres (const float* x, int64
     return total;
 }
 
+// The kernel coefficients of a reading faster than real time: for k < nb (rounded up to whole vectors,
+// so `coefs` needs room for them), the value of the table `noyau` (512 points per unit, centre at 4096,
+// 0 outside the open range 0 .. 8192 of table positions) at u = (premier + k - x) / taux, linearly
+// interpolated in single precision: the same operations, lane by lane, as one tap at a time.
+template <typename V>
+__attribute__ ((always_inline)) inline void coefficientsEtires (const float* noyau, int64_t premier, double x,
+                                                                double taux, int32_t nb,
+                                                                float* coefs) noexcept
+{
+    constexpr int voies = static_cast<int> (sizeof (V) / sizeof (double));
+    using E = typename Compagnons<V>::Entiers;
+    using F = typename Compagnons<V>::Flottants;
+    V rang;
+    for (int l = 0; l < voies; ++l)
+        rang[l] = l;
+    const auto debut = static_cast<double> (premier);
+    for (int32_t k = 0; k < nb; k += voies)
+    {
+        // premier + k + l is exact in double, as it is in the 64-bit integer the taps are counted in.
+        const V u = ((debut + (rang + k)) - x) / taux;
+        const V j = u * 512.0 + 4096.0;
+        const auto dedans = (j > 0.0) & (j < 8192.0);
+        const V position = dedans ? j : V{};
+        const E i = __builtin_convertvector(position, E);
+        const F f = __builtin_convertvector(position - __builtin_convertvector(i, V), F);
+        F gauche, droite;
+        for (int l = 0; l < voies; ++l)
+        {
+            gauche[l] = noyau[i[l]];
+            droite[l] = noyau[i[l] + 1];
+        }
+        const F c = gauche + (droite - gauche) * f;
+        const F valeur = __builtin_convertvector(dedans, E) ? c : F{};
+        std::memcpy (coefs + k, &valeur, sizeof (F));
+    }
+}
+
 // The lagged sums as called by the detector and the engine, in the build chosen for this processor.
 // Preconditions: the float version needs nbRetards >= 16, the double one nbRetards >= 8, the
 // correlations nbRetards >= 4.
@@ -234,6 +285,8 @@ struct Noyaux
     double (*sommeCarres) (const float* x, int64_t n) noexcept;
     void (*lecturesSuccessives) (const float* coefs, const float* x, const float* facteurs, float* cumul,
                                  int32_t n) noexcept;
+    void (*coefficientsEtires) (const float* noyau, int64_t premier, double x, double taux, int32_t nb,
+                                float* coefs) noexcept;
 };
 
 const Noyaux& noyaux() noexcept;

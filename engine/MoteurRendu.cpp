@@ -63,16 +63,6 @@ void Moteur::construireNoyau()
                 noyau[static_cast<size_t> (r + pointsParEchantillon * k)];
 }
 
-float Moteur::valeurNoyau (double u) const noexcept
-{
-    const double j = u * pointsParEchantillon + centreNoyau;
-    if (!(j > 0.0 && j < tailleNoyau - 2))
-        return 0.0f;
-    const auto i = static_cast<size_t> (j);
-    const auto f = static_cast<float> (j - static_cast<double> (i));
-    return noyau[i] + (noyau[i + 1] - noyau[i]) * f;
-}
-
 Moteur::Cibles Moteur::preparerMorceau() noexcept
 {
     Cibles c;
@@ -259,18 +249,14 @@ void Moteur::rendreGrain (Grain& g, int64_t t0, int nb, bool stereo) noexcept
         // sample further each, are read together.
         alignas (16) float coefs[tapsUnitaires];
         double decalageCoefs = std::numeric_limits<double>::quiet_NaN();
-        const auto placer = [&] (int kLu, int64_t& debutTaps, double& decalage)
-        {
-            const double x = (static_cast<double> (t0 + kLu) - temps) * taux + position;
-            debutTaps = calcul::plancher (x) - tapsUnitaires / 2 + 1;
-            decalage = static_cast<double> (debutTaps) - x;
-        };
+        const auto lire = [&] (int kLu)
+        { return (static_cast<double> (t0 + kLu) - temps) * taux + position; };
         const auto& lectures = calcul::noyaux().lecturesSuccessives;
         for (k = premier; k < fin;)
         {
-            int64_t debutTaps = 0;
-            double decalage = 0.0;
-            placer (k, debutTaps, decalage);
+            const double x = lire (k);
+            const int64_t debutTaps = calcul::plancher (x) - tapsUnitaires / 2 + 1;
+            const double decalage = static_cast<double> (debutTaps) - x;
             const float f = facteurs[k];
             if (decalage == 1.0 - tapsUnitaires / 2)
             {
@@ -293,14 +279,23 @@ void Moteur::rendreGrain (Grain& g, int64_t t0, int nb, bool stereo) noexcept
             const auto contigus =
                 static_cast<int> (std::min<int64_t> (fin - k, tailleAnneau - tapsUnitaires + 1 - debut));
             int n = 1;
-            for (; n < contigus; ++n)
+            if (x >= 2.0 * tailleMorceau)
             {
-                int64_t debutSuivant = 0;
-                double decalageSuivant = 0.0;
-                placer (k + n, debutSuivant, decalageSuivant);
-                if (debutSuivant != debutTaps + n || decalageSuivant != decalage)
-                    break;
+                // Then x and a later position less than a chunk away are within a factor of 2 of each
+                // other, so their difference is exact: it is n exactly when sample k + n reads at the
+                // same offset, n input samples further.
+                while (n < contigus && lire (k + n) - x == n)
+                    ++n;
             }
+            else
+                for (; n < contigus; ++n)
+                {
+                    const double xSuivant = lire (k + n);
+                    const int64_t debutSuivant = calcul::plancher (xSuivant) - tapsUnitaires / 2 + 1;
+                    if (debutSuivant != debutTaps + n ||
+                        static_cast<double> (debutSuivant) - xSuivant != decalage)
+                        break;
+                }
             if (n > 1)
             {
                 lectures (coefs, anneau0 + debut, facteurs + k, cumul0 + k, n);
@@ -322,13 +317,13 @@ void Moteur::rendreGrain (Grain& g, int64_t t0, int nb, bool stereo) noexcept
     // Faster than real time: the tap span is stretched as well.
     const int64_t demiTaps = calcul::plafond (8.0 * taux);
     const auto nbTaps = static_cast<int> (std::min<int64_t> (2 * demiTaps, 36));
+    const auto& coefficients = calcul::noyaux().coefficientsEtires;
     float coefs[36];
     for (k = premier; k < fin; ++k)
     {
         const double x = (static_cast<double> (t0 + k) - temps) * taux + position;
         const int64_t debutTaps = calcul::plancher (x) - demiTaps + 1;
-        for (int j = 0; j < nbTaps; ++j)
-            coefs[j] = valeurNoyau ((static_cast<double> (debutTaps + j) - x) / taux);
+        coefficients (noyau.data(), debutTaps, x, taux, nbTaps, coefs);
         const float f = facteurs[k];
         cumul0[k] += f * calcul::produitScalaire (coefs, lireTaps (anneau0, debutTaps, nbTaps, lus), nbTaps);
         if (stereo)
