@@ -209,17 +209,19 @@ int32_t Detecteur::choisirRetard() const noexcept
     int32_t nbMaxima = 0;
     bool dansLobe = false;
     int32_t meilleur = 0;
+    // The lobe's maximum so far stays in a register rather than being read back through its index.
+    float valeurMeilleure = 0.0f;
     for (int32_t t = tau0; t < retardMax; ++t)
     {
-        if (n[t] > 0.0f)
+        const float valeur = n[t];
+        if (valeur > 0.0f)
         {
-            if (!dansLobe)
+            if (!dansLobe || valeur > valeurMeilleure)
             {
                 dansLobe = true;
                 meilleur = t;
+                valeurMeilleure = valeur;
             }
-            else if (n[t] > n[meilleur])
-                meilleur = t;
         }
         else if (dansLobe)
         {

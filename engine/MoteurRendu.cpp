@@ -157,9 +157,7 @@ void Moteur::rendre (float* const* canaux, int nbCanauxTraites, int debut, int64
 
 // Adds grain g to the sums of samples t0 .. t0 + nb - 1. Its window weight is a squared sine rising over
 // `montee` before the centre and a squared cosine falling over `descente` after it (1 while the next
-// grain is unknown); the samples where it sounds are one run, and the slot frees itself once its
-// fade-out is over. The fade angle turns by a fixed step per sample, so it is kept as a phasor (cos, sin)
-// that each sample rotates instead of evaluating a sine.
+// grain is unknown); the slot frees itself once its fade-out is over.
 void Moteur::rendreGrain (Grain& g, int64_t t0, int nb, bool stereo) noexcept
 {
     constexpr double quartDeTour = M_PI / 2.0;
@@ -168,17 +166,39 @@ void Moteur::rendreGrain (Grain& g, int64_t t0, int nb, bool stereo) noexcept
     // At speeds above 1 the kernel is stretched by the speed; the division keeps its DC gain at 1.
     const bool etire = taux > 1.0;
 
+    // The grain sounds on one run of samples: after the start of its fade-in, when it has one, and from
+    // its centre until its fade-out is over. A whole time t is >= x exactly when t >= ceil (x), and > x
+    // when t >= floor (x) + 1.
+    const auto indice = [t0, nb] (int64_t t)
+    { return static_cast<int> (std::clamp<int64_t> (t - t0, 0, nb)); };
+    const int centre = indice (calcul::plafond (temps));
+    const int premier =
+        montee > 0.0 ? std::min (indice (calcul::plancher (debutMontee) + 1), centre) : centre;
+    const int fin = descente >= 0.0 ? indice (calcul::plafond (temps + descente)) : nb;
+    if (fin < nb)
+        g.actif = false;
+
+    const double gain = g.gain;
+    const auto facteur = [etire, gain, taux] (double poids)
+    { return etire ? static_cast<float> (poids * gain / taux) : static_cast<float> (poids * gain); };
+    // The fade angle turns by a fixed step per sample: a phasor (cos, sin), rotated at each sample,
+    // set from the angle itself where a fade starts or resumes.
     int64_t tFondu = g.tFondu;
     bool fonduDescente = g.fonduDescente;
     double fonduCos = g.fonduCos, fonduSin = g.fonduSin, pasCos = g.pasCos, pasSin = g.pasSin;
-    const auto tourner = [&] (int64_t t, bool enDescente)
+    const auto tourner = [&]()
     {
+        const double c = fonduCos * pasCos - fonduSin * pasSin;
+        fonduSin = fonduSin * pasCos + fonduCos * pasSin;
+        fonduCos = c;
+    };
+    const auto fondre = [&] (int debut, int finFondu, bool enDescente)
+    {
+        if (debut >= finFondu)
+            return;
+        const int64_t t = t0 + debut;
         if (tFondu == t - 1 && fonduDescente == enDescente)
-        {
-            const double c = fonduCos * pasCos - fonduSin * pasSin;
-            fonduSin = fonduSin * pasCos + fonduCos * pasSin;
-            fonduCos = c;
-        }
+            tourner();
         else
         {
             const auto maintenant = static_cast<double> (t);
@@ -191,44 +211,21 @@ void Moteur::rendreGrain (Grain& g, int64_t t0, int nb, bool stereo) noexcept
             pasSin = std::sin (pas);
             fonduDescente = enDescente;
         }
-        tFondu = t;
-    };
-    const auto facteur = [&] (double poids)
-    { return etire ? static_cast<float> (poids * g.gain / taux) : static_cast<float> (poids * g.gain); };
-
-    int premier = nb, fin = nb;
-    int k = 0;
-    for (; k < nb; ++k)
-    {
-        const int64_t t = t0 + k;
-        const auto maintenant = static_cast<double> (t);
-        if (temps <= maintenant)
-            break;
-        if (montee <= 0.0 || debutMontee >= maintenant)
-            continue;
-        premier = std::min (premier, k);
-        tourner (t, false);
-        facteurs[k] = facteur (fonduSin * fonduSin);
-    }
-    for (; k < nb; ++k)
-    {
-        const int64_t t = t0 + k;
-        const auto maintenant = static_cast<double> (t);
-        double poids = 1.0;
-        if (descente >= 0.0)
+        const auto poids = [&] { return facteur (enDescente ? fonduCos * fonduCos : fonduSin * fonduSin); };
+        facteurs[debut] = poids();
+        for (int k = debut + 1; k < finFondu; ++k)
         {
-            if (maintenant >= temps + descente)
-            {
-                g.actif = false;
-                fin = k;
-                break;
-            }
-            tourner (t, true);
-            poids = fonduCos * fonduCos;
+            tourner();
+            facteurs[k] = poids();
         }
-        premier = std::min (premier, k);
-        facteurs[k] = facteur (poids);
-    }
+        tFondu = t0 + finFondu - 1;
+    };
+    fondre (premier, centre, false);
+    if (descente >= 0.0)
+        fondre (centre, fin, true);
+    else
+        for (int k = centre; k < fin; ++k)
+            facteurs[k] = facteur (1.0);
     g.tFondu = tFondu;
     g.fonduDescente = fonduDescente;
     g.fonduCos = fonduCos;
@@ -252,7 +249,7 @@ void Moteur::rendreGrain (Grain& g, int64_t t0, int nb, bool stereo) noexcept
         const auto lire = [&] (int kLu)
         { return (static_cast<double> (t0 + kLu) - temps) * taux + position; };
         const auto& lectures = calcul::noyaux().lecturesSuccessives;
-        for (k = premier; k < fin;)
+        for (int k = premier; k < fin;)
         {
             const double x = lire (k);
             const int64_t debutTaps = calcul::plancher (x) - tapsUnitaires / 2 + 1;
@@ -319,7 +316,7 @@ void Moteur::rendreGrain (Grain& g, int64_t t0, int nb, bool stereo) noexcept
     const auto nbTaps = static_cast<int> (std::min<int64_t> (2 * demiTaps, 36));
     const auto& coefficients = calcul::noyaux().coefficientsEtires;
     float coefs[36];
-    for (k = premier; k < fin; ++k)
+    for (int k = premier; k < fin; ++k)
     {
         const double x = (static_cast<double> (t0 + k) - temps) * taux + position;
         const int64_t debutTaps = calcul::plancher (x) - demiTaps + 1;
