@@ -21,7 +21,9 @@ struct Biquad
     double filtrer (double u) noexcept
     {
         const double y = b0 * u + s1;
-        const double e1 = b1 * u - a1 * y + s2;
+        // b1 u + s2 first: the next state then waits on y for one multiplication and one subtraction,
+        // which shortens the recursion that every sample goes through.
+        const double e1 = (b1 * u + s2) - a1 * y;
         const double e2 = b2 * u - a2 * y;
         // Stored on every path, the states can stay in registers over a loop.
         s1 = e1 < 1e-30 && e1 > -1e-30 ? 0.0 : e1;
