@@ -58,8 +58,8 @@ void Detecteur::preparer (double f)
 
     const double coupure = std::min ({0.45 * f, 0.3 * frequenceReduite, 3000.0});
     const double k = std::tan (M_PI * coupure / f);
-    section1.reglerPasseBas (k, 0.5411961);
-    section2.reglerPasseBas (k, 1.30656296);
+    antiRepliement.section1.reglerPasseBas (k, 0.5411961);
+    antiRepliement.section2.reglerPasseBas (k, 1.30656296);
 
     retardMin = static_cast<int32_t> (std::floor (frequenceReduite / 1000.0));
     if (retardMin < 3)

@@ -32,6 +32,19 @@ struct Biquad
     }
 };
 
+// The detector's anti-alias low-pass: two sections in cascade, an output below 1e-30 in magnitude
+// taken as 0, stored as float.
+struct FiltreAntiRepliement
+{
+    Biquad section1, section2;
+
+    float filtrer (float x) noexcept
+    {
+        const double v = section2.filtrer (section1.filtrer (x));
+        return v < 1e-30 && v > -1e-30 ? 0.0f : static_cast<float> (v);
+    }
+};
+
 // Fundamental-period detector for a monophonic voice, fed one sample at a time.
 //
 // Every 2 ms of input it analyses a window of about 1/70 s with the normalised square-difference
@@ -54,17 +67,12 @@ public:
 
     // Pushes one finite sample; returns true when it completed an analysis frame. The results below
     // keep their values until the next true return.
-    bool pousser (float x) noexcept { return pousserFiltre (x, filtrer (x)); }
+    bool pousser (float x) noexcept { return pousserFiltre (x, antiRepliement.filtrer (x)); }
 
-    // `pousser` in two steps, for a caller that filters a whole block first: the anti-alias filter
-    // of each sample in order, then each sample with its filtered value.
-    float filtrer (float x) noexcept
-    {
-        double v = section2.filtrer (section1.filtrer (x));
-        if (v < 1e-30 && v > -1e-30)
-            v = 0.0;
-        return static_cast<float> (v);
-    }
+    // `pousser` in two steps, for a caller that runs the anti-alias filter itself over a block: it
+    // works on a copy of the filter, whose state can then stay in registers, hands the copy back
+    // before the next `pousser`, and pushes each sample with its filtered value.
+    FiltreAntiRepliement& filtreAntiRepliement() noexcept { return antiRepliement; }
     bool pousserFiltre (float x, float filtre) noexcept
     {
         plein[ecritsPlein & static_cast<uint64_t> (masquePlein)] = x;
@@ -104,8 +112,7 @@ private:
     int32_t pas = 24;
     int32_t masqueReduit = 0;
     int32_t masquePlein = 0;
-    Biquad section1;
-    Biquad section2;
+    FiltreAntiRepliement antiRepliement;
 
     std::vector<float> reduit;
     std::vector<float> plein;

@@ -95,39 +95,29 @@ bool Moteur::traiter (float* const* canaux, int nbCanauxBloc, int nbEchantillons
         rendus = fin;
     };
 
-    // The three low-pass recursions (the mono filter and the detector's two sections) first, over the
-    // whole chunk: run together their chains of dependent operations overlap.
     const float inverse = 1.0f / static_cast<float> (c);
+    // The three low-pass recursions (the mono filter and the detector's two sections) run on copies
+    // whose states stay in registers over the chunk.
+    Biquad passeBas = filtre;
+    FiltreAntiRepliement antiRepliement = detecteur.filtreAntiRepliement();
     for (int i = 0; i < nbEchantillons; ++i)
     {
+        const auto indice = static_cast<size_t> (ecrits & masqueAnneau);
         float somme = 0.0f;
         for (int k = 0; k < c; ++k)
         {
             const float x = std::isfinite (canaux[k][i]) ? canaux[k][i] : 0.0f;
-            canaux[k][i] = x;
+            entrees[static_cast<size_t> (k)][indice] = x;
             somme += x;
         }
         // Dividing by 1 or 2 and multiplying by 1 or 1/2 give the same floats.
         const float x = somme * inverse;
-        double y = filtre.filtrer (x);
-        if (y < 1e-30 && y > -1e-30)
-            y = 0.0;
-        monoMorceau[i] = x;
-        filtreMorceau[i] = static_cast<float> (y);
-        antiRepliementMorceau[i] = detecteur.filtrer (x);
-    }
-
-    for (int i = 0; i < nbEchantillons; ++i)
-    {
-        const auto indice = static_cast<size_t> (ecrits & masqueAnneau);
-        for (int k = 0; k < c; ++k)
-            entrees[static_cast<size_t> (k)][indice] = canaux[k][i];
-        const float x = monoMorceau[i];
-        monoFiltre[indice] = filtreMorceau[i];
+        const double y = passeBas.filtrer (x);
+        monoFiltre[indice] = y < 1e-30 && y > -1e-30 ? 0.0f : static_cast<float> (y);
         mono[indice] = x;
         ++ecrits;
 
-        const bool trameFinie = detecteur.pousserFiltre (x, antiRepliementMorceau[i]);
+        const bool trameFinie = detecteur.pousserFiltre (x, antiRepliement.filtrer (x));
         // Without a new frame the tracker only works while it is running and its search may run.
         if (trameFinie || (suiviActif && ecrits > attenteRecherche))
             suivreMarques (trameFinie);
@@ -144,6 +134,8 @@ bool Moteur::traiter (float* const* canaux, int nbCanauxBloc, int nbEchantillons
         sortie[i] = sortiePubliee;
         note[i] = notePubliee;
     }
+    filtre = passeBas;
+    detecteur.filtreAntiRepliement() = antiRepliement;
     rendreJusqua (ecrits);
     return true;
 }

@@ -145,10 +145,6 @@ private:
     // grain after grain: each grain's fields and fade stay in registers over the stretch. The grain sums
     // of the stretch per channel, and the factors (fade x gain) of the grain being rendered.
     alignas (32) float cumuls[2][tailleMorceau] = {};
-    // The chunk's mono samples, and the same through the mono low-pass and the detector's filter.
-    float monoMorceau[tailleMorceau] = {};
-    float filtreMorceau[tailleMorceau] = {};
-    float antiRepliementMorceau[tailleMorceau] = {};
     alignas (32) float facteurs[tailleMorceau] = {};
     // Largest stretch left unrendered: the input rings must still hold everything the grains read.
     int32_t differeMax = tailleMorceau;
