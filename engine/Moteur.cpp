@@ -24,8 +24,8 @@ void Moteur::preparer (double f, int canaux)
         taille *= 2;
     tailleAnneau = static_cast<int32_t> (taille);
     masqueAnneau = taille - 1;
-    // The grains read at most about 0.1 s behind the sample they render; a quarter of the ring more
-    // leaves room for the stretch not yet rendered at any rate.
+    // The grains read back at most about 0.1 s from the sample they render, less than three quarters of
+    // the ring at any rate: the last quarter holds the samples stored but not rendered yet.
     differeMax = std::min (tailleMorceau, tailleAnneau / 4);
     entrees.resize (static_cast<size_t> (nbCanaux));
     for (auto& anneau : entrees)

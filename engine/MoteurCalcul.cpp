@@ -8,7 +8,10 @@ namespace
 
 void carresFlottants (const float* a, const float* b, int32_t nbJ, float* sommes, int32_t nbRetards) noexcept
 {
-    carresDecales<float, Flottants4, 4> (a, b, nbJ, sommes, nbRetards);
+    if (nbRetards >= 32)
+        carresDecales<float, Flottants4, 8> (a, b, nbJ, sommes, nbRetards);
+    else
+        carresDecales<float, Flottants4, 4> (a, b, nbJ, sommes, nbRetards);
 }
 
 void carresDoubles (const double* a, const double* b, int32_t nbJ, double* sommes, int32_t nbRetards) noexcept

@@ -3,13 +3,14 @@
 // Inner loops of the detector and of the engine, written on the compiler's vector types (GCC and
 // Clang, any target) so that they run several floats or doubles at a time without -ffast-math.
 //
-// The lagged sums keep each lag's running sum in its own vector lane and add the terms in their
-// natural order, so the results are those of the plain scalar loops, bit for bit, whatever the
-// vector width. A block of lags stays in registers for the whole window; the last block is moved
-// back to end on the last lag (it recomputes a few lags to the same values) so that no lane reads
-// past the data. On x86-64 the lagged sums also exist in an AVX2 build, chosen once when the library
-// is loaded if the processor has it. Only the tap sum of the grains (`produitScalaire`) is regrouped,
-// into four interleaved partial sums.
+// Each gives the same result, bit for bit, whatever the vector width. The lagged sums keep each lag's
+// running sum in its own vector lane and add the terms in their natural order, as the plain scalar
+// loops do; a block of lags stays in registers for the whole window, and the last block is moved back
+// to end on the last lag (it recomputes a few lags to the same values) so that no lane reads past the
+// data. The readings of consecutive output samples give each sample a lane, the stretched-kernel
+// coefficients each tap. Only the energy sums (`sommeCarres`) and the tap sums of the grains
+// (`produitScalaire`) are regrouped, into fixed patterns of partial sums. On x86-64 the kernels of
+// `Noyaux` also exist in an AVX2 build, chosen once when the library is loaded if the processor has it.
 
 #include <algorithm>
 #include <cstdint>
@@ -271,8 +272,8 @@ __attribute__ ((always_inline)) inline void coefficientsEtires (const float* noy
     }
 }
 
-// The lagged sums as called by the detector and the engine, in the build chosen for this processor.
-// Preconditions: the float version needs nbRetards >= 16, the double one nbRetards >= 8, the
+// The kernels as called by the detector and the engine, in the build chosen for this processor.
+// Preconditions: the lagged float sums need nbRetards >= 16, the double ones nbRetards >= 8, the
 // correlations nbRetards >= 4.
 struct Noyaux
 {
