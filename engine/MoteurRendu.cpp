@@ -89,8 +89,13 @@ void Moteur::calculerTaps (double decalage, float* coefs) const noexcept
     const auto r = static_cast<size_t> (j);
     const auto f = static_cast<float> (j - static_cast<double> (r));
     const float* ligne = noyauParPhase.data() + r * tapsUnitaires;
-    for (int k = 0; k < tapsUnitaires; ++k)
-        coefs[k] = ligne[k] + (ligne[tapsUnitaires + k] - ligne[k]) * f;
+    for (int k = 0; k < tapsUnitaires; k += 4)
+    {
+        calcul::Flottants4 gauche, droite;
+        calcul::charger (gauche, ligne + k);
+        calcul::charger (droite, ligne + tapsUnitaires + k);
+        calcul::ranger (coefs + k, gauche + (droite - gauche) * f);
+    }
 }
 
 // The `nb` samples of an input ring from absolute index `premier` on: in place when they do not wrap
