@@ -8,8 +8,8 @@ namespace justesse
 
 const char* const NOMS_NOTES[12] = {"C", "C#", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B"};
 
-const char* const NOMS_GAMMES[10] = {"Chromatic",  "Major",      "Minor",            "Harmonic Minor",
-                                     "Dorian",     "Phrygian",   "Mixolydian",       "Pentatonic Major",
+const char* const NOMS_GAMMES[10] = {"Chromatic",        "Major",    "Minor",      "Harmonic Minor",
+                                     "Dorian",           "Phrygian", "Mixolydian", "Pentatonic Major",
                                      "Pentatonic Minor", "Blues"};
 
 int masqueGamme (int tonique, int gamme)
@@ -25,7 +25,8 @@ int notePlusProche (double hauteur, int masque)
     const int b = static_cast<int> (std::floor (hauteur));
     int meilleure = -1;
     double distance = 1e9;
-    // Scanning upwards and replacing only on a strictly smaller distance sends exact halves to the lower note.
+    // Scanning upwards and replacing only on a strictly smaller distance sends exact halves to the lower
+    // note.
     for (int k = b - 12; k <= b + 13; ++k)
     {
         const int classe = ((k % 12) + 12) % 12;

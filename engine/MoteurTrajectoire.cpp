@@ -21,14 +21,14 @@ namespace justesse
 namespace
 {
 
-double medianeDeTrois(const double (&v)[3])
+double medianeDeTrois (const double (&v)[3])
 {
-    return std::max(std::min(v[0], v[1]), std::min(std::max(v[0], v[1]), v[2]));
+    return std::max (std::min (v[0], v[1]), std::min (std::max (v[0], v[1]), v[2]));
 }
 
 } // namespace
 
-double Moteur::corrigerHauteur(double m, double dt) noexcept
+double Moteur::corrigerHauteur (double m, double dt) noexcept
 {
     bool depart = false;
     if (!verrouille)
@@ -45,7 +45,7 @@ double Moteur::corrigerHauteur(double m, double dt) noexcept
         double v = m;
         bool corrigee = false;
         for (const double k : {12.0, -12.0, 19.02, -19.02, 24.0, -24.0})
-            if (std::abs(delta - k) < 1.2 && tempsOctave < 0.15)
+            if (std::abs (delta - k) < 1.2 && tempsOctave < 0.15)
             {
                 v = m - k;
                 tempsOctave += dt;
@@ -56,7 +56,7 @@ double Moteur::corrigerHauteur(double m, double dt) noexcept
             tempsOctave = 0.0;
 
         double poussee = v;
-        if (std::abs(v - p) > 7.0)
+        if (std::abs (v - p) > 7.0)
         {
             tempsSaut += dt;
             poussee = p;
@@ -83,7 +83,7 @@ double Moteur::corrigerHauteur(double m, double dt) noexcept
             }
             else
                 medianes[nbMedianes++] = poussee;
-            hauteurFiltree = nbMedianes == 3 ? medianeDeTrois(medianes) : poussee;
+            hauteurFiltree = nbMedianes == 3 ? medianeDeTrois (medianes) : poussee;
         }
     }
 
@@ -101,7 +101,7 @@ double Moteur::corrigerHauteur(double m, double dt) noexcept
         {
             verrouille = true;
             hauteurChoix = x;
-            cible = notePlusProche(x, masque);
+            cible = notePlusProche (x, masque);
             d = x - cible;
             ecartLisse[0] = ecartLisse[1] = ecartLisse[2] = d;
             tempsOctave = tempsSaut = 0.0;
@@ -112,10 +112,10 @@ double Moteur::corrigerHauteur(double m, double dt) noexcept
         }
         else
         {
-            hauteurChoix += (x - hauteurChoix) * (1.0 - std::exp(-dt / 0.012));
-            const int b = notePlusProche(hauteurChoix, masque);
-            const auto c = static_cast<int>(cible);
-            if (b != c && std::abs(hauteurChoix - c) > std::abs(hauteurChoix - b) + 0.15)
+            hauteurChoix += (x - hauteurChoix) * (1.0 - std::exp (-dt / 0.012));
+            const int b = notePlusProche (hauteurChoix, masque);
+            const auto c = static_cast<int> (cible);
+            if (b != c && std::abs (hauteurChoix - c) > std::abs (hauteurChoix - b) + 0.15)
             {
                 const double saut = b - cible;
                 cible = b;
@@ -130,7 +130,7 @@ double Moteur::corrigerHauteur(double m, double dt) noexcept
                 phase = (tempsSurNote - 0.12) * 4.0;
             }
             d = x - cible;
-            const double k = 1.0 - std::exp(-dt / 0.06);
+            const double k = 1.0 - std::exp (-dt / 0.06);
             ecartLisse[0] += (d - ecartLisse[0]) * k;
             ecartLisse[1] += (ecartLisse[0] - ecartLisse[1]) * k;
             ecartLisse[2] += (ecartLisse[1] - ecartLisse[2]) * k;
@@ -138,19 +138,19 @@ double Moteur::corrigerHauteur(double m, double dt) noexcept
         }
 
         // A third of the retune time makes the glide about 95 % complete after `vitesse` ms.
-        const double tau = std::max(static_cast<double>(reglagesMoteur.vitesse), 0.0) * 0.001 / 3.0;
+        const double tau = std::max (static_cast<double> (reglagesMoteur.vitesse), 0.0) * 0.001 / 3.0;
         const double humanise = reglagesMoteur.humanize < 0.0f
                                     ? 0.0
-                                    : std::min(static_cast<double>(reglagesMoteur.humanize), 100.0) * 0.01;
-        const double constante = tau + 0.8 * humanise * std::clamp(phase, 0.0, 1.0);
-        const double coef = constante <= 1e-6 ? 1.0 : 1.0 - std::exp(-dt / constante);
+                                    : std::min (static_cast<double> (reglagesMoteur.humanize), 100.0) * 0.01;
+        const double constante = tau + 0.8 * humanise * std::clamp (phase, 0.0, 1.0);
+        const double coef = constante <= 1e-6 ? 1.0 : 1.0 - std::exp (-dt / constante);
         const double rapide = d - s;
         suiviLent += (s - suiviLent) * coef;
         suiviRapide += (rapide - suiviRapide) * coef;
 
         const double vibrato = reglagesMoteur.vibrato < -100.0f
                                    ? -1.0
-                                   : std::min(static_cast<double>(reglagesMoteur.vibrato), 100.0) * 0.01;
+                                   : std::min (static_cast<double> (reglagesMoteur.vibrato), 100.0) * 0.01;
         const double w = vibrato < 0.0 ? (rapide - suiviRapide) * (1.0 + vibrato)
                                        : (rapide - suiviRapide) + vibrato * suiviRapide;
         y = cible + (s - suiviLent) + w;
@@ -158,8 +158,8 @@ double Moteur::corrigerHauteur(double m, double dt) noexcept
 
     const double t = reglagesMoteur.transpose < -12.0f
                          ? -12.0
-                         : std::round(std::min(static_cast<double>(reglagesMoteur.transpose), 12.0));
-    derniereSortie = std::clamp(y + t, 16.0, 108.0);
+                         : std::round (std::min (static_cast<double> (reglagesMoteur.transpose), 12.0));
+    derniereSortie = std::clamp (y + t, 16.0, 108.0);
     return derniereSortie;
 }
 

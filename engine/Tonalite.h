@@ -51,13 +51,13 @@ extern const std::array<double, 12> PROFIL_MINEUR;
 
 // Runs a detector over `n` mono samples at `frequence` Hz and accumulates the steady voiced frames.
 // A null buffer, n = 0 or a rate <= 0 gives an all-zero histogram.
-Histogramme histogrammeDe(const float* x, size_t n, double frequence);
+Histogramme histogrammeDe (const float* x, size_t n, double frequence);
 
 // The most likely key of the histogram; `trouvee` is false below 1.5 s of voiced frames. On equal
 // correlations the smaller tonic wins, then major over minor.
-Tonalite tonaliteDe(const Histogramme& h);
+Tonalite tonaliteDe (const Histogramme& h);
 
 // "C Major", "Eb Minor", ...; the tonic is clamped to 0..11.
-std::string nomTonalite(const Tonalite& t);
+std::string nomTonalite (const Tonalite& t);
 
 } // namespace justesse
