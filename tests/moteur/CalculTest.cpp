@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -92,6 +93,66 @@ TEST (Calcul, LaggedCorrelationsMatchThePlainLoop)
                                                         nbRetards);
         EXPECT_EQ (p, produits);
         EXPECT_EQ (e, energies);
+    }
+}
+
+// The engine's other kernels: the build chosen for this processor agrees with the portable one and
+// with the definition written one term at a time.
+TEST (Calcul, EnergyReadingsAndStretchedCoefficientsMatchTheirDefinitions)
+{
+    const auto x = aleatoire<float> (1003, 6u);
+    for (const int64_t n : {0, 7, 8, 9, 64, 1003})
+    {
+        SCOPED_TRACE (n);
+        double partielles[8] = {};
+        int64_t i = 0;
+        for (; i + 8 <= n; i += 8)
+            for (int q = 0; q < 8; ++q)
+                partielles[q] +=
+                    static_cast<double> (x[static_cast<size_t> (i + q)]) * x[static_cast<size_t> (i + q)];
+        double attendu = ((partielles[0] + partielles[4]) + (partielles[2] + partielles[6])) +
+                         ((partielles[1] + partielles[5]) + (partielles[3] + partielles[7]));
+        for (; i < n; ++i)
+            attendu += static_cast<double> (x[static_cast<size_t> (i)]) * x[static_cast<size_t> (i)];
+        EXPECT_EQ (calcul::noyaux().sommeCarres (x.data(), n), attendu);
+        EXPECT_EQ (calcul::sommeCarres<calcul::Doubles2> (x.data(), n), attendu);
+    }
+
+    const auto coefs = aleatoire<float> (16, 7u), facteurs = aleatoire<float> (13, 8u);
+    std::vector<float> attendu (13, 0.25f), choisi (13, 0.25f), portable (13, 0.25f);
+    for (size_t k = 0; k < 13; ++k)
+        attendu[k] += facteurs[k] * calcul::produitScalaire16 (coefs.data(), x.data() + k);
+    calcul::noyaux().lecturesSuccessives (coefs.data(), x.data(), facteurs.data(), choisi.data(), 13);
+    calcul::lecturesSuccessives<calcul::Flottants4> (coefs.data(), x.data(), facteurs.data(), portable.data(),
+                                                     13);
+    EXPECT_EQ (choisi, attendu);
+    EXPECT_EQ (portable, attendu);
+
+    const auto noyau = aleatoire<float> (8194, 9u);
+    for (const double taux : {1.0, 1.37, 2.0})
+    {
+        SCOPED_TRACE (taux);
+        const int64_t premier = 1000;
+        const double position = 1010.3;
+        const int32_t nb = 2 * static_cast<int32_t> (std::ceil (8.0 * taux));
+        std::vector<float> valeurs (static_cast<size_t> (nb));
+        for (int32_t k = 0; k < nb; ++k)
+        {
+            const double j = ((static_cast<double> (premier) + k) - position) / taux * 512.0 + 4096.0;
+            if (j > 0.0 && j < 8192.0)
+            {
+                const auto e = static_cast<size_t> (j);
+                const float f = static_cast<float> (j - static_cast<double> (e));
+                valeurs[static_cast<size_t> (k)] = noyau[e] + (noyau[e + 1] - noyau[e]) * f;
+            }
+        }
+        std::vector<float> c1 (static_cast<size_t> (nb) + 8), c2 (static_cast<size_t> (nb) + 8);
+        calcul::noyaux().coefficientsEtires (noyau.data(), premier, position, taux, nb, c1.data());
+        calcul::coefficientsEtires<calcul::Doubles2> (noyau.data(), premier, position, taux, nb, c2.data());
+        c1.resize (static_cast<size_t> (nb));
+        c2.resize (static_cast<size_t> (nb));
+        EXPECT_EQ (c1, valeurs);
+        EXPECT_EQ (c2, valeurs);
     }
 }
 
