@@ -40,10 +40,15 @@ std::vector<float> monoDe (const juce::AudioBuffer<float>& audio)
     return mono;
 }
 
-justesse::Tonalite tonaliteDe (const juce::AudioBuffer<float>& audio, double frequence)
+justesse::Histogramme histogrammeDe (const juce::AudioBuffer<float>& audio, double frequence)
 {
     const std::vector<float> mono = monoDe (audio);
-    return justesse::tonaliteDe (justesse::histogrammeDe (mono.data(), mono.size(), frequence));
+    return justesse::histogrammeDe (mono.data(), mono.size(), frequence);
+}
+
+justesse::Tonalite tonaliteDe (const juce::AudioBuffer<float>& audio, double frequence)
+{
+    return justesse::tonaliteDe (histogrammeDe (audio, frequence));
 }
 
 brenvik::autoreglage::Resultat resultatDe (const justesse::Tonalite& tonalite)
@@ -88,8 +93,7 @@ brenvik::autoreglage::Resultat mesurerTonalite (const juce::AudioBuffer<float>& 
 
 juce::var mesurerPourMix (const juce::AudioBuffer<float>& audio, double frequence, const juce::var&)
 {
-    const std::vector<float> mono = monoDe (audio);
-    const justesse::Histogramme h = justesse::histogrammeDe (mono.data(), mono.size(), frequence);
+    const justesse::Histogramme h = histogrammeDe (audio, frequence);
     const justesse::Tonalite tonalite = justesse::tonaliteDe (h);
 
     juce::Array<juce::var> histogramme;

@@ -16,7 +16,8 @@ namespace corla
 // beyond the second are ignored.
 std::vector<float> monoDe (const juce::AudioBuffer<float>& audio);
 
-// The key of the captured audio, mixed to one channel.
+// The pitch histogram and the key of the captured audio, mixed to one channel.
+justesse::Histogramme histogrammeDe (const juce::AudioBuffer<float>& audio, double frequence);
 justesse::Tonalite tonaliteDe (const juce::AudioBuffer<float>& audio, double frequence);
 
 // What Auto proposes for a found key: key, scale, the twelve note switches and Retune Speed 50 ms.
