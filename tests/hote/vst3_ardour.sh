@@ -19,11 +19,11 @@ LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -v "$HOME/
 grep -q "Corla" "$travail/scan.log" || { echo "scanner did not find Corla"; cat "$travail/scan.log"; exit 1; }
 
 cd "$travail"
-ardour7-new_session -s 48000 sess corla >/dev/null 2>&1
-SESS_DIR="$travail/sess" SESS_NAME=corla ardour7-lua "$ici/ardour_session.lua" >"$travail/lua.log" 2>&1 \
+timeout 60 ardour7-new_session -s 48000 sess corla >/dev/null 2>&1
+SESS_DIR="$travail/sess" SESS_NAME=corla timeout 120 ardour7-lua "$ici/ardour_session.lua" >"$travail/lua.log" 2>&1 \
     || { cat "$travail/lua.log"; exit 1; }
 grep -q "CORLA_OK" "$travail/lua.log" || { cat "$travail/lua.log"; exit 1; }
-ardour7-export -b float -o "$travail/sortie.wav" "$travail/sess" corla >"$travail/export.log" 2>&1 \
+timeout 120 ardour7-export -b float -o "$travail/sortie.wav" "$travail/sess" corla >"$travail/export.log" 2>&1 \
     || { cat "$travail/export.log"; exit 1; }
 
 entree=$(for f in sess/interchange/*/audiofiles/*.wav; do sox "$f" -n stat 2>&1 | awk '/Maximum amplitude/ {print $3}'; done | sort -g | tail -1)
