@@ -157,7 +157,7 @@ juce::var EcouteChef::etat() const
     if (numeroCopie == 0 || debut <= 0.0)
         return {};
 
-    using brenvik::reseau::objet;
+    using corla::objet;
     const bool attente = enAttente;
     const int etatInterne = autoInterne.etatActuel();
 

@@ -2,6 +2,7 @@
 
 #include "Distribution.h"
 #include "Objet.h"
+#include "Ports.h"
 #include "SansSigpipe.h"
 
 namespace brenvik::reseau
@@ -107,14 +108,14 @@ void Membre::saluer()
         nomPiste = piste;
     }
     derniersParametres = texteJson (liste);
-    envoyer (objet ({{"type", "bonjour"},
-                     {"id", id},
-                     {"plugin", plugin},
-                     {"role", role},
-                     {"version", version},
-                     {"piste", nomPiste},
-                     {"logiciel", logiciel},
-                     {"parametres", liste}}));
+    envoyer (corla::objet ({{"type", "bonjour"},
+                            {"id", id},
+                            {"plugin", plugin},
+                            {"role", role},
+                            {"version", version},
+                            {"piste", nomPiste},
+                            {"logiciel", logiciel},
+                            {"parametres", liste}}));
 }
 
 void Membre::envoyerParametresChanges()
@@ -126,7 +127,7 @@ void Membre::envoyerParametresChanges()
     if (texte == derniersParametres)
         return;
     derniersParametres = std::move (texte);
-    envoyer (objet ({{"type", "parametres"}, {"parametres", liste}}));
+    envoyer (corla::objet ({{"type", "parametres"}, {"parametres", liste}}));
 }
 
 void Membre::envoyer (const juce::var& message)

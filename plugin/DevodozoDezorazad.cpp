@@ -77,7 +77,7 @@ DevodozoDezorazad::DevodozoDezorazad()
     filMesures = std::make_unique<FilMesures> (*this);
     filMesures->startThread (juce::Thread::Priority::low);
     membre.logiciel = juce::PluginHostType().getHostDescription();
-    brenvik::reseau::brancher (membre, parametres);
+    corla::brancher (membre, parametres);
     // Installed before the member thread starts, so no connection callback can see it half-written.
     membre.surMessage = [this] (const juce::var& message)
     {
@@ -140,6 +140,8 @@ void DevodozoDezorazad::changeProgramName (int, const juce::String&) {}
 
 juce::AudioProcessorEditor* DevodozoDezorazad::createEditor()
 {
+    if (fabriqueEditeur)
+        return fabriqueEditeur (*this).release();
     return new juce::GenericAudioProcessorEditor (*this);
 }
 
@@ -246,10 +248,5 @@ void DevodozoDezorazad::updateTrackProperties (const TrackProperties& proprietes
             return;
         membre.piste = proprietes.name;
     }
-    membre.envoyer (brenvik::reseau::objet ({{"type", "piste"}, {"piste", proprietes.name}}));
-}
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new DevodozoDezorazad();
+    membre.envoyer (corla::objet ({{"type", "piste"}, {"piste", proprietes.name}}));
 }

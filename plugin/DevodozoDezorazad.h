@@ -11,6 +11,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -60,6 +61,10 @@ public:
     // Every 50 ms on the message thread: a key or scale change rewrites the note switches, unless the
     // switches themselves changed in the same tick.
     void timerCallback() override;
+
+    // Makes the editor the host shows. Installed by the plug-in's assembly, which is the only place that
+    // knows the editor library; without it the host gets JUCE's generic editor.
+    std::function<std::unique_ptr<juce::AudioProcessorEditor> (DevodozoDezorazad&)> fabriqueEditeur;
 
     juce::AudioProcessorValueTreeState& getParametres() noexcept { return parametres; }
     const Historique& getHistorique() const noexcept { return historique; }

@@ -61,7 +61,7 @@ juce::var DevodozoDezorazad::FilMesures::composer (const Releve& releve, double 
                                                    double debutEcouteMs,
                                                    const std::function<juce::var()>& etatEcoute)
 {
-    using brenvik::reseau::objet;
+    using corla::objet;
     const bool ecouteEnCours = debutEcouteMs > 0.0 && maintenantMs - debutEcouteMs < dureeEcouteMs;
 
     if (maintenantMs - releve.dernierSignalMs < silenceMs && releve.echantillons > 0)

@@ -104,7 +104,7 @@ juce::var mesurerPourMix (const juce::AudioBuffer<float>& audio, double frequenc
     histogramme.add (h.sommeSin);
     histogramme.add (h.dureeVoisee);
 
-    return brenvik::reseau::objet (
+    return corla::objet (
         {{"histogramme", histogramme},
          {"secondes", h.dureeVoisee},
          {"tonalite", tonalite.trouvee ? juce::String (justesse::nomTonalite (tonalite)) : juce::String()},

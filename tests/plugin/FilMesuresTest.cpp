@@ -9,7 +9,7 @@ namespace
 {
 
 using Releve = DevodozoDezorazad::FilMesures::Releve;
-using brenvik::reseau::objet;
+using corla::objet;
 
 juce::String json (const juce::var& v)
 {

@@ -1,7 +1,7 @@
 #include "Chef.h"
 
 #include "Membre.h"
-#include "Objet.h"
+#include "Ports.h"
 #include "SansSigpipe.h"
 
 #include <algorithm>

@@ -14,6 +14,7 @@
 #include "Chef.h"
 #include "Commande.h"
 #include "Objet.h"
+#include "Ports.h"
 
 #include <csignal>
 #include <iostream>
@@ -26,7 +27,7 @@ namespace
 
 using brenvik::chef::Chef;
 using brenvik::chef::Commande;
-using brenvik::reseau::objet;
+using corla::objet;
 
 std::mutex verrouSortie;
 

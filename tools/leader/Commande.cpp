@@ -51,13 +51,12 @@ Commande lireCommande (const juce::String& ligne)
         lireValeur (mots[3], valeur))
     {
         c.texte = juce::JSON::toString (
-            reseau::objet ({{"type", "regler"}, {"parametre", mots[1]}, {mots[2].toRawUTF8(), valeur}}),
-            true);
+            corla::objet ({{"type", "regler"}, {"parametre", mots[1]}, {mots[2].toRawUTF8(), valeur}}), true);
         return c;
     }
     if (mots[0] == "ecoute-chef" && mots.size() == 2 && lireValeur (mots[1], valeur))
     {
-        c.texte = juce::JSON::toString (reseau::objet ({{"type", "ecoute-chef"}, {"n", valeur}}), true);
+        c.texte = juce::JSON::toString (corla::objet ({{"type", "ecoute-chef"}, {"n", valeur}}), true);
         return c;
     }
     c.erreur = "commande illisible : " + reste;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace
 {
 
@@ -15,6 +17,12 @@ struct Format
     juce::String identifiant; // file for VST3, URI for LV2
     juce::String dossier;     // search path that must be loaded first (LV2)
 };
+
+// Test lists and failures name the format, not the bytes of the struct.
+void PrintTo (const Format& f, std::ostream* sortie)
+{
+    *sortie << f.nom;
+}
 
 std::vector<Format> formats()
 {

@@ -1,17 +1,9 @@
-#include "Objet.h"
+#include "Ports.h"
 
 #include <cstdlib>
 
 namespace brenvik::reseau
 {
-
-juce::var objet (std::initializer_list<std::pair<const char*, juce::var>> proprietes)
-{
-    const juce::DynamicObject::Ptr o (new juce::DynamicObject());
-    for (const auto& [nom, valeur] : proprietes)
-        o->setProperty (nom, valeur);
-    return juce::var (o.get());
-}
 
 int premierPort()
 {

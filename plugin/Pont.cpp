@@ -3,7 +3,7 @@
 #include "Objet.h"
 #include "Parametres.h"
 
-namespace brenvik::reseau
+namespace corla
 {
 
 namespace
@@ -34,21 +34,21 @@ juce::var listeDe (juce::AudioProcessor& processeur)
 
 } // namespace
 
-void brancher (Membre& membre, juce::AudioProcessorValueTreeState& parametres)
+void brancher (brenvik::reseau::Membre& membre, juce::AudioProcessorValueTreeState& parametres)
 {
     membre.fournirParametres = [&parametres] { return listeDe (parametres.processor); };
 
     membre.reglerValeur = [&parametres] (const juce::String& id, float valeur)
     {
         if (auto* parametre = parametres.getParameter (id))
-            corla::reglerNormalise (*parametre, juce::jlimit (0.0f, 1.0f, valeur));
+            reglerNormalise (*parametre, juce::jlimit (0.0f, 1.0f, valeur));
     };
 
     membre.reglerBrut = [&parametres] (const juce::String& id, float brut)
     {
         if (auto* parametre = parametres.getParameter (id))
-            corla::reglerBrut (*parametre, brut);
+            reglerBrut (*parametre, brut);
     };
 }
 
-} // namespace brenvik::reseau
+} // namespace corla

@@ -1,19 +1,11 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
-
-#include <initializer_list>
-#include <utility>
-
 namespace brenvik::reseau
 {
 
 // Port on which a leader listens when nothing else is configured; plug-ins try it and the next five.
 inline constexpr int portParDefaut = 47860;
 inline constexpr int nbPorts = 6;
-
-// A network message: a JSON object whose properties keep the order of the list.
-juce::var objet (std::initializer_list<std::pair<const char*, juce::var>> proprietes);
 
 // The leader's base port for this process: "BRENVIK_PORT_ESSAI" when it holds a usable port, else
 // 47860. Read once and kept, so every instance of a process looks in the same place.

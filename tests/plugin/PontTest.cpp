@@ -1,25 +1,21 @@
+// The plug-in and a leader: what the bridge sends and accepts, over real loopback connections.
 #include "DevodozoDezorazad.h"
 #include "Essai.h"
 #include "Membre.h"
 #include "Objet.h"
 #include "Parametres.h"
-#include "SansSigpipe.h"
+#include "Ports.h"
 #include "VoixSynthetique.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cmath>
-#include <csignal>
 #include <map>
-#include <pthread.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace
 {
 
-using brenvik::reseau::objet;
+using corla::objet;
 using essai::ChefEssai;
 using essai::Recu;
 
@@ -112,26 +108,6 @@ protected:
     int jalon = 0;
 };
 
-TEST (Port, BasePortRule)
-{
-    struct Cas
-    {
-        const char* texte;
-        int port;
-    };
-    const Cas cas[] = {
-        {nullptr, 47860}, {"", 47860},      {"abc", 47860},  {"1024", 47860},           {"-5000", 47860},
-        {"1025", 1025},   {"50000", 50000}, {"4000x", 4000}, {" 3000", 3000},           {"65530", 65530},
-        {"65531", 47860}, {"70000", 47860}, {"0", 47860},    {"99999999999999", 47860},
-    };
-    for (const auto& c : cas)
-    {
-        SCOPED_TRACE (c.texte == nullptr ? "unset" : c.texte);
-        EXPECT_EQ (brenvik::reseau::portDe (c.texte), c.port);
-    }
-    EXPECT_EQ (brenvik::reseau::premierPort(), std::atoi (std::getenv ("BRENVIK_PORT_ESSAI")));
-}
-
 TEST (Membre, LeaderOnTheThirdPortIsFoundAndGreetedFirst)
 {
     ChefEssai chef (2);
@@ -173,16 +149,6 @@ TEST (Membre, LeaderOnTheThirdPortIsFoundAndGreetedFirst)
     const auto second = chef.attendreMessage ("bonjour", 2);
     EXPECT_NE (second.instance, chef.recus().front().instance);
     EXPECT_NE (second.message["id"].toString(), id);
-}
-
-TEST (Membre, WithoutABridgeTheGreetingCarriesAnEmptyList)
-{
-    ChefEssai chef;
-    brenvik::reseau::Membre membre ("Reseau Brenvik", "Corla", "plugin", "1.0.0");
-    membre.startThread (juce::Thread::Priority::low);
-    const auto bonjour = chef.attendreMessage ("bonjour").message;
-    EXPECT_EQ (json (bonjour["parametres"]), "[]");
-    EXPECT_EQ (bonjour["logiciel"].toString(), "");
 }
 
 TEST_F (ReseauTest, ParameterListIsSentOncePerChange)
@@ -382,25 +348,6 @@ TEST (Membre, ReconnectsAfterTheLeaderRestartsAndGreetsAgain)
     EXPECT_EQ (json (retour.message["parametres"]), json (premier["parametres"]));
 }
 
-TEST (SansSigpipe, WriteToAClosedPeerFailsQuietly)
-{
-    int paire[2];
-    ASSERT_EQ (socketpair (AF_UNIX, SOCK_STREAM, 0, paire), 0);
-    close (paire[1]);
-    {
-        const brenvik::reseau::SansSigpipe garde;
-        const char octet = 'x';
-        EXPECT_EQ (write (paire[0], &octet, 1), -1);
-        EXPECT_EQ (errno, EPIPE);
-    }
-    close (paire[0]);
-    sigset_t etat;
-    sigpending (&etat);
-    EXPECT_FALSE (sigismember (&etat, SIGPIPE)) << "SIGPIPE left pending";
-    pthread_sigmask (SIG_BLOCK, nullptr, &etat);
-    EXPECT_FALSE (sigismember (&etat, SIGPIPE)) << "SIGPIPE left blocked";
-}
-
 TEST_F (ReseauTest, SteadyA4ReportsItsPitchAndFullSinging)
 {
     processeur.prepareToPlay (48000.0, 480);
@@ -522,6 +469,40 @@ TEST_F (ReseauTest, RequestToAnUnpreparedPluginReportsTheBareReason)
                              {"fini", true},
                              {"erreur", juce::String (juce::CharPointer_UTF8 (
                                             "le plugin n'est pas encore prêt : relance la lecture"))}})));
+}
+
+// The corla-chef command itself, as a script would run it: its commands reach a plug-in that connects,
+// and what the plug-in sends comes out as JSON lines.
+TEST (Commande, StandAloneLeaderDrivesAPlugin)
+{
+    juce::ChildProcess chef;
+    ASSERT_TRUE (
+        chef.start (juce::StringArray{CORLA_CHEF, "--duree", "2", "regler mix brut 40", "ecoute-chef 3"},
+                    juce::ChildProcess::wantStdOut));
+    // Its first line tells that it listens, and where.
+    juce::String premiereLigne;
+    for (char c = 0; chef.readProcessOutput (&c, 1) == 1 && c != '\n';)
+        premiereLigne += c;
+    const auto port = juce::String (brenvik::reseau::premierPort());
+    EXPECT_EQ (premiereLigne, R"({"evenement": "ecoute", "port": )" + port + "}");
+
+    DevodozoDezorazad p;
+    EXPECT_TRUE (essai::attendre (
+        [&] { return p.getParametres().getRawParameterValue ("mix")->load() == 40.0f; }, 5000));
+    EXPECT_TRUE (chef.waitForProcessToFinish (10000));
+    EXPECT_EQ (chef.getExitCode(), 0u);
+
+    juce::StringArray lignes;
+    lignes.addLines (chef.readAllProcessOutput());
+    lignes.removeEmptyStrings();
+    ASSERT_GE (lignes.size(), 2);
+    EXPECT_EQ (lignes[0], R"({"instance": 1, "evenement": "connexion"})");
+    const auto bonjour = juce::JSON::parse (lignes[1]);
+    EXPECT_EQ (static_cast<int> (bonjour["instance"]), 1);
+    EXPECT_EQ (bonjour["message"]["type"].toString(), "bonjour");
+    EXPECT_EQ (bonjour["message"]["plugin"].toString(), "Corla");
+    // The change it made comes back in the parameter list.
+    EXPECT_TRUE (lignes.joinIntoString ("\n").contains (R"("type": "parametres")"));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "Essai.h"
 
-#include "Objet.h"
+#include "Ports.h"
 
 // The Linux message loop's single step, which JUCE's own dispatch loop calls; modal loops, which would
 // expose it, are off in this build.

@@ -15,7 +15,7 @@ namespace
 {
 
 namespace ea = brenvik::autoreglage;
-using brenvik::reseau::objet;
+using corla::objet;
 
 juce::String json (const juce::var& v)
 {
