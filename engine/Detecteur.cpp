@@ -114,25 +114,15 @@ bool Detecteur::decimer (float filtre) noexcept
         energieAvant (plein, static_cast<uint64_t> (masquePlein), ecritsAvant, longueurPleine);
     const double energieReduite = energieFenetre * facteur;
 
-    const int32_t retard = choisirRetard();
+    const int32_t retard = choisirRetard (ecritsAvant);
     double retardAffine = retard;
     double clarteTrame = 0.0;
     bool stable = true;
     if (retard >= 0)
     {
-        const auto n = [this] (int32_t t) { return static_cast<double> (nsdf[static_cast<size_t> (t)]); };
-        clarteTrame = n (retard);
-        if (retard >= 2 && retard < retardMax)
-        {
-            const double a = n (retard - 1), b = n (retard), z = n (retard + 1);
-            const double den = a - 2.0 * b + z;
-            if (den < -1e-12)
-            {
-                const double delta = std::clamp (0.5 * (a - z) / den, -0.5, 0.5);
-                retardAffine = retard + delta;
-                clarteTrame = std::min (b - 0.25 * (a - z) * delta, 1.0);
-            }
-        }
+        const Pic pic = picAffine (retard);
+        retardAffine = pic.retard;
+        clarteTrame = pic.hauteur;
         stable = estStable (retard, ecritsAvant);
     }
     clarte = retard >= 0 ? static_cast<float> (std::max (clarteTrame, 0.0)) : 0.0f;
@@ -185,10 +175,11 @@ void Detecteur::calculerNsdf (double& energieFenetre) noexcept
 }
 
 // Key maxima of the positive lobes after the first zero crossing; the first one within 90 % of the
-// strongest is the period (later ones are its multiples). When the previous frames were voiced, a
+// strongest is the period (later ones are its multiples), unless the full-rate check finds the voice
+// periodic at twice that lag only. Otherwise, when the previous frames were voiced, a
 // ratio near 2, 1/2, 3 or 1/3 to the previous period is taken for an octave error as long as a
 // nearly as strong maximum sits at the previous period. Returns -1 when there is no candidate.
-int32_t Detecteur::choisirRetard() const noexcept
+int32_t Detecteur::choisirRetard (uint64_t ecritsAvant) noexcept
 {
     const float* n = nsdf.data();
     int32_t tau0 = 1;
@@ -235,15 +226,34 @@ int32_t Detecteur::choisirRetard() const noexcept
     if (nbMaxima == 0)
         return -1;
 
-    float plusFort = n[maxima[0]];
-    for (int32_t i = 1; i < nbMaxima; ++i)
-        plusFort = std::max (plusFort, n[maxima[i]]);
-    const float seuil = 0.9f * plusFort;
-    int32_t choisi = maxima[0];
+    // The heights of the peaks between the integer lags: at high pitches a lobe is only a few decimated
+    // samples wide, and its samples alone can make the true period look weaker than its multiples.
+    double hauteurs[64];
+    double plusFort = 0.0;
     for (int32_t i = 0; i < nbMaxima; ++i)
-        if (n[maxima[i]] >= seuil)
+    {
+        hauteurs[i] = picAffine (maxima[i]).hauteur;
+        plusFort = std::max (plusFort, hauteurs[i]);
+    }
+    const double seuil = 0.9 * plusFort;
+    int32_t premier = 0;
+    while (hauteurs[premier] < seuil)
+        ++premier;
+    int32_t choisi = maxima[premier];
+
+    // Twice the chosen lag may be the real period, with a voice whose second harmonic sits on its first
+    // formant: the odd harmonics are then too weak to hold the normalised function at half the period
+    // below 90 % of its peak, frame after frame. Whether they are really there is measured at the full
+    // rate, where the peaks are sharp enough to compare.
+    const double doublee = 2.0 * picAffine (choisi).retard;
+    for (int32_t i = premier + 1; i < nbMaxima; ++i)
+        if (std::abs (maxima[i] - doublee) <= std::max (0.06 * doublee, 1.5))
         {
-            choisi = maxima[i];
+            // Heard odd harmonics outweigh the octave guard: it would hold a note that began an octave up
+            // there for as long as it lasts.
+            if (hauteurs[i] > hauteurs[premier] &&
+                periodeDoublePlusNette (0.5 * doublee * facteur, ecritsAvant))
+                return maxima[i];
             break;
         }
 
@@ -265,6 +275,73 @@ int32_t Detecteur::choisirRetard() const noexcept
         }
     }
     return choisi;
+}
+
+Detecteur::Pic Detecteur::picAffine (int32_t t) const noexcept
+{
+    const auto n = [this] (int32_t k) { return static_cast<double> (nsdf[static_cast<size_t> (k)]); };
+    if (t >= 2 && t < retardMax)
+    {
+        const double a = n (t - 1), b = n (t), z = n (t + 1);
+        const double den = a - 2.0 * b + z;
+        if (den < -1e-12)
+        {
+            const double delta = std::clamp (0.5 * (a - z) / den, -0.5, 0.5);
+            return {t + delta, std::min (b - 0.25 * (a - z) * delta, 1.0)};
+        }
+    }
+    return {static_cast<double> (t), n (t)};
+}
+
+// The normalised correlation of the raw input, at its peaks near `p` and near 2p input samples. For a
+// voice of period 2p the difference of the two is twice the share of the energy carried by the odd
+// harmonics, and what is left below 1 at 2p is only jitter and noise; for a voice of period p the
+// difference is the noise of the estimate. Twice the lag wins when the odd harmonics carry more than 1 %
+// of the energy (-20 dB: they are heard and set the pitch) and the voice is at least four times closer
+// to periodic at 2p than at p (high notes, whose raw correlation is noisy, stay at p).
+bool Detecteur::periodeDoublePlusNette (double p, uint64_t ecritsAvant) noexcept
+{
+    const double p2 = 2.0 * p;
+    const int32_t marge = facteur / 2 + 2;
+    // Two of the longer periods, or what the start of a note offers down to one.
+    const int64_t retards = static_cast<int64_t> (std::ceil (p2)) + marge + 2;
+    const int64_t n = std::min (std::lround (std::max (0.005 * frequence, 2.0 * p2)),
+                                static_cast<int64_t> (ecritsAvant) - retards);
+    const int64_t m = n + retards;
+    constexpr int32_t maxRetards = 64;
+    if (static_cast<double> (n) < p2 || m > static_cast<int64_t> (affinage.size()) ||
+        std::floor (p) - marge - 1 < 1 || 2 * marge + 4 > maxRetards)
+        return false;
+    double* y = affinage.data();
+    calcul::copierAnneau (plein.data(), static_cast<uint64_t> (masquePlein),
+                          ecritsAvant - static_cast<uint64_t> (m), m, y);
+    double e0 = 0.0;
+    for (int64_t i = 0; i < n; ++i)
+        e0 += y[i] * y[i];
+
+    // y[0 .. n) against the same length `retard` samples later, over the lags around `autour` and one
+    // more on each side for the parabola.
+    const auto pic = [&] (double autour)
+    {
+        const auto lo = static_cast<int32_t> (std::floor (autour)) - marge - 1;
+        const int32_t nb = static_cast<int32_t> (std::ceil (autour)) + marge + 1 - lo + 1;
+        double produits[maxRetards], energies[maxRetards];
+        calcul::noyaux().correlations (y, static_cast<int32_t> (n), lo, produits, energies, nb);
+        for (int32_t k = 0; k < nb; ++k)
+        {
+            const double carres = e0 * energies[k];
+            produits[k] = carres > 1e-40 ? produits[k] / std::sqrt (carres) : 0.0;
+        }
+        int32_t g = 1;
+        for (int32_t k = 2; k < nb - 1; ++k)
+            if (produits[k] > produits[g])
+                g = k;
+        const double a = produits[g - 1], b = produits[g], z = produits[g + 1];
+        const double den = a - 2.0 * b + z;
+        return den < -1e-12 ? b - 0.125 * (a - z) * (a - z) / den : b;
+    };
+    const double aDouble = pic (p2), aSimple = pic (p);
+    return aDouble - aSimple > 0.02 && 1.0 - aDouble < 0.25 * (1.0 - aSimple);
 }
 
 // Compares the energy of the latest period (at least 4 ms) with the same length 12 ms earlier: a

@@ -138,7 +138,15 @@ private:
     bool decimer (float filtre) noexcept;
     // Steps of one analysis frame, in the order `pousser` runs them.
     void calculerNsdf (double& energieFenetre) noexcept;
-    int32_t choisirRetard() const noexcept;
+    int32_t choisirRetard (uint64_t ecritsAvant) noexcept;
+    // A key maximum of the normalised function refined by a parabola through its neighbours: the lag
+    // between the integer lags, and the peak's height there.
+    struct Pic
+    {
+        double retard, hauteur;
+    };
+    Pic picAffine (int32_t retard) const noexcept;
+    bool periodeDoublePlusNette (double periodeEntree, uint64_t ecritsAvant) noexcept;
     bool estStable (int32_t retard, uint64_t ecritsAvant) const noexcept;
     double lisser (double periodeBrute) noexcept;
     double affiner (double periodeEstimee, uint64_t ecritsAvant) noexcept;

@@ -122,38 +122,42 @@ TEST (Detecteur, StaysUnvoicedOnNoiseHissFaintSoundAndHum)
         }
 }
 
-// A tone whose second harmonic dominates looks, frame by frame, as periodic at half its period. Sung
-// after a clear note of the same pitch it must keep the note's period (octave guard); heard on its own
-// from the start it is taken at the octave above, which shows that the guard is what holds it.
-TEST (Detecteur, OctaveGuardHoldsTheNoteThroughAWeakFundamental)
+// A tone whose second harmonic dominates. With the fundamental 16 dB below it, the odd harmonics still
+// carry 2.5 % of the energy: the detector hears them and finds the true period from the first frame.
+// At 24 dB below, under 1 %, every frame on its own looks periodic at half the period and a tone heard
+// alone from the start is taken at the octave above; sung right after the clearer note of the same
+// pitch it must keep the note's period (octave guard).
+TEST (Detecteur, WeakFundamentalIsHeardOrHeldByTheOctaveGuard)
 {
     const double frequence = 48000.0, f0 = 200.0;
-    const auto faible = [&] (double secondes)
+    const auto ton = [&] (double secondes, double fondamentale)
     {
         std::vector<float> x (static_cast<size_t> (secondes * frequence));
         for (size_t i = 0; i < x.size(); ++i)
         {
             const double t = static_cast<double> (i) / frequence;
             x[i] = static_cast<float> (0.5 * std::sin (2 * M_PI * 2 * f0 * t) +
-                                       0.08 * std::sin (2 * M_PI * f0 * t));
+                                       fondamentale * std::sin (2 * M_PI * f0 * t));
         }
         return x;
     };
 
     Detecteur seul;
     seul.preparer (frequence);
-    const auto t = analyser (seul, faible (0.4), static_cast<size_t> (0.1 * frequence), frequence / (2 * f0));
+    const auto t =
+        analyser (seul, ton (0.4, 0.03), static_cast<size_t> (0.1 * frequence), frequence / (2 * f0));
     ASSERT_GT (t.voisees, 100);
     EXPECT_LT (t.pireCents, 2.0);
 
-    // The clear note lasts a whole number of periods, so the change of timbre keeps the waveform's
-    // phase and level. The frames whose window straddles the change are not scored.
+    // The first note lasts a whole number of periods, so the change of timbre keeps the waveform's phase.
+    // The frames whose window straddles the change are not scored.
     Detecteur d;
     d.preparer (frequence);
-    const auto clair = analyser (d, essais::sonHarmonique (f0, frequence, 0.2, 2, 0.55),
-                                 static_cast<size_t> (0.1 * frequence), frequence / f0);
-    const auto garde = analyser (d, faible (0.3), static_cast<size_t> (0.03 * frequence), frequence / f0);
+    const auto clair = analyser (d, ton (0.2, 0.08), 0, frequence / f0);
+    const auto garde = analyser (d, ton (0.3, 0.03), static_cast<size_t> (0.03 * frequence), frequence / f0);
+    EXPECT_GT (clair.voisees, 80);
     EXPECT_EQ (clair.voisees, clair.total);
+    EXPECT_LT (clair.pireCents, 2.0);
     EXPECT_GT (garde.voisees, 120);
     EXPECT_EQ (garde.voisees, garde.total);
     EXPECT_LT (garde.pireCents, 2.0);
