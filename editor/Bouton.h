@@ -1,0 +1,41 @@
+#pragma once
+
+#include "RazaduvaRezovu.h"
+
+#include <functional>
+
+// A rotary knob for one continuous parameter, large (RETUNE SPEED) or small. It draws caption, arc,
+// ticks, end labels, body, pointer and value itself; a slider without drawing, covering the body, takes
+// the mouse and is attached to the parameter. Message thread only.
+class RazaduvaRezovu::Bouton final : public juce::Component, public juce::SettableTooltipClient
+{
+public:
+    enum class Couleur
+    {
+        accent = 0,
+        clair = 1
+    };
+
+    // The four texts are UTF-8 C strings; a null one is an empty text.
+    Bouton (juce::AudioProcessorValueTreeState& arbre, const juce::String& id, const char* titre, bool grand,
+            Couleur couleur, std::function<juce::String (double)> texteValeur, const char* gauche,
+            const char* droite, const char* aide);
+    ~Bouton() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    // The tip shows while the mouse is over the slider, which covers the body.
+    void setTooltip (const juce::String& texte) override;
+
+    juce::Slider& getMolette() noexcept { return molette; }
+
+private:
+    juce::Slider molette;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attache;
+    juce::String titre, gauche, droite, aide;
+    bool grand;
+    Couleur couleur;
+    std::function<juce::String (double)> texteValeur;
+
+    JUCE_DECLARE_NON_COPYABLE (Bouton)
+};

@@ -1,0 +1,68 @@
+#include "Palette.h"
+
+#include <cmath>
+
+namespace brenvik::theme
+{
+
+juce::Colour assombri (juce::Colour c, float k, juce::uint8 alpha)
+{
+    const auto composante = [k] (juce::uint8 v) { return static_cast<juce::uint8> (v / (1.0f + k)); };
+    return juce::Colour (composante (c.getRed()), composante (c.getGreen()), composante (c.getBlue()), alpha);
+}
+
+juce::uint8 alphaTextes (float opacite, float f)
+{
+    return static_cast<juce::uint8> (std::nearbyint (255.0f * std::min (1.0f, opacite * f)));
+}
+
+Palette paletteDe (float opaciteTextes)
+{
+    const juce::Colour blanc{0xffffffff};
+    const juce::Colour noir{0xff000000};
+    Palette p;
+    p.fondControle = identite::verre.withAlpha (juce::uint8 (0xcc));
+    p.bordure = blanc.withAlpha (juce::uint8 (0x21));
+    p.contour = blanc.withAlpha (juce::uint8 (0x38));
+    p.textePrincipal = juce::Colour (0xfffff6f0);
+    p.texteSecondaire = juce::Colour (0xffeedcd6);
+    p.texteDiscret = juce::Colour (0xa6fff6f0);
+    p.alerte = juce::Colour (0xfff59e0b);
+    p.panneauHaut = identite::verre.withAlpha (juce::uint8 (0xc7));
+    p.panneauBas = assombri (identite::verre, 0.45f, 0xdb);
+    p.ecranHaut = assombri (identite::verre, 0.35f, 0xd6);
+    p.ecranBas = assombri (identite::verre, 0.8f, 0xe6);
+    p.noteInterdite = identite::accentClair.withAlpha (juce::uint8 (0x1a));
+    p.notePermise = identite::accentClair.withAlpha (juce::uint8 (0x33));
+    p.courbeEntree = juce::Colour (0xffcdbdc8);
+    p.piste = assombri (identite::verre, 0.6f, 0xff);
+    p.toucheBlanche = identite::toucheTeinte;
+    p.toucheNoire = assombri (identite::verre, 0.7f, 0xff);
+    p.contourBlanche = noir.withAlpha (juce::uint8 (0x99));
+    p.contourNoire = noir;
+    p.nomToucheNoire = juce::Colour (0x8cf4efe4);
+    p.toucheSurvolee = blanc.withAlpha (juce::uint8 (0x1f));
+    p.toucheVisee = blanc.withAlpha (juce::uint8 (0xe6));
+    p.accentClair = identite::accentClair;
+    p.accent = identite::accent;
+    p.etiquetteAuto = identite::accentClair;
+    p.degradeClair = identite::accentClair;
+    p.degradeMoyen = identite::accent;
+    p.degradeFonce = identite::accentFonce;
+    p.voyantEteint = identite::toucheTeinte;
+    p.ombreBouton = noir.withAlpha (juce::uint8 (0x73));
+    p.reflet = blanc.withAlpha (juce::uint8 (0x14));
+    p.rainureSombre = noir.withAlpha (juce::uint8 (0x66));
+    p.rainureMoyenne = noir.withAlpha (juce::uint8 (0x52));
+    p.rainureClaire = blanc.withAlpha (juce::uint8 (0x12));
+    p.logoTexte = blanc;
+    p.logoDebut = identite::accentClair;
+    p.logoFin = identite::accentFonce;
+    p.bulleFond = identite::verre;
+    p.opaciteTextes = opaciteTextes;
+    return p;
+}
+
+const Palette UNIQUE = paletteDe (1.0f);
+
+} // namespace brenvik::theme

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "DevodozoDezorazad.h"
+#include "Fond.h"
+#include "Suivi.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+// Corla's window, 1040 × 740. It owns and places every control, keeps them in step with the processor
+// on a 33 ms timer, and paints the background, header, panels and status line under them.
+//
+// Message thread only. It reads the processor's atomics without locks; the only lock it takes is the
+// Auto workflow's, to copy its message. The processor never depends on it: the host may close and
+// reopen it at any time.
+class RazaduvaRezovu final : public juce::AudioProcessorEditor, private juce::Timer
+{
+public:
+    class Bouton;
+    class BoutonAuto;
+    class Choix;
+    class Clavier;
+    class Ecran;
+    class Interrupteur;
+    class Pilule;
+
+    static constexpr int largeur = 1040;
+    static constexpr int hauteur = 740;
+
+    explicit RazaduvaRezovu (DevodozoDezorazad& processeurAffiche);
+    ~RazaduvaRezovu() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    // One refresh: appearance poll, link state, Auto button and message. Public so that a test can tick.
+    void timerCallback() override;
+
+    // Read by the layout tests and the pixel probes.
+    juce::Rectangle<int> getZoneEntete() const noexcept { return zoneEntete; }
+    juce::Rectangle<int> getZoneEcran() const noexcept { return zoneEcran; }
+    juce::Rectangle<int> getZoneNotes() const noexcept { return zoneNotes; }
+    juce::Rectangle<int> getZoneReglages() const noexcept { return zoneReglages; }
+    juce::Rectangle<int> getZoneEtat() const noexcept { return zoneEtat; }
+    brenvik::theme::Suivi& getSuivi() noexcept { return suivi; }
+    brenvik::decor::Fond& getFond() noexcept { return *fond; }
+
+    // The status line without an Auto message; also the latency text it shows ("10,0").
+    juce::String texteLatence() const;
+
+private:
+    void peindrePanneau (juce::Graphics& g, juce::Rectangle<int> p, bool lueur) const;
+    void peindreEtat (juce::Graphics& g) const;
+    void appliquerCouleursBulles();
+    void allumerToutes();
+    // Repaints `zone` clipped to the window; nothing when that is empty.
+    void repeindre (juce::Rectangle<int> zone);
+
+    DevodozoDezorazad& processeur;
+    std::unique_ptr<Ecran> ecran;
+    std::unique_ptr<Bouton> boutonVitesse, boutonHumanize, boutonVibrato, boutonMix, boutonSortie,
+        boutonTranspose, boutonFormant;
+    std::unique_ptr<Clavier> clavier;
+    std::unique_ptr<Choix> choixTonique, choixGamme;
+    std::unique_ptr<Interrupteur> interrupteurPreserver;
+    std::unique_ptr<Pilule> piluleToutes, piluleGamme;
+    std::unique_ptr<BoutonAuto> boutonAuto;
+    juce::String messageAuto;
+    juce::LookAndFeel_V4 lookBulles;
+    juce::TooltipWindow bulles;
+    bool lienVu = false;
+    juce::Rectangle<int> zoneEntete, zoneEcran, zoneNotes, zoneReglages, zoneEtat;
+    brenvik::theme::Suivi suivi;
+    int compteurTicks = 0;
+    std::unique_ptr<brenvik::decor::Fond> fond;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RazaduvaRezovu)
+};

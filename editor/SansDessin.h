@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace brenvik::theme
+{
+
+// For the knobs' sliders: they take the mouse while the knob paints itself.
+class SansDessin final : public juce::LookAndFeel_V4
+{
+public:
+    ~SansDessin() override;
+    void drawRotarySlider (juce::Graphics&, int, int, int, int, float, float, float, juce::Slider&) override;
+};
+
+// The one instance every knob uses.
+SansDessin& sansDessin();
+
+} // namespace brenvik::theme

@@ -1,0 +1,60 @@
+// corla-apercu: the Corla window rendered without a display, to PNG files at 1× and 2×, from a fixed
+// processor state (prepared at 48 kHz, A Minor, a few knobs off their defaults), so that the pictures
+// change only when the window's drawing does.
+//
+//   corla-apercu fenetre.png fenetre@2x.png
+
+#include "DevodozoDezorazad.h"
+#include "Parametres.h"
+#include "RazaduvaRezovu.h"
+
+#include <iostream>
+
+namespace
+{
+
+void regler (juce::AudioProcessorValueTreeState& arbre, const char* id, float brut)
+{
+    corla::reglerBrut (*arbre.getParameter (id), brut);
+}
+
+bool ecrire (const juce::Image& image, const char* chemin)
+{
+    const auto fichier = juce::File::getCurrentWorkingDirectory().getChildFile (chemin);
+    fichier.deleteFile();
+    juce::FileOutputStream flux (fichier);
+    return flux.openedOk() && juce::PNGImageFormat().writeImageToStream (image, flux);
+}
+
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 3)
+    {
+        std::cerr << "usage: corla-apercu <1x.png> <2x.png>\n";
+        return 2;
+    }
+    const juce::ScopedJuceInitialiser_GUI juce;
+    DevodozoDezorazad processeur;
+    processeur.prepareToPlay (48000.0, 512);
+    auto& arbre = processeur.getParametres();
+    regler (arbre, "tonique", 9);
+    regler (arbre, "gamme", 2);
+    processeur.appliquerGamme();
+    regler (arbre, "vitesse", 35);
+    regler (arbre, "humanize", 20);
+    regler (arbre, "vibrato", -30);
+    regler (arbre, "sortie", 1.5f);
+    regler (arbre, "formant", 0.8f);
+
+    RazaduvaRezovu fenetre (processeur);
+    const auto bornes = fenetre.getLocalBounds();
+    if (!ecrire (fenetre.createComponentSnapshot (bornes, true, 1.0f), argv[1]) ||
+        !ecrire (fenetre.createComponentSnapshot (bornes, true, 2.0f), argv[2]))
+    {
+        std::cerr << "corla-apercu: cannot write the pictures\n";
+        return 1;
+    }
+    return 0;
+}
