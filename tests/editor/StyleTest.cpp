@@ -1,0 +1,132 @@
+// The window's shared style: number texts, derived colours, font limits and faces, the appearance
+// follower and the background cache.
+#include "Fond.h"
+#include "Palette.h"
+#include "Suivi.h"
+#include "Typographie.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using namespace brenvik::theme;
+
+TEST (Style, SigneRoundsHalvesAwayFromZeroWithTheMinusSignAndADecimalComma)
+{
+    const juce::String moins = juce::String::fromUTF8 ("\xe2\x88\x92");
+    const struct
+    {
+        double valeur;
+        int decimales;
+        juce::String attendu;
+    } cas[] = {{2.46, 1, "+2,5"},
+               {-3.0, 0, moins + "3"},
+               {0.04, 1, "0,0"},
+               {-0.04, 1, "0,0"},
+               {-0.05, 1, moins + "0,1"},
+               {12.0, 0, "+12"},
+               {0.5, 0, "+1"},
+               {-0.0, 0, "0"},
+               {0.49999999999999994, 0, "0"},
+               {-12.0, 1, moins + "12,0"}};
+    for (const auto& c : cas)
+        EXPECT_EQ (signe (c.valeur, c.decimales), c.attendu) << c.valeur << " with " << c.decimales;
+}
+
+TEST (Style, DerivedPaletteEntriesComeFromTheBrandColours)
+{
+    const struct
+    {
+        juce::Colour obtenue;
+        juce::uint32 attendue;
+    } cas[] = {{UNIQUE.fondControle, 0xcc2a1236}, {UNIQUE.panneauHaut, 0xc72a1236},
+               {UNIQUE.panneauBas, 0xdb1c0c25},   {UNIQUE.ecranHaut, 0xd61f0d28},
+               {UNIQUE.ecranBas, 0xe6170a1e},     {UNIQUE.piste, 0xff1a0b21},
+               {UNIQUE.toucheNoire, 0xff180a1f},  {UNIQUE.noteInterdite, 0x1affc29a},
+               {UNIQUE.bulleFond, 0xff2a1236}};
+    for (const auto& c : cas)
+        EXPECT_EQ (c.obtenue.getARGB(), c.attendue) << std::hex << c.attendue;
+
+    // Halves to even: 127.5 gives 128 (80), 229.5 gives 230 (E6).
+    EXPECT_EQ (alphaTextes (UNIQUE.opaciteTextes, 0.5f), 0x80);
+    EXPECT_EQ (alphaTextes (UNIQUE.opaciteTextes, 0.9f), 0xe6);
+    EXPECT_EQ (alphaTextes (2.0f, 0.9f), 0xff);
+}
+
+TEST (Style, FontsAreTheEmbeddedFacesAndTheMonospacedHeightIsLimited)
+{
+    installerPolices();
+    const struct
+    {
+        juce::Font font;
+        const char* famille;
+        const char* style;
+    } cas[] = {{police (12), "DejaVu Sans", "Book"},
+               {police (12, true), "DejaVu Sans", "Bold"},
+               {chasse (12), "DejaVu Sans Mono", "Book"},
+               {chasse (12, true), "DejaVu Sans Mono", "Bold"}};
+    for (const auto& c : cas)
+    {
+        const auto face = c.font.getTypefacePtr();
+        ASSERT_NE (face, nullptr);
+        EXPECT_EQ (face->getName(), c.famille);
+        EXPECT_EQ (face->getStyle(), c.style);
+    }
+    EXPECT_FLOAT_EQ (chasse (0.05f).getHeight(), 0.1f);
+    EXPECT_FLOAT_EQ (chasse (20000.0f).getHeight(), 10000.0f);
+}
+
+TEST (Style, TheFollowerCallsBackOnlyWhenTheAppearanceChanges)
+{
+    std::vector<bool> appels;
+    Suivi suivi ([&appels] (bool sombre) { appels.push_back (sombre); });
+    const bool depart = suivi.sombre;
+    suivi.changer (depart);
+    EXPECT_TRUE (appels.empty());
+    suivi.changer (!depart);
+    suivi.changer (!depart);
+    ASSERT_EQ (appels.size(), 1u);
+    EXPECT_EQ (appels[0], !depart);
+    EXPECT_EQ (suivi.sombre, !depart);
+}
+
+// Paints the background into an image of the window's size times `echelle`, as a screen of that scale
+// would.
+void peindre (brenvik::decor::Fond& fond, float echelle)
+{
+    juce::Image ecran (juce::Image::ARGB, juce::roundToInt (1040 * echelle), juce::roundToInt (740 * echelle),
+                       true);
+    juce::Graphics g (ecran);
+    g.addTransform (juce::AffineTransform::scale (echelle));
+    fond.dessiner (g, 1040, 740);
+}
+
+TEST (Style, TheBackgroundIsCachedAtDevicePixelSizeAndRebuiltOnlyForNewZones)
+{
+    const char pasUneImage[] = "not a picture";
+    brenvik::decor::Fond fond (pasUneImage, sizeof (pasUneImage));
+    fond.poserZones ({{{16, 56, 1008, 226}, 10}});
+
+    for (const float echelle : {2.0f, 1.0f})
+    {
+        peindre (fond, echelle);
+        const auto cache = fond.cache();
+        EXPECT_EQ (cache.getWidth(), juce::roundToInt (1040 * echelle));
+        EXPECT_EQ (cache.getHeight(), juce::roundToInt (740 * echelle));
+        // An undecodable picture leaves the plain colour, with the shadows on it.
+        const int x = juce::roundToInt (4 * echelle);
+        EXPECT_EQ (cache.getPixelAt (x, x).getARGB(), 0xff1a1a22u);
+        EXPECT_NE (
+            cache.getPixelAt (juce::roundToInt (500 * echelle), juce::roundToInt (290 * echelle)).getARGB(),
+            0xff1a1a22u);
+
+        peindre (fond, echelle);
+        EXPECT_EQ (fond.cache(), cache) << "repainted at the same size: no rebuild";
+        fond.poserZones ({{{16, 290, 1008, 84}, 10}});
+        peindre (fond, echelle);
+        EXPECT_NE (fond.cache(), cache) << "new zones: rebuilt";
+    }
+}
+
+} // namespace
