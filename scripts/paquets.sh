@@ -2,6 +2,7 @@
 # Installs the Debian packages Corla needs. Quick when everything is already there.
 #   scripts/paquets.sh            build packages
 #   scripts/paquets.sh --tests    also the real hosts and tools the test suite drives
+#   scripts/paquets.sh --captures also what scripts/capture.sh needs for a screenshot of the Standalone
 set -eu
 
 paquets="cmake g++ make pkg-config ccache
@@ -10,6 +11,9 @@ libflac-dev libjack-jackd2-dev lv2-dev
 googletest libgtest-dev libbenchmark-dev fonts-dejavu-core"
 if [ "${1:-}" = "--tests" ]; then
     paquets="$paquets lilv-utils sordi jalv jackd2 jack-tools sox ardour xvfb xauth clang clang-format libclang-rt-14-dev valgrind git"
+fi
+if [ "${1:-}" = "--captures" ]; then
+    paquets="$paquets xvfb xauth imagemagick"
 fi
 
 manquants=""
