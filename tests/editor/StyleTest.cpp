@@ -1,6 +1,7 @@
 // The window's shared style: number texts, derived colours, font limits and faces, the appearance
 // follower and the background cache.
 #include "Fond.h"
+#include "Logo.h"
 #include "Palette.h"
 #include "Suivi.h"
 #include "Typographie.h"
@@ -89,6 +90,44 @@ TEST (Style, TheFollowerCallsBackOnlyWhenTheAppearanceChanges)
     ASSERT_EQ (appels.size(), 1u);
     EXPECT_EQ (appels[0], !depart);
     EXPECT_EQ (suivi.sombre, !depart);
+}
+
+TEST (Style, LogoIconAndWordmarkKeepTheirProportions)
+{
+    // At capital height 15 the icon is 91 × 0.28125 = 25.6 px wide, the wordmark starts 0.35 × 15 =
+    // 5.25 px after it and its capitals span 15 px centred on the level line. Drawn 4× larger to measure.
+    constexpr float zoom = 4.0f;
+    juce::Image image (juce::Image::ARGB, 400, 120, true);
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (zoom));
+        justesse::dessinerLogo (g, {0, 15}, 15, juce::Colours::white, 1, juce::Colours::red,
+                                juce::Colours::blue);
+    }
+    std::vector<int> colonnes;
+    int haut = image.getHeight(), bas = 0;
+    for (int x = 0; x < image.getWidth(); ++x)
+        for (int y = 0; y < image.getHeight(); ++y)
+            if (image.getPixelAt (x, y).getAlpha() > 128)
+            {
+                if (colonnes.empty() || colonnes.back() != x)
+                    colonnes.push_back (x);
+                // The wordmark's capital C: the first letter right of the icon (the bars are 4 px apart).
+                if (x > 120 && x < 185)
+                {
+                    haut = std::min (haut, y);
+                    bas = std::max (bas, y);
+                }
+            }
+    ASSERT_FALSE (colonnes.empty());
+    EXPECT_EQ (colonnes.front(), 0);
+    const auto trou =
+        std::adjacent_find (colonnes.begin(), colonnes.end(), [] (int a, int b) { return b > a + 8; });
+    ASSERT_NE (trou, colonnes.end());
+    EXPECT_NEAR (*trou + 1, 25.6f * zoom, 1.5f) << "icon width";
+    EXPECT_NEAR (*(trou + 1), (25.6f + 5.25f) * zoom, 1.5f) << "gap before the wordmark";
+    EXPECT_NEAR (haut, (15 - 7.5f) * zoom, 1.5f);
+    EXPECT_NEAR (bas + 1, (15 + 7.5f) * zoom, 1.5f);
 }
 
 // Paints the background into an image of the window's size times `echelle`, as a screen of that scale
