@@ -26,9 +26,10 @@ int largeurTexte (const juce::Font& font, const juce::String& texte)
 juce::String RazaduvaRezovu::texteLatence() const
 {
     // The processor's reported latency, not the engine's delay: that one is written by prepareToPlay on
-    // another thread.
+    // another thread. Until the host prepares the plug-in there is no latency yet: show the one it will have.
     const double frequence = processeur.getSampleRate();
-    const double ms = frequence > 0 ? processeur.getLatencySamples() * 1000.0 / frequence : 10.0;
+    const int latence = processeur.getLatencySamples();
+    const double ms = frequence > 0 && latence > 0 ? latence * 1000.0 / frequence : 10.0;
     return juce::String (ms, 1).replaceCharacter ('.', ',');
 }
 

@@ -172,6 +172,11 @@ RazaduvaRezovu::RazaduvaRezovu (DevodozoDezorazad& processeurAffiche)
     startTimer (33);
 }
 
+std::unique_ptr<juce::AudioProcessorEditor> RazaduvaRezovu::ouvrir (DevodozoDezorazad& processeurAffiche)
+{
+    return std::make_unique<RazaduvaRezovu> (processeurAffiche);
+}
+
 RazaduvaRezovu::~RazaduvaRezovu()
 {
     stopTimer();

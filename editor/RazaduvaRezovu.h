@@ -31,6 +31,9 @@ public:
     explicit RazaduvaRezovu (DevodozoDezorazad& processeurAffiche);
     ~RazaduvaRezovu() override;
 
+    // The processor's editor factory (DevodozoDezorazad::fabriqueEditeur), as the plug-in installs it.
+    static std::unique_ptr<juce::AudioProcessorEditor> ouvrir (DevodozoDezorazad& processeurAffiche);
+
     void paint (juce::Graphics& g) override;
     void resized() override;
 

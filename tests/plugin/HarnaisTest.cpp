@@ -4,6 +4,7 @@
 
 #include "DevodozoDezorazad.h"
 #include "PhraseDemo.h"
+#include "RazaduvaRezovu.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +111,18 @@ TEST (Harnais, ParametersMovedFromAnotherThreadWhileAudioRuns)
         if (tour % 50 == 0)
             p.timerCallback();
         if (tour % 1000 == 0)
-            std::unique_ptr<juce::AudioProcessorEditor> (p.createEditorIfNeeded()).reset();
+        {
+            // The window as the plug-in installs it: opened, ticked and painted while audio runs.
+            p.fabriqueEditeur = RazaduvaRezovu::ouvrir;
+            std::unique_ptr<juce::AudioProcessorEditor> editeur (p.createEditorIfNeeded());
+            auto* fenetre = dynamic_cast<RazaduvaRezovu*> (editeur.get());
+            EXPECT_NE (fenetre, nullptr);
+            if (fenetre != nullptr)
+            {
+                fenetre->timerCallback();
+                fenetre->createComponentSnapshot (fenetre->getLocalBounds());
+            }
+        }
     }
     fini = true;
     audio.join();

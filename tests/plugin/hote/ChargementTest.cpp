@@ -1,5 +1,5 @@
 // Loads the built VST3 and LV2 binaries the way a host does, through JUCE's own plug-in hosting, and
-// checks what a host sees from outside: parameters, latency, state and the delay of the audio.
+// checks what a host sees from outside: parameters, latency, state, the delay of the audio and the window.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -126,6 +126,24 @@ TEST_P (Chargement, HostSeesParametersLatencyStateAndDelay)
     EXPECT_EQ (plugin->getLatencySamples(), 480);
     EXPECT_EQ (position - 100, 480);
     plugin->releaseResources();
+}
+
+TEST_P (Chargement, HostOpensTheCorlaWindow)
+{
+    const auto& f = GetParam();
+    if (juce::String (f.nom) == "LV2")
+        GTEST_SKIP()
+            << "JUCE's LV2 host embeds the plug-in's X11 window into one of its own: it needs a display";
+    auto format = f.creer();
+    auto plugin = charger (f, *format, 48000.0);
+    ASSERT_NE (plugin, nullptr) << "could not load " << f.identifiant;
+    ASSERT_TRUE (plugin->hasEditor());
+    // The host's frame around the plug-in's own view takes the view's size: JUCE's generic editor
+    // would be another size.
+    const std::unique_ptr<juce::AudioProcessorEditor> editeur (plugin->createEditorIfNeeded());
+    ASSERT_NE (editeur, nullptr);
+    EXPECT_EQ (editeur->getWidth(), 1040);
+    EXPECT_EQ (editeur->getHeight(), 740);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, Chargement, testing::ValuesIn (formats()),
