@@ -1,19 +1,55 @@
 #!/bin/sh
 # Opens the built Standalone on a virtual X screen of 1280 × 1024 and saves a screenshot of the whole
-# screen (default: docs/standalone.png). Settings go to a scratch home, not yours.
+# screen. Settings go to a scratch home, not yours.
+#   scripts/capture.sh [picture.png]         the window as it opens (default docs/standalone.png)
+#   scripts/capture.sh --auto [picture.png]  the demo voice played through a headless JACK server, one
+#                                            click on Auto, the screen once Auto has answered
+#                                            (default docs/standalone-auto.png)
 set -eu
 cd "$(dirname "$0")/.."
 scripts/paquets.sh --captures
-sortie="${1:-docs/standalone.png}"
+auto=""
+if [ "${1:-}" = "--auto" ]; then
+    auto=1
+    shift
+fi
+sortie="${1:-docs/standalone${auto:+-auto}.png}"
 appli="$PWD/build/plugin/Corla_artefacts/Release/Standalone/Corla"
 [ -x "$appli" ] || scripts/construire.sh --target Corla_Standalone
 mkdir -p "$(dirname "$sortie")"
+sortie="$(realpath "$(dirname "$sortie")")/$(basename "$sortie")"
 maison="$(mktemp -d)"
-trap 'rm -rf "$maison"' EXIT
+trap 'pkill -P $$ 2>/dev/null; wait; rm -rf "$maison"' EXIT
+
+if [ -z "$auto" ]; then
+    HOME="$maison" xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" sh -c '
+        "$1" & app=$!
+        # The window maps in well under a second; give its first paint time too.
+        sleep 3
+        import -window root "$2"
+        kill $app' capture "$appli" "$sortie"
+    echo "$sortie"
+    exit 0
+fi
+
+# Auto must hear the input: the Standalone mutes it unless told otherwise.
+mkdir -p "$maison/.config"
+printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="shouldMuteInput" val="0"/>\n</PROPERTIES>\n' \
+    >"$maison/.config/Corla.settings"
+export JACK_DEFAULT_SERVER="corla-capture" JACK_NO_AUDIO_RESERVATION=1
+jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$maison/jackd.log" 2>&1 &
+sleep 1
 HOME="$maison" xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" sh -c '
     "$1" & app=$!
-    # The window maps in well under a second; give its first paint time too.
-    sleep 3
+    for i in $(seq 50); do jack_lsp 2>/dev/null | grep -q "^Corla:in_1" && break; sleep 0.1; done
+    sleep 2
+    # The Auto button is 926, 30 inside the window, whose content starts under a 27-pixel title bar.
+    eval "$(xdotool search --name "^Corla\$" getwindowgeometry --shell | head -n 4)"
+    JACK_PLAY_CONNECT_TO="Corla:in_%d" jack-play "$3" >/dev/null 2>&1 &
+    sleep 0.7
+    xdotool mousemove $((X + 926)) $((Y + 57)) click 1
+    # Six seconds of listening, then the key search.
+    sleep 10
     import -window root "$2"
-    kill $app' capture "$appli" "$PWD/$sortie"
+    kill $app' capture "$appli" "$sortie" "$PWD/demo/voix-demo.wav"
 echo "$sortie"

@@ -13,7 +13,7 @@ if [ "${1:-}" = "--tests" ]; then
     paquets="$paquets lilv-utils sordi jalv jackd2 jack-tools sox ardour xvfb xauth clang clang-format libclang-rt-14-dev valgrind git"
 fi
 if [ "${1:-}" = "--captures" ]; then
-    paquets="$paquets xvfb xauth imagemagick"
+    paquets="$paquets xvfb xauth imagemagick xdotool jackd2 jack-tools"
 fi
 
 manquants=""
