@@ -138,7 +138,7 @@ TEST_F (Fenetre, TheKnobPassesItsTooltipToItsSliderAndLeavesClicksOutsideItToThe
     EXPECT_EQ (editeur->getComponentAt (vitesse.getCentreX(), vitesse.getY() + 104), &b.getMolette());
 }
 
-TEST_F (Fenetre, AutoButtonClickedInsideStartsListeningAndShowsItsState)
+TEST_F (Fenetre, AutoButtonClickedInsideStartsListeningAndShowsItsStateAlsoInAReopenedWindow)
 {
     auto& bouton = boutonAuto();
     EXPECT_EQ (bouton.getTexte(), "AUTO");
@@ -160,7 +160,11 @@ TEST_F (Fenetre, AutoButtonClickedInsideStartsListeningAndShowsItsState)
     editeur->timerCallback();
     EXPECT_EQ (bouton.getTexte(), juce::String::fromUTF8 ("ÉCOUTE… 3 s"));
 
-    bouton.mouseUp (evenement (bouton, {100, 16}));
+    // The host closes and reopens the window: the new button shows the run at once, before any tick.
+    editeur = std::make_unique<RazaduvaRezovu> (processeur);
+    EXPECT_EQ (boutonAuto().getTexte(), juce::String::fromUTF8 ("ÉCOUTE… 3 s"));
+
+    boutonAuto().mouseUp (evenement (boutonAuto(), {100, 16}));
     EXPECT_NE (processeur.getAutoReglage().etatActuel(), ea::ecoute);
 }
 
