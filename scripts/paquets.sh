@@ -5,7 +5,7 @@
 #   scripts/paquets.sh --captures also what scripts/capture.sh needs for a screenshot of the Standalone
 set -eu
 
-paquets="cmake g++ make pkg-config ccache
+paquets="cmake g++ make pkg-config ccache dpkg-dev
 juce-modules-source juce-modules-source-data juce-tools
 libflac-dev libjack-jackd2-dev lv2-dev
 googletest libgtest-dev libbenchmark-dev fonts-dejavu-core"

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -501,8 +502,14 @@ TEST (Commande, StandAloneLeaderDrivesAPlugin)
     EXPECT_EQ (static_cast<int> (bonjour["instance"]), 1);
     EXPECT_EQ (bonjour["message"]["type"].toString(), "bonjour");
     EXPECT_EQ (bonjour["message"]["plugin"].toString(), "Corla");
-    // The change it made comes back in the parameter list.
-    EXPECT_TRUE (lignes.joinIntoString ("\n").contains (R"("type": "parametres")"));
+    // The change it made comes back in a parameter list: a later "parametres", or the greeting itself when
+    // the change arrived before the plug-in greeted.
+    const auto mixA40 = [] (const juce::String& ligne)
+    {
+        const auto parametres = juce::JSON::parse (ligne)["message"]["parametres"];
+        return static_cast<double> (entreeDe (parametres, "mix")["brut"]) == 40.0;
+    };
+    EXPECT_TRUE (std::any_of (lignes.begin(), lignes.end(), mixA40)) << lignes.joinIntoString ("\n");
 }
 
 } // namespace
