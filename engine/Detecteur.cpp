@@ -1,4 +1,5 @@
 #include "Detecteur.h"
+#include "Hauteur.h"
 #include "MoteurCalcul.h"
 
 #include <algorithm>
@@ -10,14 +11,6 @@ namespace justesse
 namespace
 {
 
-int32_t puissanceDeDeuxAuMoins (int64_t n)
-{
-    int64_t taille = 1;
-    while (taille < n)
-        taille *= 2;
-    return static_cast<int32_t> (taille);
-}
-
 // Sum of the squares of the n samples of the ring before absolute index `fin`, over its two contiguous
 // runs.
 double energieAvant (const std::vector<float>& anneau, uint64_t masque, uint64_t fin, int64_t n) noexcept
@@ -26,11 +19,6 @@ double energieAvant (const std::vector<float>& anneau, uint64_t masque, uint64_t
     const int64_t avantFin = std::min (n, static_cast<int64_t> (masque + 1 - debut));
     const auto somme = calcul::noyaux().sommeCarres;
     return somme (anneau.data() + debut, avantFin) + somme (anneau.data(), n - avantFin);
-}
-
-double medianeDeTrois (double a, double b, double c)
-{
-    return std::max (std::min (a, b), std::min (std::max (a, b), c));
 }
 
 } // namespace
@@ -64,13 +52,15 @@ void Detecteur::preparer (double f)
     retardMin = static_cast<int32_t> (std::floor (frequenceReduite / 1000.0));
     if (retardMin < 3)
         retardMin = 2;
-    const auto periodeMaxReduite = static_cast<int64_t> (std::ceil (frequenceReduite / 70.0));
+    const auto periodeMaxReduite = static_cast<int64_t> (std::ceil (frequenceReduite / frequenceMinimaleHz));
     retardMax = fenetre = static_cast<int32_t> (periodeMaxReduite) + 2;
     pas = std::max (1, static_cast<int32_t> (std::lround (0.002 * frequenceReduite)));
 
-    masqueReduit = puissanceDeDeuxAuMoins (2 * periodeMaxReduite + 20) - 1;
-    masquePlein =
-        puissanceDeDeuxAuMoins (3 * (static_cast<int64_t> (std::ceil (f / 70.0)) + 2 * facteur) + 88) - 1;
+    masqueReduit = static_cast<int32_t> (puissanceDeDeuxAuMoins (2 * periodeMaxReduite + 20) - 1);
+    masquePlein = static_cast<int32_t> (
+        puissanceDeDeuxAuMoins (
+            3 * (static_cast<int64_t> (std::ceil (f / frequenceMinimaleHz)) + 2 * facteur) + 88) -
+        1);
 
     reduit.assign (static_cast<size_t> (masqueReduit) + 1, 0.0f);
     plein.assign (static_cast<size_t> (masquePlein) + 1, 0.0f);

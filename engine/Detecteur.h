@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Numerique.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -16,8 +18,8 @@ struct Biquad
     // Low-pass with K = tan(pi x cut-off / rate) and quality factor q; clears the state.
     void reglerPasseBas (double k, double q) noexcept;
 
-    // Returns the section's output. States that fall below 1e-30 are cleared so that a decaying
-    // input never leaves the filter running on denormals.
+    // Returns the section's output. States that fall below seuilDenormaux are cleared so that a
+    // decaying input never leaves the filter running on denormals.
     double filtrer (double u) noexcept
     {
         const double y = b0 * u + s1;
@@ -26,14 +28,14 @@ struct Biquad
         const double e1 = (b1 * u + s2) - a1 * y;
         const double e2 = b2 * u - a2 * y;
         // Stored on every path, the states can stay in registers over a loop.
-        s1 = e1 < 1e-30 && e1 > -1e-30 ? 0.0 : e1;
-        s2 = e2 < 1e-30 && e2 > -1e-30 ? 0.0 : e2;
+        s1 = sansDenormal (e1);
+        s2 = sansDenormal (e2);
         return y;
     }
 };
 
-// The detector's anti-alias low-pass: two sections in cascade, an output below 1e-30 in magnitude
-// taken as 0, stored as float.
+// The detector's anti-alias low-pass: two sections in cascade, an output below seuilDenormaux in
+// magnitude taken as 0, stored as float.
 struct FiltreAntiRepliement
 {
     Biquad section1, section2;
@@ -41,7 +43,7 @@ struct FiltreAntiRepliement
     float filtrer (float x) noexcept
     {
         const double v = section2.filtrer (section1.filtrer (x));
-        return v < 1e-30 && v > -1e-30 ? 0.0f : static_cast<float> (v);
+        return static_cast<float> (sansDenormal (v));
     }
 };
 

@@ -1,4 +1,6 @@
 #include "Moteur.h"
+#include "Hauteur.h"
+#include "Numerique.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,9 +21,8 @@ void Moteur::preparer (double f, int canaux)
 
     // 120 ms plus the latency covers every position that a grain or a mark search reaches behind the
     // newest sample.
-    int64_t taille = 1;
-    while (taille < static_cast<int64_t> (std::ceil (0.12 * frequence)) + latence + 256)
-        taille *= 2;
+    const int64_t taille =
+        puissanceDeDeuxAuMoins (static_cast<int64_t> (std::ceil (0.12 * frequence)) + latence + 256);
     tailleAnneau = static_cast<int32_t> (taille);
     masqueAnneau = taille - 1;
     // The grains read back at most about 0.1 s from the sample they render, less than three quarters of
@@ -38,11 +39,13 @@ void Moteur::preparer (double f, int canaux)
 
     detecteur.preparer (frequence);
 
-    const auto nbCorrelations = static_cast<size_t> (std::ceil (0.25 * frequence / 70.0)) + 8;
+    const auto nbCorrelations = static_cast<size_t> (std::ceil (0.25 * frequence / frequenceMinimaleHz)) + 8;
     correlations.assign (nbCorrelations, 0.0);
     energiesDecalees.assign (nbCorrelations, 0.0);
-    segment.assign (
-        static_cast<size_t> (std::ceil (0.002 * frequence) + std::ceil (2.2 * frequence / 70.0)) + 64, 0.0);
+    segment.assign (static_cast<size_t> (std::ceil (0.002 * frequence) +
+                                         std::ceil (2.2 * frequence / frequenceMinimaleHz)) +
+                        64,
+                    0.0);
 
     ecrits = 0;
     nbMarques = teteMarques = 0;
@@ -113,7 +116,7 @@ bool Moteur::traiter (float* const* canaux, int nbCanauxBloc, int nbEchantillons
         // Dividing by 1 or 2 and multiplying by 1 or 1/2 give the same floats.
         const float x = somme * inverse;
         const double y = passeBas.filtrer (x);
-        monoFiltre[indice] = y < 1e-30 && y > -1e-30 ? 0.0f : static_cast<float> (y);
+        monoFiltre[indice] = static_cast<float> (sansDenormal (y));
         mono[indice] = x;
         ++ecrits;
 

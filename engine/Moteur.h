@@ -65,12 +65,20 @@ public:
         double fonduCos = 1.0, fonduSin = 0.0, pasCos = 1.0, pasSin = 0.0;
     };
 
-    // Kernel table: 512 points per input sample over -8 .. +8, centre at index 4096.
+    // Kernel table: the windowed sinc over -8 .. +8 input samples at 512 points per sample, read with
+    // linear interpolation between points; 0 is at index centreNoyau. The 8193 points get one more entry,
+    // which the interpolation reads after the last.
     static constexpr int pointsParEchantillon = 512;
-    static constexpr int centreNoyau = 4096;
-    static constexpr int tailleNoyau = 8194;
-    // Taps of a reading at speed 1 or below.
-    static constexpr int tapsUnitaires = 16;
+    static constexpr int demiLargeurNoyau = 8;
+    static constexpr int centreNoyau = demiLargeurNoyau * pointsParEchantillon;
+    static constexpr int tailleNoyau = 2 * centreNoyau + 2;
+    // Taps of a reading at speed 1 or below: the kernel's width in input samples.
+    static constexpr int tapsUnitaires = 2 * demiLargeurNoyau;
+    // The newest pitch marks, in a ring: the grains replay one of them. 64 periods span 0.9 s at the
+    // lowest pitch followed and still 64 ms at 1 kHz.
+    static constexpr int32_t nbMarquesMax = 64;
+    // Grain slots: at most this many grains sound at once; a new grain takes a free slot, else the oldest.
+    static constexpr int32_t nbGrains = 4;
 
 private:
     // Lets the tests look at the marks and the kernel and drive the trajectory.
@@ -89,8 +97,8 @@ private:
     Detecteur detecteur;
 
     // Pitch marks (MoteurMarques.cpp).
-    double marques[64] = {};
-    double periodesMarques[64] = {};
+    double marques[nbMarquesMax] = {};
+    double periodesMarques[nbMarquesMax] = {};
     int32_t nbMarques = 0;
     int32_t teteMarques = 0;
     bool suiviActif = false;
@@ -109,7 +117,7 @@ private:
     int64_t attenteRecherche = INT64_MIN;
 
     // Grain slots (MoteurGrains.cpp).
-    Grain grains[4];
+    Grain grains[nbGrains];
     int32_t grainCourant = 0;
     uint32_t graine = 19088743u;
 

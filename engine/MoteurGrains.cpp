@@ -9,6 +9,7 @@
 // speed keeps the formants in place ("preserve") or lets them follow the pitch, times the formant
 // shift.
 
+#include "Hauteur.h"
 #include "Moteur.h"
 
 #include <algorithm>
@@ -22,12 +23,7 @@ namespace
 
 double midiDePeriode (double frequence, double periode)
 {
-    return 12.0 * std::log2 (std::max (1e-9, frequence / periode) / 440.0) + 69.0;
-}
-
-double frequenceDeMidi (double midi)
-{
-    return 440.0 * std::exp2 ((midi - 69.0) / 12.0);
+    return midiDeFrequence (std::max (1e-9, frequence / periode));
 }
 
 // Read speed that moves the formants with a pitch change of `demiTons`, times the formant shift.
@@ -68,14 +64,14 @@ void Moteur::planifierGrains (int64_t tNow, bool voise) noexcept
         tempsPrecedent = tPrev;
 
         int32_t place = -1;
-        for (int32_t i = 0; i < 4; ++i)
+        for (int32_t i = 0; i < nbGrains; ++i)
             if (i != grainCourant && !grains[i].actif)
             {
                 place = i;
                 break;
             }
         if (place < 0)
-            for (int32_t i = 0; i < 4; ++i)
+            for (int32_t i = 0; i < nbGrains; ++i)
                 if (i != grainCourant && (place < 0 || grains[i].temps < grains[place].temps))
                     place = i;
 
@@ -144,7 +140,8 @@ bool Moteur::faireGrainVoise (double tPrev, double fr, Grain& nouveau) noexcept
 bool Moteur::choisirMarque (double q, double limite, double& marque, double& periode) const noexcept
 {
     const double p = periodeReference;
-    const auto indice = [this] (int32_t age) { return (teteMarques + 63 - age) % 64; }; // age 0 = newest
+    const auto indice = [this] (int32_t age)
+    { return (teteMarques + nbMarquesMax - 1 - age) % nbMarquesMax; }; // age 0 = newest
     const double derniere = marques[indice (0)];
 
     if (q > derniere + 0.5 * p)

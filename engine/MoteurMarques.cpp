@@ -90,7 +90,7 @@ void Moteur::suivreMarques (bool trameFinie) noexcept
     const double t = periodeDetectee;
     if (t < 2.0)
         return;
-    const double derniere = marques[(teteMarques + 63) % 64];
+    const double derniere = marques[(teteMarques + nbMarquesMax - 1) % nbMarquesMax];
     const long long a = calcul::arrondi (derniere);
 
     if (!recherchePrete (a, t))
@@ -140,8 +140,8 @@ void Moteur::suivreMarques (bool trameFinie) noexcept
     const int32_t nbAvant = nbMarques;
     marques[teteMarques] = nouvelle;
     periodesMarques[teteMarques] = ecart;
-    teteMarques = (teteMarques + 1) % 64;
-    nbMarques = std::min (nbMarques, 63) + 1;
+    teteMarques = (teteMarques + 1) % nbMarquesMax;
+    nbMarques = std::min (nbMarques, nbMarquesMax - 1) + 1;
 
     const double espacement = nouvelle - derniere;
     periodeReference = (g > 0.25 || nbAvant < 2) ? espacement : (espacement + periodeReference) / 2.0;

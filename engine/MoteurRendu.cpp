@@ -42,7 +42,7 @@ void Moteur::construireNoyau()
     noyau.assign (tailleNoyau, 0.0f);
     for (int i = 0; i < tailleNoyau; ++i)
     {
-        const double x = static_cast<double> (i) / pointsParEchantillon - 8.0;
+        const double x = static_cast<double> (i) / pointsParEchantillon - demiLargeurNoyau;
         if (std::abs (x) >= 8.0)
             continue;
         if (i % pointsParEchantillon == 0)

@@ -11,6 +11,7 @@
 
 #include "Gammes.h"
 #include "Moteur.h"
+#include "Numerique.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +24,7 @@ namespace
 
 double medianeDeTrois (const double (&v)[3])
 {
-    return std::max (std::min (v[0], v[1]), std::min (std::max (v[0], v[1]), v[2]));
+    return justesse::medianeDeTrois (v[0], v[1], v[2]);
 }
 
 } // namespace

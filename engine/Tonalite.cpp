@@ -2,6 +2,7 @@
 
 #include "Detecteur.h"
 #include "Gammes.h"
+#include "Hauteur.h"
 
 #include <algorithm>
 #include <array>
@@ -64,7 +65,7 @@ Histogramme histogrammeDe (const float* x, size_t n, double frequence)
             continue;
         const double periode = detecteur.periodeTrouvee();
         const double f0 = periode > 0.0 ? detecteur.frequenceEntree() / periode : 0.0;
-        const double m = 12.0 * std::log2 (std::max (f0, 1e-9) / 440.0) + 69.0;
+        const double m = midiDeFrequence (std::max (f0, 1e-9));
         const double clarte = detecteur.clarteTrouvee();
         if (!std::isfinite (m) || !std::isfinite (clarte))
             continue;

@@ -1,5 +1,6 @@
 #include "FilMesures.h"
 
+#include "Hauteur.h"
 #include "Objet.h"
 
 #include <cmath>
@@ -71,8 +72,7 @@ juce::var DevodozoDezorazad::FilMesures::composer (const Releve& releve, double 
         const float entree =
             releve.crete <= 0.0f ? planDb : juce::jmax (20.0f * std::log10 (releve.crete), planDb);
         const double chant = 100.0 * static_cast<double> (v) / static_cast<double> (releve.echantillons);
-        const double hauteur =
-            v > 0 ? 440.0 * std::exp2 ((releve.sommeHauteur / diviseur - 69.0) / 12.0) : 0.0;
+        const double hauteur = v > 0 ? justesse::frequenceDeMidi (releve.sommeHauteur / diviseur) : 0.0;
         const double ecart = v > 0 ? releve.sommeEcart / diviseur : 0.0;
         const double correction = v > 0 ? releve.sommeCorrection / diviseur : 0.0;
 

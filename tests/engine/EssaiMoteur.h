@@ -29,7 +29,7 @@ struct EssaiMoteur
         std::vector<Marque> v;
         for (int32_t age = m.nbMarques - 1; age >= 0; --age)
         {
-            const int32_t i = (m.teteMarques + 63 - age) % 64;
+            const int32_t i = (m.teteMarques + Moteur::nbMarquesMax - 1 - age) % Moteur::nbMarquesMax;
             v.push_back ({m.marques[i], m.periodesMarques[i]});
         }
         return v;

@@ -2,6 +2,7 @@
 // output), delay, level and spectral centroid out.
 
 #include "EssaiMoteur.h"
+#include "Hauteur.h"
 #include "Signaux.h"
 #include "VoixSynthetique.h"
 
@@ -403,7 +404,7 @@ TEST (Moteur, MarksFallOnePeriodApartOnASteadyVoice)
         voix::Voix v = voixPropre();
         v.facteurFormants = c.facteurFormants;
         // The note fades out at its end: stop in the middle, while it is tracked.
-        auto x = chanter (voix::Partition().note (essais::midiDe (c.f0), 0.8), c.frequence, v);
+        auto x = chanter (voix::Partition().note (justesse::midiDeFrequence (c.f0), 0.8), c.frequence, v);
         x.resize (static_cast<size_t> (0.5 * c.frequence));
         traiter (m, {x}, Reglages{});
         const auto marques = EssaiMoteur::marques (m);

@@ -1,6 +1,7 @@
 #include "Signaux.h"
 
 #include "Detecteur.h"
+#include "Hauteur.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,11 +76,6 @@ double cents (double a, double b)
     return 1200.0 * std::log2 (b / a);
 }
 
-double midiDe (double hz)
-{
-    return 69.0 + 12.0 * std::log2 (hz / 440.0);
-}
-
 double mediane (std::vector<double> valeurs)
 {
     if (valeurs.empty())
@@ -110,7 +106,7 @@ std::vector<double> hauteursDetectees (const std::vector<float>& x, double frequ
     std::vector<double> hauteurs;
     for (size_t i = 0; i < x.size(); ++i)
         if (d.pousser (x[i]) && i >= debut && d.estVoise())
-            hauteurs.push_back (midiDe (frequence / d.periodeTrouvee()));
+            hauteurs.push_back (justesse::midiDeFrequence (frequence / d.periodeTrouvee()));
     return hauteurs;
 }
 

@@ -30,9 +30,6 @@ std::vector<float> bruitBlanc (double secondes, double frequence, double niveau,
 // Cents between two frequencies or periods of the same kind (b relative to a).
 double cents (double a, double b);
 
-// MIDI pitch of a frequency.
-double midiDe (double hz);
-
 // Median of the values (copied).
 double mediane (std::vector<double> valeurs);
 

@@ -1,5 +1,7 @@
 #include "VoixSynthetique.h"
 
+#include "Hauteur.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -67,7 +69,7 @@ TEST (Voix, CleanNoteHasThePitchItsTruthStates)
         ASSERT_EQ (r.signal.size(), size_t (std::llround (c.frequenceHz)));
         EXPECT_EQ (r.echantillonsParTrame, std::lround (0.01 * c.frequenceHz));
 
-        const double periode = c.frequenceHz / voix::frequenceDe (c.midi);
+        const double periode = c.frequenceHz / justesse::frequenceDeMidi (c.midi);
         const double mesuree = periodeMesuree (r.signal, r.signal.size() / 4, r.signal.size() / 4, periode);
         EXPECT_NEAR (1200.0 * std::log2 (periode / mesuree), 0.0, 1.0);
 
@@ -126,7 +128,7 @@ TEST (Voix, TruthFollowsVibratoGlidesAndLeaps)
     EXPECT_NEAR (haut, 55.5, 0.01);
     EXPECT_NEAR (bas, 54.5, 0.01);
     // The measured pitch over one vibrato cycle averages to the written note.
-    const double periode = 48000.0 / voix::frequenceDe (55.0);
+    const double periode = 48000.0 / justesse::frequenceDeMidi (55.0);
     EXPECT_NEAR (1200.0 * std::log2 (periode / periodeMesuree (r.signal, a (2.0), a (0.2), periode)), 0.0,
                  3.0);
 }

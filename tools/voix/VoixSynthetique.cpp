@@ -1,5 +1,7 @@
 #include "VoixSynthetique.h"
 
+#include "Hauteur.h"
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -253,16 +255,6 @@ struct Bornes
 
 } // namespace
 
-double frequenceDe (double midi)
-{
-    return 440.0 * std::exp2 ((midi - 69.0) / 12.0);
-}
-
-double midiDe (double frequenceHz)
-{
-    return 69.0 + 12.0 * std::log2 (frequenceHz / 440.0);
-}
-
 Partition& Partition::ajouter (Genre genre, double duree, double midi, double liaisonS)
 {
     Evenement e = courant;
@@ -483,7 +475,8 @@ Rendu chanter (const Partition& partition, const Voix& voix, double frequenceHz)
             niveau += lissageNiveau * (e.niveau - niveau);
             const double ecart = profondeur * std::sin (phaseVibrato) / 100.0;
             phaseVibrato = std::fmod (phaseVibrato + deuxPi * e.vibratoHz / fs, deuxPi);
-            const double f0 = std::max (frequenceDe (r.hauteurEcrite[j] + ecart) * facteurJitter, 20.0);
+            const double f0 =
+                std::max (justesse::frequenceDeMidi (r.hauteurEcrite[j] + ecart) * facteurJitter, 20.0);
 
             if ((j - debut) % bloc == 0)
             {
@@ -520,7 +513,7 @@ Rendu chanter (const Partition& partition, const Voix& voix, double frequenceHz)
             const double shimmer = gainCycle + (gainCycleSuivant - gainCycle) * (phase / deuxPi);
             const double env = r.enveloppe[j];
             r.signal[j] = static_cast<float> (2.0 * somme * normalisation * niveau * shimmer * env);
-            r.hauteur[j] = static_cast<float> (midiDe (f0));
+            r.hauteur[j] = static_cast<float> (justesse::midiDeFrequence (f0));
 
             phase += deuxPi * f0 / fs;
             if (phase >= deuxPi)

@@ -22,10 +22,6 @@
 namespace voix
 {
 
-// Fractional MIDI note <-> frequency, A4 = 69 = 440 Hz.
-double frequenceDe (double midi);
-double midiDe (double frequenceHz);
-
 enum class Voyelle
 {
     A, // "a" as in "chat"

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cmath>
+
+// The pitch scale every part of Corla speaks: MIDI note numbers with A4 = 69 = 440 Hz and twelve notes
+// to the octave, and the lowest pitch the detector follows.
+namespace justesse
+{
+
+// Lowest fundamental the detector looks for: under a low bass E (82 Hz) with room for a singer who goes
+// flat, while its longest period (1/70 s) keeps the analysis window and the engine's buffers short.
+inline constexpr double frequenceMinimaleHz = 70.0;
+
+inline double midiDeFrequence (double frequenceHz)
+{
+    return 69.0 + 12.0 * std::log2 (frequenceHz / 440.0);
+}
+
+inline double frequenceDeMidi (double midi)
+{
+    return 440.0 * std::exp2 ((midi - 69.0) / 12.0);
+}
+
+} // namespace justesse
