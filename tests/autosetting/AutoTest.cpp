@@ -1,9 +1,11 @@
 #include "Auto.h"
 #include "CompteurAllocations.h"
 #include "DevodozoDezorazad.h"
+#include "EssaiParametres.h"
 #include "Gammes.h"
 #include "Mesures.h"
 #include "Parametres.h"
+#include "Textes.h"
 #include "VoixSynthetique.h"
 
 #include <gtest/gtest.h>
@@ -17,37 +19,18 @@
 namespace
 {
 
+using essais::brute;
+using essais::brutes;
+using essais::regler;
+using essais::utf8;
+
 using brenvik::autoreglage::Auto;
 using brenvik::autoreglage::Resultat;
 namespace ea = brenvik::autoreglage;
 
-juce::String utf8 (const char* texte)
-{
-    return juce::String (juce::CharPointer_UTF8 (texte));
-}
-
 const juce::String pasPret = utf8 ("Auto : le plugin n'est pas encore prêt : relance la lecture.");
 const juce::String rienEntendu = utf8 (
     "Auto : je n'ai rien entendu : lance la lecture d'un passage où ta piste joue, puis clique sur Auto.");
-
-std::vector<float> brutes (juce::AudioProcessorValueTreeState& arbre)
-{
-    std::vector<float> v;
-    for (const auto& id : corla::tousLesIds())
-        v.push_back (arbre.getRawParameterValue (id)->load());
-    return v;
-}
-
-float brute (juce::AudioProcessorValueTreeState& arbre, const juce::String& id)
-{
-    return arbre.getRawParameterValue (id)->load();
-}
-
-void regler (juce::AudioProcessorValueTreeState& arbre, const juce::String& id, float valeur)
-{
-    auto* p = arbre.getParameter (id);
-    p->setValueNotifyingHost (p->convertTo0to1 (valeur));
-}
 
 // A block of `canaux` channels, each a sine at `amplitude` (0 gives digital silence).
 juce::AudioBuffer<float> bloc (int canaux, int longueur, float amplitude, int64_t depart = 0)

@@ -2,6 +2,7 @@
 #include "DevodozoDezorazad.h"
 #include "Objet.h"
 #include "Parametres.h"
+#include "Textes.h"
 
 #include <gtest/gtest.h>
 
@@ -14,17 +15,11 @@
 namespace
 {
 
+using essais::json;
+using essais::utf8;
+
 namespace ea = brenvik::autoreglage;
 using corla::objet;
-
-juce::String json (const juce::var& v)
-{
-    return juce::JSON::toString (v, true);
-}
-juce::String utf8 (const char* texte)
-{
-    return juce::String (juce::CharPointer_UTF8 (texte));
-}
 
 juce::var requete (const juce::var& n)
 {

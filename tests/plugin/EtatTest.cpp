@@ -1,4 +1,5 @@
 #include "DevodozoDezorazad.h"
+#include "EssaiParametres.h"
 #include "Gammes.h"
 
 #include <gtest/gtest.h>
@@ -8,12 +9,7 @@
 namespace
 {
 
-void regler (DevodozoDezorazad& p, const juce::String& id, float brut)
-{
-    auto* r = p.getParametres().getParameter (id);
-    ASSERT_NE (r, nullptr);
-    r->setValueNotifyingHost (r->convertTo0to1 (brut));
-}
+using essais::regler;
 
 std::vector<float> valeurs (DevodozoDezorazad& p)
 {

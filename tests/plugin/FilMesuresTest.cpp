@@ -1,5 +1,6 @@
 #include "FilMesures.h"
 #include "Objet.h"
+#include "Textes.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +9,10 @@
 namespace
 {
 
+using essais::json;
+
 using Releve = DevodozoDezorazad::FilMesures::Releve;
 using corla::objet;
-
-juce::String json (const juce::var& v)
-{
-    return juce::JSON::toString (v, true);
-}
 
 constexpr double maintenant = 500000.0;
 

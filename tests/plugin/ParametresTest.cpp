@@ -1,22 +1,19 @@
 #include "Parametres.h"
 #include "DevodozoDezorazad.h"
+#include "EssaiParametres.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 
+using essais::regler;
+
 juce::RangedAudioParameter& parametre (DevodozoDezorazad& p, const char* id)
 {
     auto* r = p.getParametres().getParameter (id);
     EXPECT_NE (r, nullptr) << id;
     return *r;
-}
-
-void regler (DevodozoDezorazad& p, const char* id, float brut)
-{
-    auto& r = parametre (p, id);
-    r.setValueNotifyingHost (r.convertTo0to1 (brut));
 }
 
 TEST (Parametres, LayoutIsTheHostsView)

@@ -1,10 +1,12 @@
 // The plug-in and a leader: what the bridge sends and accepts, over real loopback connections.
 #include "DevodozoDezorazad.h"
 #include "Essai.h"
+#include "EssaiParametres.h"
 #include "Membre.h"
 #include "Objet.h"
 #include "Parametres.h"
 #include "Ports.h"
+#include "Textes.h"
 #include "VoixSynthetique.h"
 
 #include <gtest/gtest.h>
@@ -16,27 +18,13 @@
 namespace
 {
 
+using essais::brute;
+using essais::brutes;
+using essais::json;
+
 using corla::objet;
 using essai::ChefEssai;
 using essai::Recu;
-
-juce::String json (const juce::var& v)
-{
-    return juce::JSON::toString (v, true);
-}
-
-std::map<juce::String, float> brutes (DevodozoDezorazad& p)
-{
-    std::map<juce::String, float> v;
-    for (const auto& id : corla::tousLesIds())
-        v[id] = p.getParametres().getRawParameterValue (id)->load();
-    return v;
-}
-
-float brute (DevodozoDezorazad& p, const juce::String& id)
-{
-    return p.getParametres().getRawParameterValue (id)->load();
-}
 
 juce::StringArray nomsDe (const juce::var& objet)
 {

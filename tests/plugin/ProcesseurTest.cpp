@@ -1,4 +1,5 @@
 #include "DevodozoDezorazad.h"
+#include "EssaiParametres.h"
 #include "Gammes.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 namespace
 {
 
+using essais::regler;
+
 using Layout = juce::AudioProcessor::BusesLayout;
 
 Layout disposition (juce::AudioChannelSet entree, juce::AudioChannelSet sortie)
@@ -16,13 +19,6 @@ Layout disposition (juce::AudioChannelSet entree, juce::AudioChannelSet sortie)
     l.inputBuses.add (entree);
     l.outputBuses.add (sortie);
     return l;
-}
-
-void regler (DevodozoDezorazad& p, const juce::String& id, float brut)
-{
-    auto* r = p.getParametres().getParameter (id);
-    ASSERT_NE (r, nullptr);
-    r->setValueNotifyingHost (r->convertTo0to1 (brut));
 }
 
 int masque (DevodozoDezorazad& p)

@@ -1,5 +1,6 @@
 #include "CompteurAllocations.h"
 #include "DevodozoDezorazad.h"
+#include "EssaiParametres.h"
 #include "PhraseDemo.h"
 
 #include <gtest/gtest.h>
@@ -9,12 +10,7 @@
 namespace
 {
 
-void regler (DevodozoDezorazad& p, const juce::String& id, float brut)
-{
-    auto* parametre = p.getParametres().getParameter (id);
-    ASSERT_NE (parametre, nullptr) << id;
-    parametre->setValueNotifyingHost (parametre->convertTo0to1 (brut));
-}
+using essais::regler;
 
 // The sung demo phrase through the whole block path, in settings that wake every part of the engine
 // (hard correction, transposition with and without formant preservation, formant shift with jittered
