@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace justesse
 {
@@ -36,6 +37,41 @@ constexpr double CARRES_MINEUR = 16.007091666666668;
 // Voiced frames need this much material before the key means anything.
 constexpr double dureeMinimaleS = 1.5;
 
+// Half a cycle of the slowest common vibrato (4.5 to 7 Hz): the median over a frame's neighbours this far
+// on either side is the centre of the note it lies in, whatever its vibrato, and still follows a change
+// of note within a legato line.
+constexpr double demiCycleVibratoS = 0.09;
+
+// Below this resultant length of the note centres' tuning phasors the singer has no overall offset to
+// remove. Centres spread evenly over +/- d cents give sin(2 pi d / 100) / (2 pi d / 100): 0.5 at about
+// +/- 30 cents, beyond which a single offset folds as many notes to the wrong semitone as it corrects.
+constexpr double accordMinimal = 0.5;
+
+struct TrameComptee
+{
+    double midi, poids;
+};
+
+// Adds the tuning phasors of the run's note centres to the histogram and empties the run.
+void ajouterAccord (Histogramme& h, std::vector<TrameComptee>& suite, size_t demiFenetre,
+                    std::vector<double>& voisines)
+{
+    for (size_t k = 0; k < suite.size(); ++k)
+    {
+        const size_t debut = k > demiFenetre ? k - demiFenetre : 0;
+        const size_t fin = std::min (suite.size(), k + demiFenetre + 1);
+        voisines.clear();
+        for (size_t j = debut; j < fin; ++j)
+            voisines.push_back (suite[j].midi);
+        const auto milieu = voisines.begin() + static_cast<std::ptrdiff_t> (voisines.size() / 2);
+        std::nth_element (voisines.begin(), milieu, voisines.end());
+        const double ecart = *milieu - std::round (*milieu);
+        h.sommeCos += suite[k].poids * std::cos (deuxPi * ecart);
+        h.sommeSin += suite[k].poids * std::sin (deuxPi * ecart);
+    }
+    suite.clear();
+}
+
 } // namespace
 
 // Krumhansl-Kessler probe-tone ratings, from the tonic upwards.
@@ -57,11 +93,23 @@ Histogramme histogrammeDe (const float* x, size_t n, double frequence)
     if (!(dureeTrameS > 0.0) || !std::isfinite (dureeTrameS))
         return h;
 
+    // The counted frames of the current voiced run; the tuning is taken from their note centres once
+    // the run ends.
+    std::vector<TrameComptee> suite;
+    std::vector<double> voisines;
+    const auto demiFenetre = static_cast<size_t> (std::lround (demiCycleVibratoS / dureeTrameS));
     for (size_t i = 0; i < n; ++i)
     {
         const float echantillon = std::isfinite (x[i]) ? x[i] : 0.0f;
+        if (!detecteur.pousser (echantillon))
+            continue;
+        if (!detecteur.estVoise())
+        {
+            ajouterAccord (h, suite, demiFenetre, voisines);
+            continue;
+        }
         // The first two frames of a note are still settling (median of three, octave guard).
-        if (!detecteur.pousser (echantillon) || !detecteur.estVoise() || detecteur.suiteVoisee() < 3)
+        if (detecteur.suiteVoisee() < 3)
             continue;
         const double periode = detecteur.periodeTrouvee();
         const double f0 = periode > 0.0 ? detecteur.frequenceEntree() / periode : 0.0;
@@ -71,14 +119,13 @@ Histogramme histogrammeDe (const float* x, size_t n, double frequence)
             continue;
 
         const double poids = std::max (clarte, 0.0) * dureeTrameS;
-        const double ecart = m - std::round (m);
-        h.sommeCos += poids * std::cos (deuxPi * ecart);
-        h.sommeSin += poids * std::sin (deuxPi * ecart);
         const double cents = std::fmod (std::fmod (100.0 * m, 1200.0) + 1200.0, 1200.0);
         const int bin = static_cast<int> (std::floor (cents / 10.0 + 0.5)) % 120;
         h.cases[bin] += poids;
         h.dureeVoisee += dureeTrameS;
+        suite.push_back ({m, poids});
     }
+    ajouterAccord (h, suite, demiFenetre, voisines);
     return h;
 }
 
@@ -89,8 +136,12 @@ Tonalite tonaliteDe (const Histogramme& h)
     if (!(t.duree >= dureeMinimaleS))
         return t;
 
-    const double decalage =
-        (h.sommeSin == 0.0 && h.sommeCos == 0.0) ? 0.0 : std::atan2 (h.sommeSin, h.sommeCos) / deuxPi;
+    // The offset is removed only when the notes agree on it; scattered notes are folded where they lie.
+    double poids = 0.0;
+    for (double c : h.cases)
+        poids += c;
+    const bool accordes = std::hypot (h.sommeCos, h.sommeSin) >= accordMinimal * poids && poids > 0.0;
+    const double decalage = accordes ? std::atan2 (h.sommeSin, h.sommeCos) / deuxPi : 0.0;
     t.decalage = 100.0 * decalage;
 
     // Each bin goes to the pitch class its centre is nearest to once the singer's offset is removed.

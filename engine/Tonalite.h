@@ -20,9 +20,11 @@ struct Histogramme
     // Clarity-weighted seconds spent in each 10-cent bin of the octave; bin i is centred i x 10 cents
     // above C, so bin 10 x p is the centre of pitch class p.
     double cases[120] = {};
-    // Weighted sums of cos and sin of 2 pi x (distance of each pitch from its nearest semitone): their
-    // angle is the singer's tuning offset, averaged on the circle so that a singer about 50 cents off,
-    // whose pitches round to either side, still gives one consistent offset.
+    // Weighted sums of cos and sin of 2 pi x (distance of each frame's note centre from its nearest
+    // semitone); the centre is the median pitch of the voiced run over 90 ms on either side of the frame,
+    // so that vibrato does not count. Their angle is the singer's tuning offset, averaged on the circle
+    // so that a singer about 50 cents off, whose pitches round to either side, still gives one consistent
+    // offset; their length, against the total weight, says how well the notes agree on it.
     double sommeCos = 0.0;
     double sommeSin = 0.0;
     // Seconds of voiced analysis frames counted.
@@ -39,8 +41,10 @@ struct Tonalite
     // Best correlation minus the best correlation of a key with a different note set (the relative
     // major or minor shares the note set and does not count).
     double marge = 0.0;
-    double duree = 0.0;     // seconds of voice the decision rests on
-    double decalage = 0.0;  // singer's tuning offset from A = 440 Hz equal temperament, cents, -50..50
+    double duree = 0.0; // seconds of voice the decision rests on
+    // Singer's tuning offset from A = 440 Hz equal temperament, cents, -50..50, as removed before the
+    // fold: 0 when the notes scatter too widely to share one.
+    double decalage = 0.0;
     double profil[12] = {}; // folded pitch-class profile, index = pitch class
 };
 
@@ -53,8 +57,9 @@ extern const std::array<double, 12> PROFIL_MINEUR;
 // A null buffer, n = 0 or a rate <= 0 gives an all-zero histogram.
 Histogramme histogrammeDe (const float* x, size_t n, double frequence);
 
-// The most likely key of the histogram; `trouvee` is false below 1.5 s of voiced frames. On equal
-// correlations the smaller tonic wins, then major over minor.
+// The most likely key of the histogram; `trouvee` is false below 1.5 s of voiced frames. The tuning
+// offset is removed only when the note centres agree on it (resultant length at least half the weight).
+// On equal correlations the smaller tonic wins, then major over minor.
 Tonalite tonaliteDe (const Histogramme& h);
 
 // "C Major", "Eb Minor", ...; the tonic is clamped to 0..11.

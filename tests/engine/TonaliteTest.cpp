@@ -226,9 +226,10 @@ TEST (Tonalite, FoldRemovesTheSingersOffsetAcrossTheOctaveEdge)
         SCOPED_TRACE (c.nom);
         Histogramme h;
         h.dureeVoisee = 3.0;
+        // Every note sung with the same offset: the tuning phasors are as long as the weights (6).
         const double angle = 2.0 * 3.141592653589793 * c.decalageCents / 100.0;
-        h.sommeCos = std::cos (angle);
-        h.sommeSin = std::sin (angle);
+        h.sommeCos = 6.0 * std::cos (angle);
+        h.sommeSin = 6.0 * std::sin (angle);
         for (int i = 0; i < 3; ++i)
             h.cases[c.cases[i]] = poids[i];
         const Tonalite t = justesse::tonaliteDe (h);
@@ -417,6 +418,122 @@ TEST (Tonalite, OutOfTuneSingerKeepsTheKeyAndReportsTheOffset)
         for (int k = 0; k < 12; ++k)
             EXPECT_NEAR (t.profil[k] / somme, juste.profil[k] / sommeJuste, 0.01) << "class " << k;
         EXPECT_NEAR (t.correlation, juste.correlation, 0.01);
+    }
+}
+
+// How a singer performs a melody: each sung note off by the next deviation of the list (cents, in
+// turn), with a vibrato of the given depth at 5.5 Hz.
+struct Interpretation
+{
+    const char* nom;
+    std::vector<double> ecarts;
+    double vibratoCents;
+};
+
+// Notes 10 to 40 cents off, sharp and flat in turn, as in the demo phrase.
+const std::vector<double> EPARS = {35, -30, 25, -40, 20, -15, 40, -30, 10, -35, -20, 30};
+
+std::vector<float> interpreter (Forme forme, double tonique, bool mineur,
+                                const Interpretation& interpretation)
+{
+    auto notes = melodieDans (forme, tonique, mineur);
+    size_t k = 0;
+    for (auto& n : notes)
+        if (n.midi > 0.0)
+            n.midi += interpretation.ecarts[k++ % interpretation.ecarts.size()] / 100.0;
+    voix::Voix v;
+    v.facteurFormants = tonique >= 60.0 ? 1.15 : 1.0;
+    v.graine = static_cast<uint64_t> (tonique) + 100 * mineur;
+    return voix::chanter (voix::Partition().vibrato (5.5, interpretation.vibratoCents).melodie (notes), v,
+                          48000.0)
+        .signal;
+}
+
+// Notes that scatter around the semitones have no overall offset: their circular mean points anywhere
+// and, removed, folds whole notes a semitone away. They are folded where they lie, and no offset is
+// reported.
+TEST (Tonalite, ScatteredTuningIsFoldedWithoutOffset)
+{
+    struct Cas
+    {
+        Forme forme;
+        double tonique;
+        bool mineur;
+    };
+    const Cas cas[] = {
+        {Forme::Gamme, 57, true},
+        {Forme::FrereJacques, 50, false},
+        {Forme::Gamme, 62, false},
+    };
+    const Interpretation epars{"scattered", EPARS, 25.0};
+    for (const Cas& c : cas)
+    {
+        Tonalite attendue;
+        attendue.tonique = static_cast<int> (c.tonique) % 12;
+        attendue.mineur = c.mineur;
+        SCOPED_TRACE (justesse::nomTonalite (attendue));
+        const Tonalite t = tonaliteDuSignal (interpreter (c.forme, c.tonique, c.mineur, epars), 48000.0);
+        ASSERT_TRUE (t.trouvee);
+        EXPECT_EQ (justesse::nomTonalite (t), justesse::nomTonalite (attendue));
+        EXPECT_EQ (t.decalage, 0.0);
+    }
+
+    // The rule on its own: C, E and G sung 60 cents flat (weights 3, 1, 2) by a singer whose phasors
+    // point 45 cents flat. When they agree (resultant at least half the weight) the offset is removed
+    // and the notes land on C, E and G; below that they are folded where they lie, on B, D# and F#.
+    Histogramme h;
+    h.dureeVoisee = 3.0;
+    h.cases[114] = 3.0;
+    h.cases[34] = 1.0;
+    h.cases[64] = 2.0;
+    for (const double longueur : {6.0, 3.0, 2.9})
+    {
+        SCOPED_TRACE (longueur);
+        const double angle = -2.0 * 3.141592653589793 * 0.45;
+        h.sommeCos = longueur * std::cos (angle);
+        h.sommeSin = longueur * std::sin (angle);
+        const Tonalite u = justesse::tonaliteDe (h);
+        const bool accordee = longueur >= 3.0;
+        EXPECT_NEAR (u.decalage, accordee ? -45.0 : 0.0, 1e-9);
+        const int classes[3] = {accordee ? 0 : 11, accordee ? 4 : 3, accordee ? 7 : 6};
+        EXPECT_EQ (u.profil[classes[0]], 3.0);
+        EXPECT_EQ (u.profil[classes[1]], 1.0);
+        EXPECT_EQ (u.profil[classes[2]], 2.0);
+    }
+}
+
+// The exact-key share over melodies in known keys, sung in tune, scattered, with wide vibrato, and sharp or
+// flat throughout. A report outside the default run:
+//   corla_tests_moteur --gtest_also_run_disabled_tests --gtest_filter='Tonalite.DISABLED_*'
+TEST (Tonalite, DISABLED_ExactKeyShareByPerformance)
+{
+    const Interpretation interpretations[] = {
+        {"in tune, vibrato +/-35", {0.0}, 35.0}, {"scattered, vibrato +/-25", EPARS, 25.0},
+        {"in tune, vibrato +/-80", {0.0}, 80.0}, {"scattered, vibrato +/-60", EPARS, 60.0},
+        {"30 cents sharp", {30.0}, 35.0},        {"40 cents flat", {-40.0}, 35.0},
+    };
+    std::printf ("%-26s %6s %9s %9s %s\n", "performance", "keys", "exact", "relative", "mean |offset|");
+    for (const auto& interpretation : interpretations)
+    {
+        int total = 0, exactes = 0, relatives = 0;
+        double decalages = 0.0;
+        for (const Forme forme : {Forme::Gamme, Forme::FrereJacques, Forme::ClairDeLune})
+            for (const double tonique : {45.0, 50.0, 55.0, 60.0, 65.0, 70.0})
+                for (const bool mineur : {false, true})
+                {
+                    const Tonalite t =
+                        tonaliteDuSignal (interpreter (forme, tonique, mineur, interpretation), 48000.0);
+                    const int attendue = static_cast<int> (tonique) % 12;
+                    ++total;
+                    const bool exacte = t.trouvee && t.tonique == attendue && t.mineur == mineur;
+                    exactes += exacte;
+                    relatives += !exacte && t.trouvee &&
+                                 justesse::masqueGamme (t.tonique, t.mineur ? 2 : 1) ==
+                                     justesse::masqueGamme (attendue, mineur ? 2 : 1);
+                    decalages += std::abs (t.decalage);
+                }
+        std::printf ("%-26s %6d %8.0f%% %8.0f%% %8.1f\n", interpretation.nom, total, 100.0 * exactes / total,
+                     100.0 * relatives / total, decalages / total);
     }
 }
 

@@ -52,7 +52,8 @@ rm courbe.csv courbe.png sortie.flac
 # Auto alone: the key's name on the first line of stdout, then the rest of the report; no file.
 "$rendu" --auto "$voix" >"$dossier/auto.txt" 2>"$erreur" || echec "--auto exits $?: $(cat "$erreur")"
 [ -s "$erreur" ] && echec "--auto wrote to stderr: $(cat "$erreur")"
-head -n 1 "$dossier/auto.txt" | grep -Eq '^[A-G][#b]? (Major|Minor)$' || echec "--auto first line: $(head -n 1 "$dossier/auto.txt")"
+# The demo is written in A minor, its notes sung 10 to 40 cents sharp or flat.
+[ "$(head -n 1 "$dossier/auto.txt")" = "A Minor" ] || echec "--auto first line: $(head -n 1 "$dossier/auto.txt")"
 [ "$(wc -l <"$dossier/auto.txt")" -eq 8 ] || echec "--auto report: $(cat "$dossier/auto.txt")"
 grep -q '^vitesse 50$' "$dossier/auto.txt" || echec "--auto report has no Retune Speed"
 [ -z "$(ls -A)" ] || echec "--auto alone left: $(ls -A)"
