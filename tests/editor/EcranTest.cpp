@@ -2,9 +2,9 @@
 // it asks for repaints, what a torn ring read gives, and pixel probes of the grid, curves and note panel.
 #include "Ecran.h"
 #include "DevodozoDezorazad.h"
+#include "EssaiParametres.h"
 #include "Gammes.h"
 #include "Palette.h"
-#include "Parametres.h"
 #include "Pixels.h"
 
 #include <gtest/gtest.h>
@@ -35,11 +35,7 @@ struct Affichage : testing::Test
     }
     void tenir (int n, float hauteur) { tenir (n, hauteur, hauteur, std::round (hauteur)); }
 
-    void regler (const char* id, float brut)
-    {
-        auto& arbre = processeur.getParametres();
-        corla::reglerBrut (*arbre.getParameter (id), brut);
-    }
+    void regler (const char* id, float brut) { essais::regler (processeur, id, brut); }
 
     juce::Image instantane() { return ecran.createComponentSnapshot (ecran.getLocalBounds(), true, 1.0f); }
 
