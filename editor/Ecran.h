@@ -2,14 +2,65 @@
 
 #include "RazaduvaRezovu.h"
 
-// The pitch display's panel. For now it draws its background only; the curves and the note panel come
-// with the display itself.
+#include <array>
+#include <cstdint>
+
+// The pitch display: four seconds of sung and corrected pitch over a grid of the allowed notes, and the
+// note panel with the target note and the cents meter.
+//
+// Message thread only. It reads the processor's history without locks, up to the write counter it took
+// at the last update, so a paint never chases the writer; everything else it shows comes from the live
+// settings. The editor's timer calls actualiser() on every tick.
 class RazaduvaRezovu::Ecran final : public juce::Component, public juce::SettableTooltipClient
 {
 public:
-    Ecran();
+    // Hops shown by the plot (4 s of 10 ms points) and by the note panel (50 ms).
+    static constexpr int points = 400;
+    static constexpr int pointsNote = 5;
+
+    // The `points` history points before a write counter, oldest first; 0 where a point is unvoiced, was
+    // never written or may have been overwritten since the counter was taken.
+    struct Releve
+    {
+        std::array<float, points> entree{}, sortie{}, cible{};
+    };
+    static Releve relever (const Historique& historique, int32_t position) noexcept;
+
+    explicit Ecran (DevodozoDezorazad& processeurAffiche);
+
+    // One timer tick: takes the history counter, note mask and tonic, eases the range, and asks for a
+    // repaint only when something shown changed or the range is still moving. Returns whether it did.
+    bool actualiser();
+    // Re-aims the vertical range at the voiced points of the window and takes one easing step.
+    void majCentre();
+
     void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    float getCentre() const noexcept { return centre; }
+    float getCentreVise() const noexcept { return centreVise; }
+    float getDemiHauteur() const noexcept { return demiHauteur; }
+    float getDemiHauteurVisee() const noexcept { return demiHauteurVisee; }
+    juce::Rectangle<float> getZoneCourbes() const noexcept { return zoneCourbes; }
+    juce::Rectangle<float> getZoneNote() const noexcept { return zoneNote; }
+    // The screen y of pitch `hauteur` (MIDI) under the current range, and the x of hop k (0 = oldest).
+    float yDe (float hauteur) const noexcept;
+    float xDe (int k) const noexcept;
 
 private:
+    void dessinerGrille (juce::Graphics& g) const;
+    void dessinerCourbes (juce::Graphics& g, const Releve& releve) const;
+    void dessinerNote (juce::Graphics& g, const Releve& releve) const;
+    void dessinerLegende (juce::Graphics& g) const;
+    void dessinerConseil (juce::Graphics& g) const;
+
+    DevodozoDezorazad& processeur;
+    int32_t positionVue = 0;
+    int toniqueVue = 0;
+    uint16_t masqueVu = 0x0FFF;
+    float centre = 60.0f, centreVise = 60.0f;
+    float demiHauteur = 7.5f, demiHauteurVisee = 7.5f;
+    juce::Rectangle<float> zoneCourbes, zoneNote;
+
     JUCE_DECLARE_NON_COPYABLE (Ecran)
 };

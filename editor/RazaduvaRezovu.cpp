@@ -94,7 +94,7 @@ RazaduvaRezovu::RazaduvaRezovu (DevodozoDezorazad& processeurAffiche)
     brenvik::theme::installerPolices();
     const auto pointeur = juce::MouseCursor::PointingHandCursor;
 
-    ecran = std::make_unique<Ecran>();
+    ecran = std::make_unique<Ecran> (processeur);
     ecran->setTooltip (utf8 (AIDE_ECRAN));
     addAndMakeVisible (*ecran);
 
@@ -159,6 +159,7 @@ RazaduvaRezovu::RazaduvaRezovu (DevodozoDezorazad& processeurAffiche)
     boutonAuto = std::make_unique<BoutonAuto> (processeur);
     boutonAuto->setMouseCursor (pointeur);
     boutonAuto->setTooltip (utf8 (AIDE_AUTO));
+    ecran->actualiser();
     boutonAuto->majEtat();
     boutonAuto->surClic = [this] { repeindre (zoneEtat); };
     addAndMakeVisible (*boutonAuto);
@@ -254,6 +255,7 @@ void RazaduvaRezovu::timerCallback()
         repeindre (zoneEtat);
     }
 
+    ecran->actualiser();
     boutonAuto->majEtat();
 
     const auto message = processeur.getAutoReglage().messageActuel();

@@ -68,6 +68,8 @@ public:
 
     juce::AudioProcessorValueTreeState& getParametres() noexcept { return parametres; }
     const Historique& getHistorique() const noexcept { return historique; }
+    // Writable for the tools and tests that show the window over a known history.
+    Historique& getHistorique() noexcept { return historique; }
     // Samples per history point: 10 ms at the prepared rate, in whole samples.
     int getPasHistorique() const noexcept { return reduction.pas; }
     // The link to the leader: connection state and track name.

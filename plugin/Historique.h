@@ -22,6 +22,9 @@ struct Historique
     void ecrire (float entree, float sortie, float cible) noexcept
     {
         const int32_t p = position.load (std::memory_order_relaxed);
+        // Orders the counter stored for the previous point before the values below: a reader that sees
+        // one of them overwriting an old point then also sees a counter telling it so.
+        std::atomic_thread_fence (std::memory_order_release);
         const auto i = static_cast<std::size_t> (p & (taille - 1));
         hauteurEntree[i].store (entree, std::memory_order_relaxed);
         hauteurSortie[i].store (sortie, std::memory_order_relaxed);

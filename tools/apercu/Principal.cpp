@@ -1,12 +1,13 @@
 // corla-apercu: the Corla window rendered without a display, to PNG files at 1× and 2×, from a fixed
-// processor state (prepared at 48 kHz, A Minor, a few knobs off their defaults), so that the pictures
-// change only when the window's drawing does.
+// processor state (prepared at 48 kHz, A Minor, a few knobs off their defaults) and a known pitch
+// history, so that the pictures change only when the window's drawing does.
 //
 //   corla-apercu fenetre.png fenetre@2x.png
 
 #include "DevodozoDezorazad.h"
 #include "Parametres.h"
 #include "RazaduvaRezovu.h"
+#include "VoixConnue.h"
 
 #include <iostream>
 
@@ -48,7 +49,13 @@ int main (int argc, char** argv)
     regler (arbre, "sortie", 1.5f);
     regler (arbre, "formant", 0.8f);
 
+    // Two phrases: the display's four seconds hold exactly the second one.
+    apercu::chanterConnu (processeur.getHistorique(), 800);
+
     RazaduvaRezovu fenetre (processeur);
+    // Enough ticks for the display's range to settle on the voice.
+    for (int tick = 0; tick < 60; ++tick)
+        fenetre.timerCallback();
     const auto bornes = fenetre.getLocalBounds();
     if (!ecrire (fenetre.createComponentSnapshot (bornes, true, 1.0f), argv[1]) ||
         !ecrire (fenetre.createComponentSnapshot (bornes, true, 2.0f), argv[2]))
