@@ -221,8 +221,10 @@ TEST_F (Controles, TheRingFollowsTheRoundedTargetAndTheDotFollowsKeyWithinOneTic
         EXPECT_EQ (c.getNoteCourante(), k.note) << k.cible;
     }
 
-    // KEY from C to D with its arrow, in C major: the dot and the lit keys follow on the next tick.
+    // KEY from C to D with two steps of its arrow, in C major: the dot and the lit keys follow on the
+    // next tick.
     regler ("gamme", 1);
+    tonique().mouseDown (evenement (tonique(), {140, 39}));
     tonique().mouseDown (evenement (tonique(), {140, 39}));
     editeur->timerCallback();
     EXPECT_EQ (c.getTonique(), 2);

@@ -130,6 +130,48 @@ TEST_F (Fenetre, AutoButtonClickedInsideStartsListeningAndShowsItsStateAlsoInARe
     EXPECT_NE (processeur.getAutoReglage().etatActuel(), ea::ecoute);
 }
 
+TEST_F (Fenetre, AutoButtonThroughASuccessfulRunComputingThenUndoOnTheAccentGradient)
+{
+    auto& workflow = processeur.getAutoReglage();
+    juce::WaitableEvent libere;
+    workflow.mesure = [&libere] (const juce::AudioBuffer<float>&, double)
+    {
+        libere.wait (10000);
+        return ea::Resultat{{{"tonique", 2.0f}}, "D Major", {}};
+    };
+    auto& bouton = boutonAuto();
+    const juce::Rectangle<int> hautDuBouton (868, 16, 150, 4);
+    EXPECT_EQ (pixelsProches (instantane(), hautDuBouton, brenvik::theme::UNIQUE.accent, 60), 0);
+
+    bouton.mouseUp (evenement (bouton, {100, 16}));
+    juce::AudioBuffer<float> bloc (2, 48000 * 6);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < bloc.getNumSamples(); ++i)
+            bloc.setSample (c, i, 0.3f * std::sin (0.05f * static_cast<float> (i)));
+    processeur.getAutoReglage().ecouter (bloc);
+    workflow.timerCallback();
+    ASSERT_EQ (workflow.etatActuel(), ea::calcul);
+    editeur->timerCallback();
+    EXPECT_EQ (bouton.getTexte(), juce::String::fromUTF8 ("CALCUL…"));
+
+    libere.signal();
+    for (int essai = 0; essai < 1000 && workflow.etatActuel() == ea::calcul; ++essai)
+    {
+        juce::Thread::sleep (5);
+        workflow.timerCallback();
+    }
+    ASSERT_EQ (workflow.etatActuel(), ea::applique);
+    EXPECT_EQ (brut ("tonique"), 2.0f);
+    editeur->timerCallback();
+    EXPECT_EQ (bouton.getTexte(), juce::String::fromUTF8 ("ANNULER L'AUTO"));
+    EXPECT_GT (pixelsProches (instantane(), hautDuBouton, brenvik::theme::UNIQUE.accent, 60), 300);
+
+    // A second click puts the key back.
+    bouton.mouseUp (evenement (bouton, {100, 16}));
+    EXPECT_EQ (brut ("tonique"), 0.0f);
+    EXPECT_EQ (bouton.getTexte(), "AUTO");
+}
+
 TEST_F (Fenetre, AllTurnsOnOnlyTheSwitchesThatAreOffOneGestureEach)
 {
     auto& toutes = enfant<RazaduvaRezovu::Pilule> ({804, 306, 96, 24});
