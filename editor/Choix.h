@@ -2,12 +2,47 @@
 
 #include "RazaduvaRezovu.h"
 
-// A choice box's place in the window (KEY, SCALE); the box itself comes with the other controls.
+#include <functional>
+
+// A choice box for a choice parameter (KEY, SCALE): a caption, the current choice, arrows that step
+// through the choices with wrap-around and a menu of them all. Message thread only.
 class RazaduvaRezovu::Choix final : public juce::Component, public juce::SettableTooltipClient
 {
 public:
-    Choix() = default;
+    using Noms = std::function<juce::String (int)>;
+    using Menu =
+        std::function<void (juce::PopupMenu&, const juce::PopupMenu::Options&, std::function<void (int)>)>;
+
+    // `nom` gives the text of choice i; `surChoix`, when set, runs after every change made here.
+    Choix (juce::RangedAudioParameter& parametre, const char* titre, Noms nom,
+           std::function<void()> surChoix);
+    ~Choix() override;
+
+    void paint (juce::Graphics& g) override;
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+
+    int getIndex() const noexcept { return index; }
+    int getZoneSurvolee() const noexcept { return zoneSurvolee; }
+
+    // Opens the menu of every choice and answers with the picked item ID, 0 when dismissed. Shows it
+    // asynchronously; replaceable so that a test can hold the answer back until the box is gone.
+    Menu montrerMenu;
 
 private:
+    // −1 outside the box row, 0 left arrow, 1 middle, 2 right arrow.
+    int zoneSous (juce::Point<float> p) const;
+    // Sets `nouvel` as one complete host gesture, then tells the owner.
+    void choisir (int nouvel);
+
+    juce::RangedAudioParameter& parametre;
+    juce::String titre;
+    Noms nom;
+    std::function<void()> surChoix;
+    juce::ParameterAttachment attache;
+    int index = 0;
+    int zoneSurvolee = -1;
+
     JUCE_DECLARE_NON_COPYABLE (Choix)
 };

@@ -2,12 +2,39 @@
 
 #include "RazaduvaRezovu.h"
 
-// The allowed-notes keyboard's place in the window; its keys come with the keyboard itself.
+#include <cstdint>
+
+// The one-octave keyboard of the twelve note switches: lit keys are the notes the correction may aim
+// at, a click switches one; a dot marks the tonic and a ring the note aimed at right now.
+// Message thread only; it reads the processor's atomics without locks and repaints only on a change.
 class RazaduvaRezovu::Clavier final : public juce::Component, public juce::SettableTooltipClient
 {
 public:
-    Clavier() = default;
+    explicit Clavier (DevodozoDezorazad& processeurSuivi);
+    ~Clavier() override;
+
+    void paint (juce::Graphics& g) override;
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+
+    // Key i (pitch class, 0 = C) in the component's coordinates.
+    juce::Rectangle<float> touche (int i) const;
+    // The key under `p`, black keys first; −1 for none (the gaps between white keys belong to none).
+    int noteSous (juce::Point<float> p) const;
+    // Reads the switches, the tonic and the newest target note; repaints when one of them changed.
+    void actualiser();
+
+    std::uint16_t getMasque() const noexcept { return masque; }
+    int getTonique() const noexcept { return tonique; }
+    int getNoteCourante() const noexcept { return noteCourante; }
 
 private:
+    DevodozoDezorazad& processeur;
+    std::uint16_t masque = 0xFFF;
+    int tonique = 0;
+    int noteCourante = -1;
+    int survol = -1;
+
     JUCE_DECLARE_NON_COPYABLE (Clavier)
 };

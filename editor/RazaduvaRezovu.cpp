@@ -6,6 +6,7 @@
 #include "Clavier.h"
 #include "DecorClair.h"
 #include "Ecran.h"
+#include "Gammes.h"
 #include "Interrupteur.h"
 #include "Palette.h"
 #include "Parametres.h"
@@ -130,13 +131,18 @@ RazaduvaRezovu::RazaduvaRezovu (DevodozoDezorazad& processeurAffiche)
     for (auto* bouton : boutons)
         addAndMakeVisible (*bouton);
 
-    clavier = std::make_unique<Clavier>();
+    clavier = std::make_unique<Clavier> (processeur);
     clavier->setMouseCursor (pointeur);
     clavier->setTooltip (utf8 (AIDE_CLAVIER));
     addAndMakeVisible (*clavier);
 
-    choixTonique = std::make_unique<Choix>();
-    choixGamme = std::make_unique<Choix>();
+    const auto gamme = [this] { processeur.appliquerGamme(); };
+    choixTonique = std::make_unique<Choix> (
+        *arbre.getParameter ("tonique"), "KEY",
+        [] (int i) { return juce::String (justesse::NOMS_NOTES[juce::jlimit (0, 11, i)]); }, gamme);
+    choixGamme = std::make_unique<Choix> (
+        *arbre.getParameter ("gamme"), "SCALE",
+        [] (int i) { return juce::String (justesse::NOMS_GAMMES[juce::jlimit (0, 9, i)]); }, gamme);
     choixTonique->setTooltip (utf8 (AIDE_TONIQUE));
     choixGamme->setTooltip (utf8 (AIDE_GAMME));
     addAndMakeVisible (*choixTonique);
@@ -147,7 +153,7 @@ RazaduvaRezovu::RazaduvaRezovu (DevodozoDezorazad& processeurAffiche)
     piluleToutes->surClic = [this] { allumerToutes(); };
     piluleGamme = std::make_unique<Pilule> ("SCALE", true);
     piluleGamme->setTooltip (utf8 (AIDE_PILULE_GAMME));
-    piluleGamme->surClic = [this] { processeur.appliquerGamme(); };
+    piluleGamme->surClic = gamme;
     addAndMakeVisible (*piluleToutes);
     addAndMakeVisible (*piluleGamme);
 
@@ -197,11 +203,8 @@ void RazaduvaRezovu::allumerToutes()
     for (int i = 0; i < 12; ++i)
     {
         auto* note = processeur.getParametres().getParameter (corla::idNote (i));
-        if (note == nullptr || note->getValue() >= 0.5f)
-            continue;
-        note->beginChangeGesture();
-        note->setValueNotifyingHost (1.0f);
-        note->endChangeGesture();
+        if (note != nullptr && note->getValue() < 0.5f)
+            corla::reglerNormalise (*note, 1.0f);
     }
 }
 
@@ -256,6 +259,7 @@ void RazaduvaRezovu::timerCallback()
     }
 
     ecran->actualiser();
+    clavier->actualiser();
     boutonAuto->majEtat();
 
     const auto message = processeur.getAutoReglage().messageActuel();

@@ -37,7 +37,8 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    // One refresh: appearance poll, link state, Auto button and message. Public so that a test can tick.
+    // One refresh: appearance poll, link state, keyboard, Auto button and message. Public so that a test
+    // can tick.
     void timerCallback() override;
 
     // Read by the layout tests and the pixel probes.

@@ -1,55 +1,16 @@
 // The window as the user meets it: layout, knobs under the mouse, the Auto button, the ALL pill, the
 // timer's status-line rules, and pixel probes on headless snapshots.
-#include "Bouton.h"
-#include "BoutonAuto.h"
-#include "DevodozoDezorazad.h"
+#include "Fenetre.h"
 #include "Interrupteur.h"
 #include "Palette.h"
 #include "Parametres.h"
 #include "Pilule.h"
-#include "Pixels.h"
-#include "RazaduvaRezovu.h"
 #include "Souris.h"
-
-#include <gtest/gtest.h>
 
 namespace
 {
 
 namespace ea = brenvik::autoreglage;
-
-struct Fenetre : testing::Test
-{
-    Fenetre() { processeur.prepareToPlay (48000.0, 512); }
-
-    // The child of the window at `bornes` whose class is T.
-    template <typename T> T& enfant (juce::Rectangle<int> bornes)
-    {
-        for (auto* c : editeur->getChildren())
-            if (auto* t = dynamic_cast<T*> (c); t != nullptr && c->getBounds() == bornes)
-                return *t;
-        throw std::runtime_error ("no such child");
-    }
-
-    RazaduvaRezovu::Bouton& bouton (juce::Rectangle<int> bornes)
-    {
-        return enfant<RazaduvaRezovu::Bouton> (bornes);
-    }
-    RazaduvaRezovu::BoutonAuto& boutonAuto()
-    {
-        return enfant<RazaduvaRezovu::BoutonAuto> ({828, 14, 196, 32});
-    }
-
-    float brut (const char* id) { return processeur.getParametres().getRawParameterValue (id)->load(); }
-
-    juce::Image instantane (float echelle = 1.0f)
-    {
-        return editeur->createComponentSnapshot (editeur->getLocalBounds(), true, echelle);
-    }
-
-    DevodozoDezorazad processeur;
-    std::unique_ptr<RazaduvaRezovu> editeur = std::make_unique<RazaduvaRezovu> (processeur);
-};
 
 const juce::Rectangle<int> vitesse{40, 394, 226, 246};
 const juce::Rectangle<int> humanize{312, 392, 175, 124};
@@ -169,37 +130,65 @@ TEST_F (Fenetre, AutoButtonClickedInsideStartsListeningAndShowsItsStateAlsoInARe
     EXPECT_NE (processeur.getAutoReglage().etatActuel(), ea::ecoute);
 }
 
+TEST_F (Fenetre, AutoButtonThroughASuccessfulRunComputingThenUndoOnTheAccentGradient)
+{
+    auto& workflow = processeur.getAutoReglage();
+    juce::WaitableEvent libere;
+    workflow.mesure = [&libere] (const juce::AudioBuffer<float>&, double)
+    {
+        libere.wait (10000);
+        return ea::Resultat{{{"tonique", 2.0f}}, "D Major", {}};
+    };
+    auto& bouton = boutonAuto();
+    const juce::Rectangle<int> hautDuBouton (868, 16, 150, 4);
+    EXPECT_EQ (pixelsProches (instantane(), hautDuBouton, brenvik::theme::UNIQUE.accent, 60), 0);
+
+    bouton.mouseUp (evenement (bouton, {100, 16}));
+    juce::AudioBuffer<float> bloc (2, 48000 * 6);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < bloc.getNumSamples(); ++i)
+            bloc.setSample (c, i, 0.3f * std::sin (0.05f * static_cast<float> (i)));
+    processeur.getAutoReglage().ecouter (bloc);
+    workflow.timerCallback();
+    ASSERT_EQ (workflow.etatActuel(), ea::calcul);
+    editeur->timerCallback();
+    EXPECT_EQ (bouton.getTexte(), juce::String::fromUTF8 ("CALCUL…"));
+
+    libere.signal();
+    for (int essai = 0; essai < 1000 && workflow.etatActuel() == ea::calcul; ++essai)
+    {
+        juce::Thread::sleep (5);
+        workflow.timerCallback();
+    }
+    ASSERT_EQ (workflow.etatActuel(), ea::applique);
+    EXPECT_EQ (brut ("tonique"), 2.0f);
+    editeur->timerCallback();
+    EXPECT_EQ (bouton.getTexte(), juce::String::fromUTF8 ("ANNULER L'AUTO"));
+    EXPECT_GT (pixelsProches (instantane(), hautDuBouton, brenvik::theme::UNIQUE.accent, 60), 300);
+
+    // A second click puts the key back.
+    bouton.mouseUp (evenement (bouton, {100, 16}));
+    EXPECT_EQ (brut ("tonique"), 0.0f);
+    EXPECT_EQ (bouton.getTexte(), "AUTO");
+}
+
 TEST_F (Fenetre, AllTurnsOnOnlyTheSwitchesThatAreOffOneGestureEach)
 {
-    struct Gestes : juce::AudioProcessorListener
-    {
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
-        {
-            debuts.push_back (index);
-        }
-        std::vector<int> debuts;
-    } gestes;
-
     auto& toutes = enfant<RazaduvaRezovu::Pilule> ({804, 306, 96, 24});
-    const auto indexNote = [this] (int i)
-    { return processeur.getParametres().getParameter (corla::idNote (i))->getParameterIndex(); };
-
     // C major: the five notes outside the scale are off.
     corla::reglerBrut (*processeur.getParametres().getParameter ("gamme"), 1);
     processeur.appliquerGamme();
-    processeur.addListener (&gestes);
+    Gestes gestes (processeur);
     toutes.mouseUp (evenement (toutes, {10, 10}));
-    EXPECT_EQ (gestes.debuts, (std::vector<int>{indexNote (1), indexNote (3), indexNote (6), indexNote (8),
-                                                indexNote (10)}));
+    EXPECT_EQ (gestes.journal,
+               (std::vector<std::string>{"+n1", "n1=1", "-n1", "+n3", "n3=1", "-n3", "+n6", "n6=1", "-n6",
+                                         "+n8", "n8=1", "-n8", "+n10", "n10=1", "-n10"}));
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ (brut (corla::idNote (i).toRawUTF8()), 1.0f) << i;
 
-    gestes.debuts.clear();
+    gestes.journal.clear();
     toutes.mouseUp (evenement (toutes, {10, 10}));
-    EXPECT_TRUE (gestes.debuts.empty());
-    processeur.removeListener (&gestes);
+    EXPECT_TRUE (gestes.journal.empty());
 }
 
 TEST_F (Fenetre, TheSwitchTogglesOnAReleaseInsideItsBoxOnly)

@@ -1,0 +1,138 @@
+#include "Choix.h"
+
+#include "Palette.h"
+#include "Typographie.h"
+
+using brenvik::theme::police;
+using brenvik::theme::UNIQUE;
+
+namespace
+{
+constexpr float largeurFleche = 30;
+constexpr float hautRangee = 22;
+constexpr float basRangee = 56;
+} // namespace
+
+RazaduvaRezovu::Choix::Choix (juce::RangedAudioParameter& parametreLie, const char* titreAffiche, Noms noms,
+                              std::function<void()> apresChoix)
+    : montrerMenu ([] (juce::PopupMenu& menu, const juce::PopupMenu::Options& options,
+                       std::function<void (int)> reponse)
+                   { menu.showMenuAsync (options, std::move (reponse)); }),
+      parametre (parametreLie), titre (titreAffiche), nom (std::move (noms)),
+      surChoix (std::move (apresChoix)), attache (parametreLie,
+                                                  [this] (float valeur)
+                                                  {
+                                                      index = juce::roundToInt (valeur);
+                                                      repaint();
+                                                  })
+{
+    attache.sendInitialUpdate();
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+}
+
+RazaduvaRezovu::Choix::~Choix() = default;
+
+int RazaduvaRezovu::Choix::zoneSous (juce::Point<float> p) const
+{
+    const float w = static_cast<float> (getWidth());
+    if (p.y < hautRangee || p.y >= basRangee || p.x < 0 || p.x >= w)
+        return -1;
+    if (p.x < largeurFleche)
+        return 0;
+    return p.x < w - largeurFleche ? 1 : 2;
+}
+
+void RazaduvaRezovu::Choix::choisir (int nouvel)
+{
+    // A gesture even when the value does not change (the ticked item picked again): the host sees the
+    // user's action, and the owner still reapplies the scale.
+    attache.beginGesture();
+    attache.setValueAsPartOfGesture (static_cast<float> (nouvel));
+    attache.endGesture();
+    if (surChoix)
+        surChoix();
+}
+
+void RazaduvaRezovu::Choix::mouseMove (const juce::MouseEvent& e)
+{
+    const int zone = zoneSous (e.position);
+    if (zone != zoneSurvolee)
+    {
+        zoneSurvolee = zone;
+        repaint();
+    }
+}
+
+void RazaduvaRezovu::Choix::mouseExit (const juce::MouseEvent&)
+{
+    zoneSurvolee = -1;
+    repaint();
+}
+
+void RazaduvaRezovu::Choix::mouseDown (const juce::MouseEvent& e)
+{
+    const int n = parametre.getNumSteps();
+    switch (zoneSous (e.position))
+    {
+    case 0:
+        choisir ((n + index - 1) % n);
+        return;
+    case 2:
+        choisir ((index + 1) % n);
+        return;
+    case 1:
+        break;
+    default:
+        return;
+    }
+
+    juce::PopupMenu menu;
+    for (int i = 0; i < n; ++i)
+        menu.addItem (i + 1, nom (i), true, i == index);
+    const auto boite = juce::Rectangle<int> (0, 22, getWidth(), 34);
+    // The menu outlives the click and may answer after the window has closed.
+    juce::Component::SafePointer<Choix> soi (this);
+    montrerMenu (menu,
+                 juce::PopupMenu::Options()
+                     .withTargetComponent (this)
+                     .withTargetScreenArea (localAreaToGlobal (boite))
+                     .withMinimumWidth (getWidth()),
+                 [soi] (int id)
+                 {
+                     if (soi != nullptr && id > 0)
+                         soi->choisir (id - 1);
+                 });
+}
+
+void RazaduvaRezovu::Choix::paint (juce::Graphics& g)
+{
+    const auto& p = UNIQUE;
+    const int w = getWidth();
+    const float wf = static_cast<float> (w);
+
+    g.setColour (p.textePrincipal);
+    g.setFont (police (11.5f, true).withExtraKerningFactor (brenvik::theme::crenageCapitales));
+    g.drawText (titre, juce::Rectangle<int> (0, 0, w, std::min (getHeight(), 16)),
+                juce::Justification::centredLeft, true);
+
+    g.setColour (zoneSurvolee < 0 ? p.fondControle : p.contour.withAlpha (juce::uint8 (0x99)));
+    g.fillRoundedRectangle (0, hautRangee, wf, 34, 7);
+    g.setColour (p.contour);
+    g.drawRoundedRectangle (0.5f, 22.5f, std::max (0.0f, wf - 1), 33, 7, 1);
+
+    const auto fleche = [&g, &p, this] (int zone, float x0, float x1)
+    {
+        juce::Path triangle;
+        triangle.addTriangle (x0, 33, x0, 45, x1, 39);
+        g.setColour (zoneSurvolee == zone ? p.accent : p.texteDiscret);
+        g.fillPath (triangle);
+    };
+    fleche (0, 19, 10);
+    const float xr = wf - 15;
+    fleche (2, xr - 4, xr + 5);
+
+    g.setColour (p.accentClair);
+    g.setFont (police (14, true));
+    g.drawFittedText (nom (index), juce::Rectangle<int> (30, 22, std::max (0, w - 60), 34),
+                      juce::Justification::centred, 1, 0.8f);
+}

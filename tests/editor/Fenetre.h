@@ -1,0 +1,89 @@
+#pragma once
+
+// A window on a prepared processor, the host's view of its parameters, and pixel counts on snapshots.
+#include "Bouton.h"
+#include "BoutonAuto.h"
+#include "DevodozoDezorazad.h"
+#include "Pixels.h"
+#include "RazaduvaRezovu.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct Fenetre : testing::Test
+{
+    Fenetre() { processeur.prepareToPlay (48000.0, 512); }
+
+    // The child of the window at `bornes` whose class is T.
+    template <typename T> T& enfant (juce::Rectangle<int> bornes)
+    {
+        for (auto* c : editeur->getChildren())
+            if (auto* t = dynamic_cast<T*> (c); t != nullptr && c->getBounds() == bornes)
+                return *t;
+        throw std::runtime_error ("no such child");
+    }
+
+    RazaduvaRezovu::Bouton& bouton (juce::Rectangle<int> bornes)
+    {
+        return enfant<RazaduvaRezovu::Bouton> (bornes);
+    }
+    RazaduvaRezovu::BoutonAuto& boutonAuto()
+    {
+        return enfant<RazaduvaRezovu::BoutonAuto> ({828, 14, 196, 32});
+    }
+
+    float brut (const char* id) { return processeur.getParametres().getRawParameterValue (id)->load(); }
+
+    juce::Image instantane (float echelle = 1.0f)
+    {
+        return editeur->createComponentSnapshot (editeur->getLocalBounds(), true, echelle);
+    }
+
+    DevodozoDezorazad processeur;
+    std::unique_ptr<RazaduvaRezovu> editeur = std::make_unique<RazaduvaRezovu> (processeur);
+};
+
+// What the host hears of the parameters, in order: "+id" when a gesture begins, "id=v" for a change
+// (v the raw value, rounded), "-id" when the gesture ends.
+struct Gestes final : juce::AudioProcessorListener
+{
+    explicit Gestes (juce::AudioProcessor& suivi) : processeur (suivi) { processeur.addListener (this); }
+    ~Gestes() override { processeur.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float valeur) override
+    {
+        auto& p = parametre (index);
+        journal.push_back (p.getParameterID().toStdString() + "=" +
+                           std::to_string (juce::roundToInt (p.convertFrom0to1 (valeur))));
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
+    {
+        journal.push_back ("+" + parametre (index).getParameterID().toStdString());
+    }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
+    {
+        journal.push_back ("-" + parametre (index).getParameterID().toStdString());
+    }
+
+    // The entries about parameter `id` alone.
+    std::vector<std::string> de (const std::string& id) const
+    {
+        std::vector<std::string> choisies;
+        for (const auto& e : journal)
+            if (e == "+" + id || e == "-" + id || e.rfind (id + "=", 0) == 0)
+                choisies.push_back (e);
+        return choisies;
+    }
+
+    juce::RangedAudioParameter& parametre (int index) const
+    {
+        return *dynamic_cast<juce::RangedAudioParameter*> (processeur.getParameters()[index]);
+    }
+
+    juce::AudioProcessor& processeur;
+    std::vector<std::string> journal;
+};
