@@ -42,19 +42,19 @@ void Auto::preparer (double sampleRate, int numChannels, double secondes)
         secondes == secondesPreparees)
         return;
 
-    enEcoute = false;
+    changerCourse (false, false);
     if (capaciteVoulue != tampon.getNumSamples() || canaux != tampon.getNumChannels())
         tampon.setSize (canaux, capaciteVoulue);
     frequence = sampleRate;
     secondesPreparees = secondes;
-    ecrits = 0;
 }
 
 void Auto::ecouter (const juce::AudioBuffer<float>& bloc) noexcept
 {
-    if (!enEcoute.load())
+    const uint64_t etatCourse = course.load();
+    if ((etatCourse & bitEcoute) == 0)
         return;
-    const int deja = ecrits.load();
+    const int deja = static_cast<int> (etatCourse & masqueCompte);
     const int reste = tampon.getNumSamples() - deja;
     const int longueur = bloc.getNumSamples();
     const int canauxBloc = bloc.getNumChannels();
@@ -67,9 +67,22 @@ void Auto::ecouter (const juce::AudioBuffer<float>& bloc) noexcept
     for (int i = 0; i < tampon.getNumChannels(); ++i)
         juce::FloatVectorOperations::copy (tampon.getWritePointer (i, deja),
                                            bloc.getReadPointer (juce::jmin (i, canauxBloc - 1)), n);
-    ecrits.store (deja + n);
-    if (deja + n >= tampon.getNumSamples())
-        enEcoute = false;
+    const bool plein = deja + n >= tampon.getNumSamples();
+    const uint64_t suite = (etatCourse & ~(bitEcoute | masqueCompte)) | (plein ? 0 : bitEcoute) |
+                           static_cast<uint64_t> (deja + n);
+    auto attendu = etatCourse;
+    course.compare_exchange_strong (attendu, suite);
+}
+
+int Auto::changerCourse (bool ecouter, bool garderCompte) noexcept
+{
+    auto etatCourse = course.load();
+    uint64_t suite = 0;
+    do
+        suite = (((etatCourse >> 32) + 1) << 32) | (ecouter ? bitEcoute : 0) |
+                (garderCompte ? etatCourse & masqueCompte : 0);
+    while (!course.compare_exchange_weak (etatCourse, suite));
+    return static_cast<int> (suite & masqueCompte);
 }
 
 void Auto::cliquer (juce::AudioProcessorValueTreeState& arbreParametres)
@@ -81,11 +94,10 @@ void Auto::cliquer (juce::AudioProcessorValueTreeState& arbreParametres)
     case echec:
         if (capacite() > 0 && mesure)
         {
-            ecrits = 0;
             ecrireMessage ({});
             debutMs = horloge();
             etat = ecoute;
-            enEcoute = true;
+            changerCourse (true, false);
             startTimer (periodeMs);
         }
         else
@@ -94,7 +106,7 @@ void Auto::cliquer (juce::AudioProcessorValueTreeState& arbreParametres)
         }
         break;
     case ecoute:
-        enEcoute = false;
+        changerCourse (false, true);
         etat = repos;
         stopTimer();
         ecrireMessage (juce::String::fromUTF8 ("Auto arrêté."));
@@ -117,12 +129,11 @@ void Auto::timerCallback()
     {
     case ecoute:
     {
-        if (ecrits.load() < capacite() && (horloge() - debutMs) / 1000.0 < secondesMaximum)
+        if (nbEcrits() < capacite() && (horloge() - debutMs) / 1000.0 < secondesMaximum)
             return;
-        // Stop the audio thread before reading the count: samples below it are no longer written.
-        enEcoute = false;
-        const int n = ecrits.load();
-        if (n < static_cast<int> (secondesMinimum * frequence))
+        // The count of the stopped run: samples below it are no longer written.
+        const int n = changerCourse (false, true);
+        if (n < static_cast<int> (secondesMinimum * frequenceActuelle()))
             echouer (juce::String::fromUTF8 (rienEntendu));
         else
             lancerCalcul (n);
@@ -199,7 +210,7 @@ void Auto::lancerCalcul (int n)
 
 void Auto::echouer (const juce::String& raison)
 {
-    enEcoute = false;
+    changerCourse (false, true);
     ecrireMessage ("Auto : " + raison + ".");
     etat = echec;
     stopTimer();
@@ -214,12 +225,20 @@ void Auto::poser (const Valeurs& valeurs)
         if (auto* p = arbre->getParameter (id))
             corla::reglerBrut (*p, valeur);
     }
+    if (apresPose)
+        apresPose();
 }
 
 int Auto::capacite() const
 {
     const std::lock_guard<std::mutex> garde (verrou);
     return tampon.getNumSamples();
+}
+
+double Auto::frequenceActuelle() const
+{
+    const std::lock_guard<std::mutex> garde (verrou);
+    return frequence;
 }
 
 juce::String Auto::messageActuel() const

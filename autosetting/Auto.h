@@ -5,6 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -54,7 +55,7 @@ public:
     void cliquer (juce::AudioProcessorValueTreeState& arbreParametres);
 
     int etatActuel() const noexcept { return etat.load(); }
-    int nbEcrits() const noexcept { return ecrits.load(); }
+    int nbEcrits() const noexcept { return static_cast<int> (course.load() & masqueCompte); }
     int capacite() const;
     juce::String messageActuel() const;
 
@@ -63,12 +64,19 @@ public:
     // Milliseconds of the high-resolution counter; replaceable so that the 25-second rule can be
     // exercised without waiting.
     std::function<double()> horloge = [] { return juce::Time::getMillisecondCounterHiRes(); };
+    // Called on the message thread once Auto has set values: a result applied, or what it replaced put
+    // back. Installed by the owner, which may keep its own record of the settings in step.
+    std::function<void()> apresPose;
 
 private:
     void lancerCalcul (int n);
     void echouer (const juce::String& raison);
     void poser (const Valeurs& valeurs);
     void ecrireMessage (const juce::String& texte);
+    // Message thread: starts a new listening run, listening or not, holding 0 samples or as many as the
+    // last one; returns that count.
+    int changerCourse (bool ecouter, bool garderCompte) noexcept;
+    double frequenceActuelle() const;
 
     mutable std::mutex verrou;
     juce::AudioBuffer<float> tampon;
@@ -76,8 +84,12 @@ private:
     double frequence = 0.0;
     double secondesPreparees = secondesEcoute;
     double debutMs = 0.0;
-    std::atomic<int> ecrits{0};
-    std::atomic<bool> enEcoute{false};
+    // The listening run (upper 32 bits), whether it listens (bit 31) and the samples it holds (lower
+    // bits), in one word: the audio thread counts its block only if the run it started on still
+    // listens, so a stop and a start back to back can neither count stale audio nor end the new run.
+    static constexpr uint64_t bitEcoute = uint64_t{1} << 31;
+    static constexpr uint64_t masqueCompte = bitEcoute - 1;
+    std::atomic<uint64_t> course{0};
     std::atomic<bool> calculFini{false};
     std::atomic<int> etat{repos};
     juce::AudioProcessorValueTreeState* arbre = nullptr;

@@ -40,11 +40,11 @@ EcouteChef::EcouteChef()
         // The audio was captured for the request that started this run, which is not the latest one when
         // a request came in while the capture was handed over.
         juce::var requete;
-        int numeroCopie = 0;
+        int rangCopie = 0;
         {
             const std::lock_guard<std::mutex> garde (verrou);
             requete = demandeLancee;
-            numeroCopie = numeroLance;
+            rangCopie = rangLance;
         }
 
         juce::var analyse;
@@ -73,10 +73,10 @@ EcouteChef::EcouteChef()
         }
 
         const std::lock_guard<std::mutex> garde (verrou);
-        if (numero == numeroCopie)
+        if (rang == rangCopie)
         {
             reponse = analyse;
-            numeroFini = numeroCopie;
+            rangFini = rangCopie;
         }
         return resultat;
     };
@@ -93,8 +93,9 @@ void EcouteChef::demander (const juce::var& requete, juce::AudioProcessorValueTr
         const std::lock_guard<std::mutex> garde (verrou);
         demande = requete;
         numero = numeroDe (requete["n"]);
+        ++rang;
         reponse = juce::var();
-        numeroFini = 0;
+        rangFini = 0;
         debutMs = autoInterne.horloge();
     }
     arbre = &arbreParametres;
@@ -119,7 +120,7 @@ void EcouteChef::lancer()
     {
         const std::lock_guard<std::mutex> garde (verrou);
         demandeLancee = demande;
-        numeroLance = numero;
+        rangLance = rang;
     }
     autoInterne.cliquer (*arbre);
 }
@@ -143,15 +144,15 @@ juce::var EcouteChef::etat() const
 {
     juce::var reponseCopie;
     int numeroCopie = 0;
-    int numeroFiniCopie = 0;
-    int numeroLanceCopie = 0;
+    bool finie = false;
+    bool lancee = false;
     double debut = 0.0;
     {
         const std::lock_guard<std::mutex> garde (verrou);
         reponseCopie = reponse;
         numeroCopie = numero;
-        numeroFiniCopie = numeroFini;
-        numeroLanceCopie = numeroLance;
+        finie = rangFini == rang;
+        lancee = rangLance == rang;
         debut = debutMs;
     }
     if (numeroCopie == 0 || debut <= 0.0)
@@ -161,7 +162,7 @@ juce::var EcouteChef::etat() const
     const bool attente = enAttente;
     const int etatInterne = autoInterne.etatActuel();
 
-    if (!attente && numeroCopie == numeroFiniCopie && reponseCopie.getDynamicObject() != nullptr)
+    if (!attente && finie && reponseCopie.getDynamicObject() != nullptr)
     {
         if (reponseCopie.getDynamicObject()->hasProperty ("erreur"))
             return objet ({{"n", numeroCopie}, {"fini", true}, {"erreur", reponseCopie["erreur"]}});
@@ -169,7 +170,7 @@ juce::var EcouteChef::etat() const
     }
 
     // A failure counts only for the run of the current request, not for one it is about to replace.
-    if (!attente && etatInterne == echec && numeroLanceCopie == numeroCopie)
+    if (!attente && etatInterne == echec && lancee)
     {
         // Back from "Auto : <reason>." to the bare reason.
         const auto raison = autoInterne.messageActuel()

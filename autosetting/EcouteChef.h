@@ -48,11 +48,15 @@ private:
     mutable std::mutex verrou;
     juce::var demande;
     juce::var reponse;
+    // The leader's number for the request, as reported back.
     int numero = 0;
-    int numeroFini = 0;
+    // Requests counted here, one per `demander`: the leader may repeat a number, so results are matched
+    // to requests by this count, never by the leader's number.
+    int rang = 0;
+    int rangFini = 0;
     // The request whose listening run the inner Auto is on; its result is stored only if still current.
     juce::var demandeLancee;
-    int numeroLance = 0;
+    int rangLance = 0;
     double debutMs = 0.0;
     std::atomic<bool> enAttente{false};
     juce::AudioProcessorValueTreeState* arbre = nullptr;

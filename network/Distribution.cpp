@@ -14,7 +14,8 @@ namespace
 // levels deep at most, and the parser recurses once per level: a payload of a million '[' would overflow
 // the stack of whichever thread parses it. And it accumulates digits without a check, an integer in 64
 // bits and an exponent in 32, so 19 digits, or 10 in an exponent, overflow (undefined behaviour, in
-// practice a wrapped, meaningless value); no leader writes numbers that long. It also takes whatever
+// practice a wrapped, meaningless value); no leader writes numbers that long. Digits after a decimal point
+// are read as a double and may run on. It also takes whatever
 // follows a minus sign as the first digit, so a minus must be followed by one.
 constexpr int profondeurMax = 32;
 constexpr int chiffresMax = 18;
@@ -25,6 +26,7 @@ bool illisible (const char* texte, size_t taille)
     int profondeur = 0;
     int chiffres = 0;
     bool exposant = false;
+    bool fraction = false;
     char precedent = 0;
     char guillemet = 0; // the quote of the string being read: JUCE takes '...' as well as "..."
     bool echappe = false;
@@ -43,7 +45,7 @@ bool illisible (const char* texte, size_t taille)
         }
         if (c >= '0' && c <= '9')
         {
-            if (++chiffres > (exposant ? chiffresExposantMax : chiffresMax))
+            if (!fraction && ++chiffres > (exposant ? chiffresExposantMax : chiffresMax))
                 return true;
             precedent = c;
             continue;
@@ -59,6 +61,7 @@ bool illisible (const char* texte, size_t taille)
                 return true;
         }
         exposant = c == 'e' || c == 'E' || (signeExposant && exposant);
+        fraction = c == '.';
         precedent = c;
         chiffres = 0;
         if (c == '"' || c == '\'')
@@ -85,7 +88,7 @@ juce::var lire (const juce::MemoryBlock& bloc)
     return juce::JSON::parse (juce::String::fromUTF8 (texte, static_cast<int> (taille)));
 }
 
-// Null or missing reads as 0 and a boolean as 0 or 1, as JUCE converts them; text and containers are
+// Null reads as 0 and a boolean as 0 or 1, as JUCE converts them; text and containers are
 // refused rather than read as 0, and so is anything a float cannot hold.
 bool nombreDe (const juce::var& v, float& resultat)
 {
@@ -112,7 +115,10 @@ void distribuer (const juce::MemoryBlock& bloc, const Reglage& reglerValeur, con
         const bool brut = o->hasProperty ("brut");
         const auto& regler = brut ? reglerBrut : reglerValeur;
         float valeur = 0.0f;
-        if (regler && nombreDe (o->getProperty (brut ? "brut" : "valeur"), valeur))
+        // Without either value there is nothing to set: reading the missing one as 0 would move the
+        // parameter to the bottom of its range.
+        if (regler && (brut || o->hasProperty ("valeur")) &&
+            nombreDe (o->getProperty (brut ? "brut" : "valeur"), valeur))
             regler (o->getProperty ("parametre").toString(), valeur);
     }
     else if (type != "bienvenue" && surMessage)

@@ -11,9 +11,9 @@ using Reglage = std::function<void (const juce::String& parametre, float valeur)
 using Destinataire = std::function<void (const juce::var& message)>;
 
 // Handles one inbound payload from the leader. A "regler" sets one parameter through `reglerBrut`
-// (raw value, when the object has "brut", even null) or `reglerValeur` (normalised "valeur"; missing
-// reads as 0); "bienvenue" does nothing; anything else goes whole to `surMessage`. Empty functions are
-// skipped.
+// (raw value, when the object has "brut", even null) or `reglerValeur` (normalised "valeur"; a
+// "regler" with neither is dropped); "bienvenue" does nothing; anything else goes whole to `surMessage`.
+// Empty functions are skipped.
 //
 // Whatever arrives, nothing crashes and no unusable value gets through: a payload that is not UTF-8
 // JSON reaches `surMessage` as a void value; a "regler" whose value is text, an array, an object or

@@ -1,9 +1,11 @@
 #include "Membre.h"
 
+#include "Connexion.h"
 #include "Distribution.h"
 #include "Objet.h"
 #include "Ports.h"
-#include "SansSigpipe.h"
+
+#include <vector>
 
 namespace brenvik::reseau
 {
@@ -14,10 +16,30 @@ namespace
 constexpr int delaiConnexionMs = 250;
 constexpr int periodeConnecteMs = 250;
 constexpr int pauseRechercheMs = 2000;
+// How long a leader may take to accept one frame before it counts as gone.
+constexpr int delaiEnvoiMs = 1000;
+// Frames waiting for the member thread; more means the leader is not reading.
+constexpr size_t maxEnAttente = 64;
 
 juce::String texteJson (const juce::var& v)
 {
     return juce::JSON::toString (v, true, 15);
+}
+
+juce::MemoryBlock trameDe (const juce::var& message)
+{
+    const auto texte = texteJson (message);
+    const auto taille = texte.getNumBytesAsUTF8();
+    const juce::uint32 entete[2] = {juce::ByteOrder::swapIfBigEndian (Membre::magie),
+                                    juce::ByteOrder::swapIfBigEndian (static_cast<juce::uint32> (taille))};
+    juce::MemoryBlock trame (entete, sizeof (entete));
+    trame.append (texte.toRawUTF8(), taille);
+    return trame;
+}
+
+double maintenantMs()
+{
+    return juce::Time::getMillisecondCounterHiRes();
 }
 
 } // namespace
@@ -25,103 +47,105 @@ juce::String texteJson (const juce::var& v)
 Membre::Membre (const juce::String& nomFil, juce::String nomPlugin, juce::String nomRole,
                 juce::String nomVersion)
     : juce::Thread (nomFil), plugin (std::move (nomPlugin)), role (std::move (nomRole)),
-      version (std::move (nomVersion)), id (juce::Uuid().toString().toLowerCase())
+      version (std::move (nomVersion)), id (juce::Uuid().toString().toLowerCase()),
+      arrivees (std::make_shared<Arrivees> (*this))
 {
 }
 
 Membre::~Membre()
 {
+    arreter();
+}
+
+void Membre::arreter()
+{
+    arrivees->fermer();
     signalThreadShouldExit();
     notify();
     stopThread (3000);
-    std::unique_ptr<Connexion> ancienne;
-    {
-        const std::lock_guard<std::mutex> verrouille (verrou);
-        ancienne = std::move (connexion);
-    }
+    connexion.reset();
+    connecte = false;
 }
 
 void Membre::run()
 {
     while (!threadShouldExit())
     {
-        if (connecte && !lecteurVivant())
-            connecte = false;
+        if (connecte && !connexion->vivante())
+            perdre();
 
         if (connecte)
         {
             envoyerParametresChanges();
-            wait (periodeConnecteMs);
+            if (!vider())
+            {
+                perdre();
+                wait (pauseRechercheMs);
+                continue;
+            }
+            // Woken early by `envoyer`.
+            wait (juce::jmax (1, static_cast<int> (dernierControleMs + periodeConnecteMs - maintenantMs())));
             continue;
         }
 
-        if (connecter())
-            saluer();
+        if (connecter() && !saluer())
+            perdre();
         wait (connecte ? periodeConnecteMs : pauseRechercheMs);
     }
 }
 
-// A frame with a foreign header, or a peer that stops in the middle of one, ends JUCE's reading
-// thread without reporting a loss; the stream cannot be resynchronised, so this counts as a loss too
-// and the member connects afresh. It also covers hosts whose message thread does not deliver the loss.
-bool Membre::lecteurVivant()
-{
-    const std::lock_guard<std::mutex> verrouille (verrou);
-    return connexion != nullptr && connexion->isConnected();
-}
-
 bool Membre::connecter()
 {
+    connexion.reset();
     const int premier = premierPort();
     for (int port = premier; port < premier + nbPorts && !threadShouldExit(); ++port)
     {
-        auto nouvelle = std::make_unique<Connexion> (*this);
-        if (!nouvelle->connectToSocket ("127.0.0.1", port, delaiConnexionMs))
-            continue;
-
-        // The replaced connection is destroyed outside the lock: its destructor waits for its own
-        // callbacks to finish, and one of them might be sending.
+        auto nouvelle = std::make_unique<Connexion> (arrivees);
+        if (nouvelle->connecter (port, delaiConnexionMs))
         {
-            const std::lock_guard<std::mutex> verrouille (verrou);
-            std::swap (connexion, nouvelle);
+            connexion = std::move (nouvelle);
+            return true;
         }
-        nouvelle.reset();
-        derniersParametres.clear();
-        connecte = true;
-        return true;
-    }
-
-    std::unique_ptr<Connexion> ancienne;
-    {
-        const std::lock_guard<std::mutex> verrouille (verrou);
-        ancienne = std::move (connexion);
     }
     return false;
 }
 
-void Membre::saluer()
+// The greeting goes out before `connecte` lets any other message through, so it is always the first.
+bool Membre::saluer()
 {
     const juce::var liste = fournirParametres ? fournirParametres() : juce::var (juce::Array<juce::var>());
     juce::String nomPiste;
     {
         const std::lock_guard<std::mutex> verrouille (verrou);
         nomPiste = piste;
+        sortie.clear();
     }
     derniersParametres = texteJson (liste);
-    envoyer (corla::objet ({{"type", "bonjour"},
-                            {"id", id},
-                            {"plugin", plugin},
-                            {"role", role},
-                            {"version", version},
-                            {"piste", nomPiste},
-                            {"logiciel", logiciel},
-                            {"parametres", liste}}));
+    dernierControleMs = maintenantMs();
+    const auto bonjour = corla::objet ({{"type", "bonjour"},
+                                        {"id", id},
+                                        {"plugin", plugin},
+                                        {"role", role},
+                                        {"version", version},
+                                        {"piste", nomPiste},
+                                        {"logiciel", logiciel},
+                                        {"parametres", liste}});
+    if (!connexion->ecrire (trameDe (bonjour), delaiEnvoiMs))
+        return false;
+
+    const std::lock_guard<std::mutex> verrouille (verrou);
+    connecte = true;
+    // A name the host reported while the greeting was on its way.
+    if (piste != nomPiste)
+        sortie.push_back (trameDe (corla::objet ({{"type", "piste"}, {"piste", piste}})));
+    return true;
 }
 
 void Membre::envoyerParametresChanges()
 {
-    if (!fournirParametres)
+    if (!fournirParametres || maintenantMs() - dernierControleMs < periodeConnecteMs)
         return;
+    dernierControleMs = maintenantMs();
     const juce::var liste = fournirParametres();
     auto texte = texteJson (liste);
     if (texte == derniersParametres)
@@ -130,41 +154,82 @@ void Membre::envoyerParametresChanges()
     envoyer (corla::objet ({{"type", "parametres"}, {"parametres", liste}}));
 }
 
+// At most one queue's worth per turn, so that a steady stream of messages never keeps the thread from
+// its other duties; a connection whose reading has ended is left to the next turn.
+bool Membre::vider()
+{
+    for (size_t i = 0; i < maxEnAttente && !threadShouldExit() && connexion->vivante(); ++i)
+    {
+        juce::MemoryBlock trame;
+        {
+            const std::lock_guard<std::mutex> verrouille (verrou);
+            if (sortie.empty())
+                return true;
+            trame = std::move (sortie.front());
+            sortie.pop_front();
+        }
+        if (!connexion->ecrire (trame, delaiEnvoiMs))
+            return false;
+    }
+    // The rest at the next turn, straight away.
+    notify();
+    return true;
+}
+
+void Membre::perdre()
+{
+    {
+        const std::lock_guard<std::mutex> verrouille (verrou);
+        connecte = false;
+        sortie.clear();
+    }
+    connexion.reset();
+}
+
 void Membre::envoyer (const juce::var& message)
 {
     if (!connecte)
         return;
-    const auto texte = texteJson (message);
-    const juce::MemoryBlock bloc (texte.toRawUTF8(), texte.getNumBytesAsUTF8());
-
-    const std::lock_guard<std::mutex> verrouille (verrou);
-    if (connexion == nullptr || !connecte)
-        return;
-    const SansSigpipe sansSigpipe;
-    connexion->sendMessage (bloc);
+    auto trame = trameDe (message);
+    {
+        const std::lock_guard<std::mutex> verrouille (verrou);
+        if (!connecte || sortie.size() >= maxEnAttente)
+            return;
+        sortie.push_back (std::move (trame));
+    }
+    notify();
 }
 
-Membre::Connexion::Connexion (Membre& proprietaire)
-    : juce::InterprocessConnection (proprietaire.surFilMessages, magie), membre (proprietaire)
+// Only the latest value of each parameter in a batch is set: a leader sending faster than the host
+// takes parameter changes costs one change per parameter and batch.
+void Membre::traiter (std::deque<juce::MemoryBlock>& lot)
 {
-}
-
-// Disconnecting here, before this class is gone, keeps JUCE from delivering a pending callback to it.
-Membre::Connexion::~Connexion()
-{
-    disconnect();
-}
-
-void Membre::Connexion::connectionMade() {}
-
-void Membre::Connexion::connectionLost()
-{
-    membre.connecte = false;
-}
-
-void Membre::Connexion::messageReceived (const juce::MemoryBlock& bloc)
-{
-    distribuer (bloc, membre.reglerValeur, membre.reglerBrut, membre.surMessage);
+    struct Consigne
+    {
+        juce::String parametre;
+        bool brut;
+        float valeur;
+    };
+    std::vector<Consigne> consignes;
+    const auto retenir = [&consignes] (bool brut) -> Reglage
+    {
+        return [&consignes, brut] (const juce::String& parametre, float valeur)
+        {
+            for (auto& c : consignes)
+                if (c.parametre == parametre)
+                {
+                    c = {parametre, brut, valeur};
+                    return;
+                }
+            consignes.push_back ({parametre, brut, valeur});
+        };
+    };
+    const Reglage parValeur = reglerValeur ? retenir (false) : Reglage();
+    const Reglage parBrut = reglerBrut ? retenir (true) : Reglage();
+    for (const auto& bloc : lot)
+        distribuer (bloc, parValeur, parBrut, surMessage);
+    for (const auto& c : consignes)
+        (c.brut ? reglerBrut : reglerValeur) (c.parametre, c.valeur);
 }
 
 } // namespace brenvik::reseau

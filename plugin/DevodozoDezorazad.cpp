@@ -70,9 +70,7 @@ DevodozoDezorazad::DevodozoDezorazad()
     for (int i = 0; i < 12; ++i)
         interrupteurs[static_cast<size_t> (i)] = parametres.getParameter (corla::idNote (i));
 
-    toniqueAppliquee = arrondiPair (*valeurs[0]);
-    gammeAppliquee = arrondiPair (*valeurs[1]);
-    masqueNotes = masqueInterrupteurs();
+    noterReglagesPoses();
 
     filMesures = std::make_unique<FilMesures> (*this);
     filMesures->startThread (juce::Thread::Priority::low);
@@ -87,6 +85,7 @@ DevodozoDezorazad::DevodozoDezorazad()
     membre.startThread (juce::Thread::Priority::low);
 
     autoReglage.mesure = corla::mesurerTonalite;
+    autoReglage.apresPose = [this] { noterReglagesPoses(); };
     ecouteChef.mesure = corla::mesurerPourMix;
 
     startTimer (50);
@@ -96,6 +95,9 @@ DevodozoDezorazad::~DevodozoDezorazad()
 {
     stopTimer();
     filMesures->stopThread (2000);
+    // Hosts may destroy the processor off the message thread while a leader's message is being
+    // delivered there: the members that deliveries call go after this.
+    membre.arreter();
 }
 
 const juce::String DevodozoDezorazad::getName() const
@@ -232,9 +234,14 @@ void DevodozoDezorazad::appliquerGamme()
         if (std::abs (interrupteur->getValue() - cible) > 0.5f)
             corla::reglerNormalise (*interrupteur, cible);
     }
-    toniqueAppliquee.exchange (t);
-    gammeAppliquee.exchange (g);
-    masqueNotes.exchange (masqueInterrupteurs());
+    noterReglagesPoses();
+}
+
+void DevodozoDezorazad::noterReglagesPoses()
+{
+    toniqueAppliquee = arrondiPair (*valeurs[0]);
+    gammeAppliquee = arrondiPair (*valeurs[1]);
+    masqueNotes = masqueInterrupteurs();
 }
 
 void DevodozoDezorazad::updateTrackProperties (const TrackProperties& proprietes)

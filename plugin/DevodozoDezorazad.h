@@ -84,6 +84,9 @@ private:
     void traiterBloc (juce::AudioBuffer<float>& buffer, bool contourne);
     int nbCanauxTraites() const;
     int masqueInterrupteurs() const;
+    // Takes the key, scale and switches now set as applied, so that the timer sees no change in them:
+    // after a restore, after Auto sets or puts back values, after the scale is applied.
+    void noterReglagesPoses();
 
     juce::AudioProcessorValueTreeState parametres;
     justesse::Moteur moteur;

@@ -14,7 +14,10 @@ void DevodozoDezorazad::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr || !xml->hasTagName (parametres.state.getType()))
         return;
 
-    auto arbre = juce::ValueTree::fromXml (*xml);
+    // Into a tree of the processor's own type: the root's name is matched regardless of case, and a
+    // root restored as written would be saved that way from then on.
+    juce::ValueTree arbre (parametres.state.getType());
+    arbre.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*xml), nullptr);
     for (auto* p : getParameters())
     {
         auto* parametre = dynamic_cast<juce::RangedAudioParameter*> (p);
@@ -22,10 +25,15 @@ void DevodozoDezorazad::setStateInformation (const void* data, int sizeInBytes)
             continue;
         const auto id = parametre->getParameterID();
         auto enfant = arbre.getChildWithProperty ("id", id);
-        const auto valeur = enfant.isValid() ? enfant.getProperty ("value") : juce::var();
-        // A missing child or a value that is not a finite number takes the parameter's default,
-        // rather than keeping the current value or poisoning the audio with NaN.
-        if (!enfant.isValid() || !std::isfinite (static_cast<double> (valeur)))
+        const double valeur = enfant.isValid() ? static_cast<double> (enfant.getProperty ("value")) : 0.0;
+        // An infinite value is the end of the range it points to. A missing child or NaN takes the
+        // parameter's default, rather than keeping the current value or poisoning the audio.
+        if (enfant.isValid() && std::isinf (valeur))
+        {
+            const auto& plage = parametre->getNormalisableRange();
+            enfant.setProperty ("value", valeur > 0.0 ? plage.end : plage.start, nullptr);
+        }
+        else if (!enfant.isValid() || std::isnan (valeur))
         {
             if (!enfant.isValid())
             {
@@ -38,7 +46,5 @@ void DevodozoDezorazad::setStateInformation (const void* data, int sizeInBytes)
     }
     parametres.replaceState (arbre);
 
-    toniqueAppliquee.exchange (static_cast<int32_t> (std::nearbyint (valeurs[0]->load())));
-    gammeAppliquee.exchange (static_cast<int32_t> (std::nearbyint (valeurs[1]->load())));
-    masqueNotes.exchange (masqueInterrupteurs());
+    noterReglagesPoses();
 }

@@ -63,7 +63,9 @@ juce::var DevodozoDezorazad::FilMesures::composer (const Releve& releve, double 
                                                    const std::function<juce::var()>& etatEcoute)
 {
     using corla::objet;
-    const bool ecouteEnCours = debutEcouteMs > 0.0 && maintenantMs - debutEcouteMs < dureeEcouteMs;
+    // A request without a number has no state to report: nothing is attached then.
+    const juce::var ecoute =
+        debutEcouteMs > 0.0 && maintenantMs - debutEcouteMs < dureeEcouteMs ? etatEcoute() : juce::var();
 
     if (maintenantMs - releve.dernierSignalMs < silenceMs && releve.echantillons > 0)
     {
@@ -82,12 +84,12 @@ juce::var DevodozoDezorazad::FilMesures::composer (const Releve& releve, double 
                                {"hauteur", hauteur},
                                {"ecart", ecart},
                                {"correction", correction}});
-        if (ecouteEnCours)
-            message.getDynamicObject()->setProperty ("ecouteChef", etatEcoute());
+        if (!ecoute.isVoid())
+            message.getDynamicObject()->setProperty ("ecouteChef", ecoute);
         return message;
     }
 
-    if (ecouteEnCours)
-        return objet ({{"type", "ecoute-chef"}, {"ecouteChef", etatEcoute()}});
+    if (!ecoute.isVoid())
+        return objet ({{"type", "ecoute-chef"}, {"ecouteChef", ecoute}});
     return {};
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <stdexcept>
@@ -426,6 +427,89 @@ TEST_F (AutoTest, CapturesWholeBlocksAndFillsMissingChannelsFromTheLast)
         ASSERT_EQ (recu.getSample (0, 96000 + i), trois.getSample (0, i)) << i;
         ASSERT_EQ (recu.getSample (1, 96000 + i), trois.getSample (1, i)) << i;
     }
+}
+
+// The audio thread appends while the message thread stops and restarts listening back to back: a new
+// run holds only what was heard after it started, and is ended by nothing but its own buffer.
+TEST_F (AutoTest, RestartWhileTheAudioThreadAppendsCountsOnlyTheNewRun)
+{
+    constexpr int taille = 100;
+    a.preparer (48000.0, 1, 1000.0 / 48000.0);
+    const auto b = bloc (1, taille, 0.3f);
+    std::atomic<bool> fini{false};
+    std::atomic<int> blocs{0};
+    std::thread audio (
+        [&]
+        {
+            while (!fini)
+            {
+                a.ecouter (b);
+                ++blocs;
+            }
+        });
+    int perimes = 0, annules = 0;
+    for (int i = 0; i < 2000; ++i)
+    {
+        a.cliquer (arbre()); // listens
+        const int depart = blocs.load();
+        // The block under way at the start may or may not count; the one after it must.
+        while (blocs.load() < depart + 3)
+            std::this_thread::yield();
+        const int compte = a.nbEcrits();
+        const int apres = blocs.load();
+        perimes += compte > taille * (apres - depart) ? 1 : 0;
+        annules += compte == 0 ? 1 : 0;
+        a.cliquer (arbre()); // stops
+    }
+    fini = true;
+    audio.join();
+    EXPECT_EQ (perimes, 0) << "counts carried over from the stopped run";
+    EXPECT_EQ (annules, 0) << "runs ended by the stopped run";
+}
+
+// Switches picked by hand that match what Auto proposes survive its undo: the processor takes what Auto
+// set, and what it put back, as applied.
+TEST (AutoReglage, UndoKeepsHandPickedSwitchesThatMatchTheProposal)
+{
+    DevodozoDezorazad p;
+    auto& arbre = p.getParametres();
+    auto& a = p.getAutoReglage();
+    p.prepareToPlay (48000.0, 512);
+    const auto masque = [&arbre]
+    {
+        int m = 0;
+        for (int i = 0; i < 12; ++i)
+            m |= brute (arbre, corla::idNote (i)) > 0.5f ? 1 << i : 0;
+        return m;
+    };
+    const int reMajeur = justesse::masqueGamme (2, 1);
+    Resultat proposition;
+    proposition.reglages = {{"tonique", 2.0f}, {"gamme", 1.0f}};
+    for (int i = 0; i < 12; ++i)
+    {
+        const float note = (reMajeur >> i) & 1 ? 1.0f : 0.0f;
+        regler (arbre, corla::idNote (i), note);
+        proposition.reglages.emplace_back (corla::idNote (i), note);
+    }
+    p.timerCallback();
+    ASSERT_EQ (masque(), reMajeur);
+
+    double maintenant = 0.0;
+    a.horloge = [&] { return maintenant; };
+    a.mesure = [&] (const juce::AudioBuffer<float>&, double) { return proposition; };
+    a.cliquer (arbre);
+    ecouterEchantillons (a, 2, 48000 * 3, 0.3f);
+    maintenant = 25000.0;
+    a.timerCallback();
+    attendreCalcul (a);
+    ASSERT_EQ (a.etatActuel(), ea::applique);
+    p.timerCallback();
+
+    a.cliquer (arbre); // puts back C chromatic and the same switches
+    for (int tic = 0; tic < 3; ++tic)
+        p.timerCallback();
+    EXPECT_EQ (brute (arbre, "gamme"), 0.0f);
+    EXPECT_EQ (masque(), reMajeur);
 }
 
 TEST_F (AutoTest, ListeningAllocatesNothing)

@@ -210,28 +210,35 @@ TEST_F (EcouteChefTest, RequestWhileListeningStartsOverFromZero)
     EXPECT_EQ (e.autoInterne.etatActuel(), ea::ecoute);
 }
 
-TEST_F (EcouteChefTest, RequestWhileComputingWaitsAndDropsTheSupersededResult)
+// The leader may number the new request as the old one: the result is still the old request's.
+TEST (EcouteChef, RequestWhileComputingWaitsAndDropsTheSupersededResult)
 {
-    bloquer = true;
-    demander (1);
-    ecouter (6.0);
-    e.autoInterne.timerCallback();
-    ASSERT_EQ (e.autoInterne.etatActuel(), ea::calcul);
+    for (const int second : {2, 1})
+    {
+        SCOPED_TRACE (second);
+        Banc t;
+        t.bloquer = true;
+        t.demander (1);
+        t.ecouter (6.0);
+        t.e.autoInterne.timerCallback();
+        ASSERT_EQ (t.e.autoInterne.etatActuel(), ea::calcul);
 
-    demander (2);
-    EXPECT_EQ (json (e.etat()), json (etatAttendu (2, "calcul", 1.0)));
-    e.timerCallback();
-    EXPECT_EQ (json (e.etat()), json (etatAttendu (2, "calcul", 1.0)));
+        t.demander (second);
+        EXPECT_EQ (json (t.e.etat()), json (t.etatAttendu (second, "calcul", 1.0)));
+        t.e.timerCallback();
+        EXPECT_EQ (json (t.e.etat()), json (t.etatAttendu (second, "calcul", 1.0)));
 
-    liberer.signal();
-    attendreCalcul();
-    ASSERT_EQ (e.autoInterne.etatActuel(), ea::applique);
-    EXPECT_EQ (json (demandeRecue), json (requete (1)));
-    EXPECT_EQ (e.etat()["fini"], juce::var (false)) << "result of request 1 shown for request 2";
+        t.liberer.signal();
+        t.attendreCalcul();
+        ASSERT_EQ (t.e.autoInterne.etatActuel(), ea::applique);
+        EXPECT_EQ (json (t.demandeRecue), json (requete (1)));
+        EXPECT_EQ (t.e.etat()["fini"], juce::var (false))
+            << "result of the first request shown for the second";
 
-    e.timerCallback();
-    EXPECT_EQ (json (e.etat()), json (etatAttendu (2, "ecoute", 0.0)));
-    EXPECT_EQ (changements.nombre, 0);
+        t.e.timerCallback();
+        EXPECT_EQ (json (t.e.etat()), json (t.etatAttendu (second, "ecoute", 0.0)));
+        EXPECT_EQ (t.changements.nombre, 0);
+    }
 }
 
 TEST_F (EcouteChefTest, RequestNumberIsReadAsAnInteger)

@@ -67,4 +67,41 @@ void ChefEssai::effacer()
     liste.clear();
 }
 
+ChefTetu::ChefTetu (juce::MemoryBlock aLaConnexion)
+    : juce::Thread ("chef tetu"), octets (std::move (aLaConnexion))
+{
+    ecoute.createListener (brenvik::reseau::premierPort(), "127.0.0.1");
+    startThread();
+}
+
+ChefTetu::~ChefTetu()
+{
+    stopThread (2000);
+    ecoute.close();
+    fermer();
+}
+
+void ChefTetu::fermer()
+{
+    const std::lock_guard<std::mutex> garde (verrou);
+    acceptees.clear();
+}
+
+void ChefTetu::run()
+{
+    while (!threadShouldExit())
+    {
+        if (ecoute.waitUntilReady (true, 100) <= 0)
+            continue;
+        std::unique_ptr<juce::StreamingSocket> nouvelle (ecoute.waitForNextConnection());
+        if (nouvelle == nullptr)
+            continue;
+        if (octets.getSize() > 0)
+            nouvelle->write (octets.getData(), static_cast<int> (octets.getSize()));
+        const std::lock_guard<std::mutex> garde (verrou);
+        acceptees.push_back (std::move (nouvelle));
+        ++nbConnexions;
+    }
+}
+
 } // namespace essai

@@ -4,7 +4,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -47,6 +49,28 @@ public:
 private:
     mutable std::mutex verrou;
     std::vector<Recu> liste;
+};
+
+// A leader that misbehaves: it accepts on the base port, writes `aLaConnexion` to each new connection
+// and never reads a byte.
+class ChefTetu : private juce::Thread
+{
+public:
+    explicit ChefTetu (juce::MemoryBlock aLaConnexion = {});
+    ~ChefTetu() override;
+
+    int connexions() const { return nbConnexions.load(); }
+    // Closes every connection accepted so far.
+    void fermer();
+
+private:
+    void run() override;
+
+    juce::StreamingSocket ecoute;
+    const juce::MemoryBlock octets;
+    std::mutex verrou;
+    std::vector<std::unique_ptr<juce::StreamingSocket>> acceptees;
+    std::atomic<int> nbConnexions{0};
 };
 
 } // namespace essai

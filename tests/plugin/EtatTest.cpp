@@ -124,9 +124,11 @@ TEST (Etat, RestoreFillsGapsWithDefaultsAndToleratesCaseAndOverlongLength)
     DevodozoDezorazad p;
     regler (p, "vitesse", 250.0f);
     regler (p, "mix", 10.0f);
-    // Lower-case root, no vitesse child, a NaN formant, an unknown child, a length field past the data.
+    // Lower-case root, no vitesse child, a NaN formant, infinite outputs and vibrato, an unknown child, a
+    // length field past the data.
     auto bloc = blocXml ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <corla><PARAM id=\"mix\" value=\"55\"/>"
-                         "<PARAM id=\"formant\" value=\"nan\"/><PARAM id=\"futur\" value=\"3\"/></corla>");
+                         "<PARAM id=\"formant\" value=\"nan\"/><PARAM id=\"sortie\" value=\"inf\"/>"
+                         "<PARAM id=\"vibrato\" value=\"-inf\"/><PARAM id=\"futur\" value=\"3\"/></corla>");
     const uint32_t tropLong = 100000;
     std::memcpy (static_cast<uint8_t*> (bloc.getData()) + 4, &tropLong, 4);
     p.setStateInformation (bloc.getData(), static_cast<int> (bloc.getSize()));
@@ -135,8 +137,12 @@ TEST (Etat, RestoreFillsGapsWithDefaultsAndToleratesCaseAndOverlongLength)
     EXPECT_EQ (r.mix, 55.0f);
     EXPECT_EQ (r.vitesse, 20.0f);
     EXPECT_EQ (r.formant, 0.0f);
-    // The unknown child survives and is saved again.
-    EXPECT_TRUE (texteXml (sauver (p)).contains ("\"futur\""));
+    EXPECT_EQ (r.sortie, 12.0f);
+    EXPECT_EQ (r.vibrato, -100.0f);
+    // The unknown child survives and is saved again, under the processor's own root.
+    const auto xml = texteXml (sauver (p));
+    EXPECT_TRUE (xml.contains ("\"futur\""));
+    EXPECT_TRUE (xml.contains ("<CORLA")) << xml;
 }
 
 TEST (Etat, RestoredHandPickedSwitchesSurviveTheTimer)

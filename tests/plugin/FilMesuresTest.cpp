@@ -106,6 +106,12 @@ TEST (FilMesures, ListeningStateTravelsForTwoMinutes)
     }
     EXPECT_EQ (json (composer (silence, maintenant - 1000.0)),
                json (objet ({{"type", "ecoute-chef"}, {"ecouteChef", etatEcoute}})));
+
+    // A request without a number has no state: none is attached, and silence sends nothing.
+    const auto sansEtat = [] { return juce::var(); };
+    using Fil = DevodozoDezorazad::FilMesures;
+    EXPECT_FALSE (Fil::composer (voix, maintenant, maintenant - 1000.0, sansEtat).hasProperty ("ecouteChef"));
+    EXPECT_TRUE (Fil::composer (silence, maintenant, maintenant - 1000.0, sansEtat).isVoid());
 }
 
 } // namespace

@@ -12,8 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <map>
+#include <set>
 
 namespace
 {
@@ -192,12 +195,12 @@ TEST_F (ReseauTest, ReglerSetsRawOrNormalisedValuesWithAGesture)
         {"normalised above 1", regler ("mix", "valeur", 1.5), "mix", 100.0f},
         {"normalised below 0", regler ("mix", "valeur", -1), "mix", 0.0f},
         {"raw snaps to the step", regler ("formant", "brut", 1.234), "formant", 1.2f},
+        {"fraction of many digits",
+         R"({"type": "regler", "parametre": "mix", "brut": 33.333333333333333333333333})", "mix", 33.0f},
         {"raw wins over normalised",
          json (objet ({{"type", "regler"}, {"parametre", "vitesse"}, {"valeur", 0.0}, {"brut", 100}})),
          "vitesse", 100.0f},
         {"null raw is raw 0", regler ("vitesse", "brut", juce::var()), "vitesse", 0.0f},
-        {"neither reads normalised 0", json (objet ({{"type", "regler"}, {"parametre", "sortie"}})), "sortie",
-         -12.0f},
         {"boolean raw", regler ("preserver", "brut", false), "preserver", 0.0f},
     };
     for (const auto& c : cas)
@@ -224,7 +227,8 @@ TEST_F (ReseauTest, ReglerSetsRawOrNormalisedValuesWithAGesture)
 
 TEST_F (ReseauTest, BadInputChangesNothing)
 {
-    const auto profond = juce::String::repeatedString ("[", 200000);
+    // Deep enough to overflow the parser's stack, yet within the size a frame may have.
+    const auto profond = juce::String::repeatedString ("[", 30000);
     const char zero[] = "{\"type\": \"regler\", \"parametre\": \"mix\", \"brut\": 0}\0 tail";
     const juce::String cas[] = {
         "",
@@ -253,6 +257,7 @@ TEST_F (ReseauTest, BadInputChangesNothing)
         "{\"type\": \"regler\", \"parametre\": \"vitesse\", \"brut\": 11111111111111111111}",
         "{\"type\": \"regler\", \"parametre\": \"vitesse\", \"brut\": 1e1111111111}",
         "{\"type\": \"regler\", \"parametre\": \"vitesse\", \"brut\": -x5}",
+        "{\"type\": \"regler\", \"parametre\": \"sortie\"}",
     };
     const auto avant = brutes (processeur);
     for (const auto& texte : cas)
@@ -458,6 +463,151 @@ TEST_F (ReseauTest, RequestToAnUnpreparedPluginReportsTheBareReason)
                              {"fini", true},
                              {"erreur", juce::String (juce::CharPointer_UTF8 (
                                             "le plugin n'est pas encore prêt : relance la lecture"))}})));
+}
+
+// A burst of requests costs the host one change per parameter and batch, not one per request, and the
+// latest value wins.
+TEST_F (ReseauTest, BurstOfReglerSetsTheLatestValue)
+{
+    Gestes gestes;
+    processeur.addListener (&gestes);
+    const int indice = corla::tousLesIds().indexOf ("mix");
+    constexpr int nombre = 1000;
+    for (int i = 0; i < nombre; ++i)
+        chef.envoyer (regler ("mix", "brut", i % 100));
+    chef.envoyer (regler ("mix", "brut", 42));
+    synchroniser();
+    EXPECT_EQ (brute (processeur, "mix"), 42.0f);
+    EXPECT_LT (gestes.debuts[indice], nombre / 10);
+    processeur.removeListener (&gestes);
+}
+
+// Sets `drapeau` when the scope ends, so that a failed assertion still ends the thread that watches it.
+struct Lever
+{
+    std::atomic<bool>& drapeau;
+    ~Lever() { drapeau = true; }
+};
+
+TEST (Membre, BonjourIsTheFirstMessageOfEveryConnection)
+{
+    ChefEssai chef;
+    DevodozoDezorazad p;
+    std::atomic<bool> fini{false};
+    auto noms = std::async (std::launch::async,
+                            [&]
+                            {
+                                for (int i = 0; !fini; ++i)
+                                    nommer (p, juce::String (i));
+                            });
+    {
+        const Lever lever{fini};
+        for (int k = 1; k <= 4; ++k)
+        {
+            const auto bonjour = chef.attendreMessage ("bonjour", k, 6000);
+            ASSERT_TRUE (bonjour.message.isObject()) << k;
+            // A foreign header makes the plug-in connect afresh.
+            const juce::uint32 entete[2] = {0x12345678u, 0u};
+            chef.chef.envoyerOctets (bonjour.instance, entete, sizeof (entete));
+        }
+    }
+    noms.wait();
+
+    std::set<int> instances;
+    for (const auto& r : chef.recus())
+        instances.insert (r.instance);
+    for (const int instance : instances)
+        EXPECT_EQ (chef.recus ({}, instance).front().message["type"].toString(), "bonjour") << instance;
+}
+
+// Hosts may destroy the processor on a thread of their own while the message thread delivers the
+// leader's requests: no delivery may reach a member already destroyed.
+TEST (Membre, DestroyedOffTheMessageThreadWhileRequestsArrive)
+{
+    ChefEssai chef;
+    for (int tour = 1; tour <= 5; ++tour)
+    {
+        auto p = std::make_unique<DevodozoDezorazad>();
+        p->prepareToPlay (48000.0, 480);
+        ASSERT_TRUE (chef.attendreMessage ("bonjour", tour).message.isObject());
+        for (int n = 1; n <= 300; ++n)
+            chef.envoyer (json (objet ({{"type", "ecoute-chef"}, {"n", n}})));
+        auto detruit = std::async (std::launch::async, [&p] { p.reset(); });
+        EXPECT_TRUE (essai::attendre (
+            [&] { return detruit.wait_for (std::chrono::seconds (0)) == std::future_status::ready; }, 10000));
+    }
+}
+
+// What the host waits for when it removes the plug-in: the processor's destructor, bounded by the
+// stops of its threads (2 s and 3 s).
+double millisecondesDeDestruction (std::unique_ptr<DevodozoDezorazad>& p)
+{
+    const double debut = juce::Time::getMillisecondCounterHiRes();
+    p.reset();
+    return juce::Time::getMillisecondCounterHiRes() - debut;
+}
+
+// A leader that accepts and never reads: once the socket is full, the host's calls still return, the
+// audio runs on, the leader is dropped and found again, and the processor goes within its limits.
+TEST (ChefDefaillant, LeaderThatNeverReadsHoldsNoOneUp)
+{
+    essai::ChefTetu chef;
+    auto p = std::make_unique<DevodozoDezorazad>();
+    p->prepareToPlay (48000.0, 480);
+    ASSERT_TRUE (essai::attendre ([&] { return p->getMembre().connecte.load(); }, 5000));
+
+    // Track names of 60 KB until the leader is dropped: soon more than loopback buffers hold.
+    auto noms = std::async (std::launch::async,
+                            [&p, &chef]
+                            {
+                                const auto long60k = juce::String::repeatedString ("x", 60000);
+                                for (int i = 0; i < 2000 && chef.connexions() < 2; ++i)
+                                    nommer (*p, juce::String (i) + long60k);
+                            });
+    const bool revenus = noms.wait_for (std::chrono::seconds (10)) == std::future_status::ready;
+    if (!revenus)
+        chef.fermer(); // frees a sender stuck in the socket, so that the test can end
+    ASSERT_TRUE (revenus) << "a track-name call waited on the leader";
+
+    std::vector<float> la (48000);
+    for (size_t i = 0; i < la.size(); ++i)
+        la[i] = 0.3f *
+                std::sin (2.0f * juce::MathConstants<float>::pi * 220.0f * static_cast<float> (i) / 48000.0f);
+    jouer (*p, la.data(), static_cast<int> (la.size()));
+
+    EXPECT_TRUE (essai::attendre ([&] { return chef.connexions() >= 2; }, 8000))
+        << "the leader was never dropped";
+    EXPECT_LT (millisecondesDeDestruction (p), 5000.0);
+}
+
+// Frames larger than any request are refused before their payload is read: the leader is dropped and
+// found again, nothing is set, and the processor still goes within its limits.
+TEST (ChefDefaillant, OversizedFramesAreRefusedUnread)
+{
+    const auto grande = regler ("mix", "brut", 0) + juce::String::repeatedString (" ", 100000);
+    struct Cas
+    {
+        const char* nom;
+        juce::uint32 taille;
+        juce::String charge;
+    };
+    const Cas cas[] = {
+        {"2 GB announced, nothing sent", 0x7fffffffu, {}},
+        {"a whole 100 KB request", static_cast<juce::uint32> (grande.getNumBytesAsUTF8()), grande},
+    };
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE (c.nom);
+        juce::MemoryBlock trame;
+        const juce::uint32 entete[2] = {brenvik::reseau::Membre::magie, c.taille};
+        trame.append (entete, sizeof (entete));
+        trame.append (c.charge.toRawUTF8(), c.charge.getNumBytesAsUTF8());
+        essai::ChefTetu chef (trame);
+        auto p = std::make_unique<DevodozoDezorazad>();
+        EXPECT_TRUE (essai::attendre ([&] { return chef.connexions() >= 2; }, 6000));
+        EXPECT_EQ (brute (*p, "mix"), 100.0f);
+        EXPECT_LT (millisecondesDeDestruction (p), 5000.0);
+    }
 }
 
 // The corla-chef command itself, as a script would run it: its commands reach a plug-in that connects,
