@@ -1,6 +1,7 @@
 #include "Essai.h"
 
 #include "Ports.h"
+#include "SansSigpipe.h"
 
 // The Linux message loop's single step, which JUCE's own dispatch loop calls; modal loops, which would
 // expose it, are off in this build.
@@ -97,7 +98,11 @@ void ChefTetu::run()
         if (nouvelle == nullptr)
             continue;
         if (octets.getSize() > 0)
+        {
+            // The plug-in may close before taking it all.
+            const brenvik::reseau::SansSigpipe sansSigpipe;
             nouvelle->write (octets.getData(), static_cast<int> (octets.getSize()));
+        }
         const std::lock_guard<std::mutex> garde (verrou);
         acceptees.push_back (std::move (nouvelle));
         ++nbConnexions;
