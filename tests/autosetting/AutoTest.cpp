@@ -450,8 +450,9 @@ TEST_F (AutoTest, RestartWhileTheAudioThreadAppendsCountsOnlyTheNewRun)
     int perimes = 0, annules = 0;
     for (int i = 0; i < 2000; ++i)
     {
-        a.cliquer (arbre()); // listens
+        // Counted before the start: a block that counts in the new run ends after this.
         const int depart = blocs.load();
+        a.cliquer (arbre()); // listens
         // The block under way at the start may or may not count; the one after it must.
         while (blocs.load() < depart + 3)
             std::this_thread::yield();
