@@ -450,15 +450,16 @@ TEST_F (AutoTest, RestartWhileTheAudioThreadAppendsCountsOnlyTheNewRun)
     int perimes = 0, annules = 0;
     for (int i = 0; i < 2000; ++i)
     {
-        // Counted before the start: a block that counts in the new run ends after this.
-        const int depart = blocs.load();
+        // A block that counts in the new run ends after this first count.
+        const int avant = blocs.load();
         a.cliquer (arbre()); // listens
         // The block under way at the start may or may not count; the one after it must.
-        while (blocs.load() < depart + 3)
+        const int depart = blocs.load();
+        while (blocs.load() < depart + 2)
             std::this_thread::yield();
         const int compte = a.nbEcrits();
         const int apres = blocs.load();
-        perimes += compte > taille * (apres - depart) ? 1 : 0;
+        perimes += compte > taille * (apres - avant) ? 1 : 0;
         annules += compte == 0 ? 1 : 0;
         a.cliquer (arbre()); // stops
     }
