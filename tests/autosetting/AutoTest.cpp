@@ -429,44 +429,58 @@ TEST_F (AutoTest, CapturesWholeBlocksAndFillsMissingChannelsFromTheLast)
     }
 }
 
-// The audio thread appends while the message thread stops and restarts listening back to back: a new
-// run holds only what was heard after it started, and is ended by nothing but its own buffer.
-TEST_F (AutoTest, RestartWhileTheAudioThreadAppendsCountsOnlyTheNewRun)
+// The audio thread appends while the message thread stops and restarts listening back to back: what the
+// new run hands to the measurement was heard after it started. Each run plays a level of its own; only
+// the block under way at the restart may carry the previous one.
+TEST_F (AutoTest, RestartWhileTheAudioThreadAppendsKeepsOnlyTheNewRunsAudio)
 {
     constexpr int taille = 100;
-    a.preparer (48000.0, 1, 1000.0 / 48000.0);
-    const auto b = bloc (1, taille, 0.3f);
+    a.preparer (500.0, 1, 2.0); // 1000 samples, and 2 s: enough to compute
+    const auto niveau = [] (int course) { return 0.1f + 0.001f * static_cast<float> (course % 100); };
+    std::atomic<int> course{0};
     std::atomic<bool> fini{false};
-    std::atomic<int> blocs{0};
     std::thread audio (
         [&]
         {
+            juce::AudioBuffer<float> b (1, taille);
             while (!fini)
             {
+                juce::FloatVectorOperations::fill (b.getWritePointer (0), niveau (course.load()), taille);
                 a.ecouter (b);
-                ++blocs;
             }
         });
-    int perimes = 0, annules = 0;
-    for (int i = 0; i < 2000; ++i)
+    int fautes = 0;
+    for (int i = 0; i < 200 && fautes == 0; ++i)
     {
-        // A block that counts in the new run ends after this first count.
-        const int avant = blocs.load();
-        a.cliquer (arbre()); // listens
-        // The block under way at the start may or may not count; the one after it must.
-        const int depart = blocs.load();
-        while (blocs.load() < depart + 2)
+        course = 2 * i;
+        a.cliquer (arbre());
+        while (a.nbEcrits() < 900)
             std::this_thread::yield();
-        const int compte = a.nbEcrits();
-        const int apres = blocs.load();
-        perimes += compte > taille * (apres - avant) ? 1 : 0;
-        annules += compte == 0 ? 1 : 0;
+        course = 2 * i + 1;
         a.cliquer (arbre()); // stops
+        a.cliquer (arbre()); // and listens again
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds (2);
+        while (a.nbEcrits() < a.capacite() && std::chrono::steady_clock::now() < limite)
+            std::this_thread::yield();
+        ecouterPuisAttendre (0.0);
+        attendreCalcul (a);
+        if (a.etatActuel() != ea::applique || recu.getNumSamples() != a.capacite())
+        {
+            ++fautes;
+            ADD_FAILURE() << "run " << i << " ended as " << a.etatActuel() << " with "
+                          << recu.getNumSamples();
+            break;
+        }
+        for (int n = taille; n < recu.getNumSamples() && fautes == 0; ++n)
+            if (recu.getSample (0, n) != niveau (2 * i + 1))
+            {
+                ++fautes;
+                ADD_FAILURE() << "run " << i << ": sample " << n << " heard before the restart";
+            }
+        a.cliquer (arbre()); // puts back what the result replaced
     }
     fini = true;
     audio.join();
-    EXPECT_EQ (perimes, 0) << "counts carried over from the stopped run";
-    EXPECT_EQ (annules, 0) << "runs ended by the stopped run";
 }
 
 // Switches picked by hand that match what Auto proposes survive its undo: the processor takes what Auto
