@@ -5,15 +5,19 @@
 #   scripts/capture.sh --auto [picture.png]  the demo voice played through a headless JACK server, one
 #                                            click on Auto, the screen once Auto has answered
 #                                            (default docs/standalone-auto.png)
+#   scripts/capture.sh --chant [picture.png] the demo voice through the same server, the screen
+#                                            mid-phrase (default docs/standalone-chant.png)
 set -eu
 cd "$(dirname "$0")/.."
 scripts/paquets.sh --captures
-auto=""
-if [ "${1:-}" = "--auto" ]; then
-    auto=1
+mode=""
+case "${1:-}" in
+--auto | --chant)
+    mode="${1#--}"
     shift
-fi
-sortie="${1:-docs/standalone${auto:+-auto}.png}"
+    ;;
+esac
+sortie="${1:-docs/standalone${mode:+-$mode}.png}"
 appli="$PWD/build/plugin/Corla_artefacts/Release/Standalone/Corla"
 [ -x "$appli" ] || scripts/construire.sh --target Corla_Standalone
 mkdir -p "$(dirname "$sortie")"
@@ -21,7 +25,7 @@ sortie="$(realpath "$(dirname "$sortie")")/$(basename "$sortie")"
 maison="$(mktemp -d)"
 trap 'pkill -P $$ 2>/dev/null; wait; rm -rf "$maison"' EXIT
 
-if [ -z "$auto" ]; then
+if [ -z "$mode" ]; then
     HOME="$maison" xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" sh -c '
         "$1" & app=$!
         # The window maps in well under a second; give its first paint time too.
@@ -32,7 +36,7 @@ if [ -z "$auto" ]; then
     exit 0
 fi
 
-# Auto must hear the input: the Standalone mutes it unless told otherwise.
+# Auto and the display must hear the input: the Standalone mutes it unless told otherwise.
 mkdir -p "$maison/.config"
 printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="shouldMuteInput" val="0"/>\n</PROPERTIES>\n' \
     >"$maison/.config/Corla.settings"
@@ -46,10 +50,17 @@ HOME="$maison" xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" sh -c '
     # The Auto button is 926, 30 inside the window, whose content starts under a 27-pixel title bar.
     eval "$(xdotool search --name "^Corla\$" getwindowgeometry --shell | head -n 4)"
     JACK_PLAY_CONNECT_TO="Corla:in_%d" jack-play "$3" >/dev/null 2>&1 &
-    sleep 0.7
-    xdotool mousemove $((X + 926)) $((Y + 57)) click 1
-    # Six seconds of listening, then the key search.
-    sleep 10
+    if [ "$4" = auto ]; then
+        sleep 0.7
+        xdotool mousemove $((X + 926)) $((Y + 57)) click 1
+        # Six seconds of listening, then the key search.
+        sleep 10
+    else
+        # Mid-phrase: both curves on the pitch display, a target note on its meter. The pointer goes to
+        # a corner, where it raises no tooltip.
+        xdotool mousemove 0 0
+        sleep 5
+    fi
     import -window root "$2"
-    kill $app' capture "$appli" "$sortie" "$PWD/demo/voix-demo.wav"
+    kill $app' capture "$appli" "$sortie" "$PWD/demo/voix-demo.wav" "$mode"
 echo "$sortie"
