@@ -52,18 +52,6 @@ void RazaduvaRezovu::BoutonAuto::majEtat()
         repaint();
 }
 
-void RazaduvaRezovu::BoutonAuto::mouseEnter (const juce::MouseEvent&)
-{
-    survol = true;
-    repaint();
-}
-
-void RazaduvaRezovu::BoutonAuto::mouseExit (const juce::MouseEvent&)
-{
-    survol = false;
-    repaint();
-}
-
 void RazaduvaRezovu::BoutonAuto::mouseUp (const juce::MouseEvent& e)
 {
     if (!getLocalBounds().contains (e.getPosition()))

@@ -1,20 +1,19 @@
 #pragma once
 
 #include "RazaduvaRezovu.h"
+#include "Survolable.h"
 
 #include <functional>
 
 // The Auto button: starts, stops and undoes the user's Auto workflow, and shows its progress.
 // Message thread only; it reads the workflow's atomic state and counters without waiting.
-class RazaduvaRezovu::BoutonAuto final : public juce::Component, public juce::SettableTooltipClient
+class RazaduvaRezovu::BoutonAuto final : public Survolable
 {
 public:
     explicit BoutonAuto (DevodozoDezorazad& processeurSuivi);
     ~BoutonAuto() override;
 
     void paint (juce::Graphics& g) override;
-    void mouseEnter (const juce::MouseEvent&) override;
-    void mouseExit (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent& e) override;
 
     // Refreshes the text, state and progress from the workflow; repaints only when they changed, or on
@@ -31,7 +30,6 @@ private:
     juce::String texte;
     int etatVu = 0;
     float progressionVue = 0.0f;
-    bool survol = false;
 
     JUCE_DECLARE_NON_COPYABLE (BoutonAuto)
 };

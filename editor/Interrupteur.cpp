@@ -25,18 +25,6 @@ juce::Rectangle<int> RazaduvaRezovu::Interrupteur::boite() const
     return {(getWidth() - tw) / 2, 24, tw, 34};
 }
 
-void RazaduvaRezovu::Interrupteur::mouseEnter (const juce::MouseEvent&)
-{
-    survol = true;
-    repaint();
-}
-
-void RazaduvaRezovu::Interrupteur::mouseExit (const juce::MouseEvent&)
-{
-    survol = false;
-    repaint();
-}
-
 void RazaduvaRezovu::Interrupteur::mouseUp (const juce::MouseEvent& e)
 {
     if (boite().contains (e.getPosition()))

@@ -1,18 +1,17 @@
 #pragma once
 
 #include "RazaduvaRezovu.h"
+#include "Survolable.h"
 
 // The on/off switch of a boolean parameter (PRESERVE). It toggles on a release inside its box only.
 // Message thread only.
-class RazaduvaRezovu::Interrupteur final : public juce::Component, public juce::SettableTooltipClient
+class RazaduvaRezovu::Interrupteur final : public Survolable
 {
 public:
     explicit Interrupteur (juce::RangedAudioParameter& parametre);
     ~Interrupteur() override;
 
     void paint (juce::Graphics& g) override;
-    void mouseEnter (const juce::MouseEvent&) override;
-    void mouseExit (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent& e) override;
 
 private:
@@ -21,7 +20,6 @@ private:
 
     juce::ParameterAttachment attache;
     bool actif = false;
-    bool survol = false;
 
     JUCE_DECLARE_NON_COPYABLE (Interrupteur)
 };

@@ -13,18 +13,6 @@ RazaduvaRezovu::Pilule::Pilule (juce::String texteAffiche, bool styleCompact)
 
 RazaduvaRezovu::Pilule::~Pilule() = default;
 
-void RazaduvaRezovu::Pilule::mouseEnter (const juce::MouseEvent&)
-{
-    survol = true;
-    repaint();
-}
-
-void RazaduvaRezovu::Pilule::mouseExit (const juce::MouseEvent&)
-{
-    survol = false;
-    repaint();
-}
-
 void RazaduvaRezovu::Pilule::mouseUp (const juce::MouseEvent& e)
 {
     if (getLocalBounds().contains (e.getPosition()) && surClic)

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "RazaduvaRezovu.h"
+#include "Survolable.h"
 
 #include <functional>
 
 // A pill-shaped push button with a text (ALL, SCALE). Message thread only.
-class RazaduvaRezovu::Pilule final : public juce::Component, public juce::SettableTooltipClient
+class RazaduvaRezovu::Pilule final : public Survolable
 {
 public:
     // `compacte`: small capitals.
@@ -13,8 +14,6 @@ public:
     ~Pilule() override;
 
     void paint (juce::Graphics& g) override;
-    void mouseEnter (const juce::MouseEvent&) override;
-    void mouseExit (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent& e) override;
 
     std::function<void()> surClic;
@@ -22,7 +21,6 @@ public:
 private:
     juce::String texte;
     bool compacte;
-    bool survol = false;
 
     JUCE_DECLARE_NON_COPYABLE (Pilule)
 };

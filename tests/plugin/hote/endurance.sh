@@ -9,22 +9,11 @@ dossier=$1
 uri=$2
 chef=$3
 duree=${4:-600}
-travail=$(mktemp -d)
-serveur="corla-essais"
-trap 'pkill -P $$ 2>/dev/null; wait; rm -rf "$travail"' EXIT
-export LV2_PATH="$dossier:/usr/lib/lv2"
-export JACK_DEFAULT_SERVER="$serveur"
-export JACK_NO_AUDIO_RESERVATION=1
+. "$(dirname "$0")/jalv_commun.sh"
 export BRENVIK_PORT_ESSAI=${BRENVIK_PORT_ESSAI:-47960}
 
-if ! pgrep jackd >/dev/null; then
-    rm -rf /dev/shm/jack-shm-registry /dev/shm/jack-[0-9]* /dev/shm/jack_sem.* /dev/shm/jack_db-*
-fi
-jackd --no-realtime -n "$serveur" -d dummy -r 48000 -p 256 >"$travail/jackd.log" 2>&1 &
-sleep 1
-tail -f /dev/null | jalv -s -p -n corla "$uri" >"$travail/jalv.log" 2>&1 &
-for i in $(seq 50); do jack_lsp 2>/dev/null | grep -q "corla:" && break; sleep 0.1; done
-hote=$(pgrep -n -x jalv) || { echo "jalv did not start"; cat "$travail/jalv.log"; exit 1; }
+lancerJalv "$uri"
+hote=$(pgrep -n -x jalv)
 
 # A sung-like tone with vibrato, looped for the whole run.
 sox -q -n -r 48000 -c 2 -b 16 "$travail/voix.wav" synth 10 sine 220 vol 0.3 tremolo 5.5 20

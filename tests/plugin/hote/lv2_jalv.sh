@@ -5,14 +5,7 @@
 set -eu
 dossier=$1
 uri=$2
-travail=$(mktemp -d)
-# One fixed server name: JACK keeps a small table of servers in shared memory, and a name per run
-# would fill it with the entries of runs that were killed.
-serveur="corla-essais"
-trap 'pkill -P $$ 2>/dev/null; wait; rm -rf "$travail"' EXIT
-export LV2_PATH="$dossier:/usr/lib/lv2"
-export JACK_DEFAULT_SERVER="$serveur"
-export JACK_NO_AUDIO_RESERVATION=1
+. "$(dirname "$0")/jalv_commun.sh"
 
 lv2ls | grep -qx "$uri" || { echo "lv2ls does not list $uri"; exit 1; }
 lv2info "$uri" > "$travail/info.txt"
@@ -25,16 +18,7 @@ echo "lv2info: listed, latency port; 22 parameters"
 
 # Half-scale stereo 220 Hz for 2 s; mix 0 and output -6 dB: the result is the input at half level.
 sox -q -n -r 48000 -c 2 -b 16 "$travail/entree.wav" synth 2 sine 220 vol 0.5
-# With no JACK server running, whatever JACK left in shared memory is stale (killed runs): clear it,
-# or jackd refuses to start once its table of servers is full.
-if ! pgrep jackd >/dev/null; then
-    rm -rf /dev/shm/jack-shm-registry /dev/shm/jack-[0-9]* /dev/shm/jack_sem.* /dev/shm/jack_db-*
-fi
-jackd --no-realtime -n "$serveur" -d dummy -r 48000 -p 256 >"$travail/jackd.log" 2>&1 &
-sleep 1
-tail -f /dev/null | jalv -s -p -n corla -c corla_mix=0 -c corla_sortie=-6.0 "$uri" >"$travail/jalv.log" 2>&1 &
-for i in $(seq 50); do jack_lsp 2>/dev/null | grep -q "corla:" && break; sleep 0.1; done
-jack_lsp | grep -q "corla:" || { echo "jalv did not start"; cat "$travail/jalv.log"; exit 1; }
+lancerJalv "$uri" -c corla_mix=0 -c corla_sortie=-6.0
 jack-record -p 'corla:audio_out_%d' -n 2 -t 3.5 "$travail/sortie.wav" &
 enregistreur=$!
 sleep 0.3

@@ -1,0 +1,27 @@
+# Sourced by the scripts that run the LV2 in jalv on a headless JACK server. Needs $dossier (the folder
+# holding Corla.lv2); sets $travail, a scratch folder removed on exit.
+travail=$(mktemp -d)
+# One fixed server name: JACK keeps a small table of servers in shared memory, and a name per run
+# would fill it with the entries of runs that were killed.
+serveur="corla-essais"
+trap 'pkill -P $$ 2>/dev/null; wait; rm -rf "$travail"' EXIT
+export LV2_PATH="$dossier:/usr/lib/lv2"
+export JACK_DEFAULT_SERVER="$serveur"
+export JACK_NO_AUDIO_RESERVATION=1
+
+# Starts the JACK server, then jalv on the plug-in <uri> with the further jalv options given, and waits
+# for its ports.
+lancerJalv() { # <uri> [jalv options...]
+    uriJalv=$1
+    shift
+    # With no JACK server running, whatever JACK left in shared memory is stale (killed runs): clear it,
+    # or jackd refuses to start once its table of servers is full.
+    if ! pgrep jackd >/dev/null; then
+        rm -rf /dev/shm/jack-shm-registry /dev/shm/jack-[0-9]* /dev/shm/jack_sem.* /dev/shm/jack_db-*
+    fi
+    jackd --no-realtime -n "$serveur" -d dummy -r 48000 -p 256 >"$travail/jackd.log" 2>&1 &
+    sleep 1
+    tail -f /dev/null | jalv -s -p -n corla "$@" "$uriJalv" >"$travail/jalv.log" 2>&1 &
+    for i in $(seq 50); do jack_lsp 2>/dev/null | grep -q "corla:" && break; sleep 0.1; done
+    jack_lsp | grep -q "corla:" || { echo "jalv did not start"; cat "$travail/jalv.log"; exit 1; }
+}
