@@ -99,6 +99,15 @@ protected:
         a.timerCallback();
     }
 
+    // A run that ended in failure: its message shown, the timer stopped, and not one parameter moved.
+    void verifierEchec (const juce::String& message, const std::map<juce::String, float>& initiales)
+    {
+        EXPECT_EQ (a.etatActuel(), ea::echec);
+        EXPECT_EQ (a.messageActuel(), message);
+        EXPECT_FALSE (a.isTimerRunning());
+        EXPECT_EQ (brutes (arbre()), initiales);
+    }
+
     DevodozoDezorazad processeur;
     Auto a;
     double maintenantMs = 5000.0;
@@ -157,10 +166,7 @@ TEST_F (AutoTest, SilenceIsNeverCapturedAndFailsAfterTwentyFiveSeconds)
     ecouterPuisAttendre (24.999);
     EXPECT_EQ (a.etatActuel(), ea::ecoute);
     ecouterPuisAttendre (0.001);
-    EXPECT_EQ (a.etatActuel(), ea::echec);
-    EXPECT_EQ (a.messageActuel(), rienEntendu);
-    EXPECT_FALSE (a.isTimerRunning());
-    EXPECT_EQ (brutes (arbre()), initiales);
+    verifierEchec (rienEntendu, initiales);
 }
 
 TEST_F (AutoTest, PlaybackThatStopsComputesOnWhatWasHeardAtTwentyFiveSeconds)
@@ -340,10 +346,7 @@ TEST_F (AutoTest, FailedMeasurementChangesNothing)
         ecouterEchantillons (a, 2, 6 * 48000, 0.2f);
         a.timerCallback();
         attendreCalcul (a);
-        EXPECT_EQ (a.etatActuel(), ea::echec);
-        EXPECT_EQ (a.messageActuel(), c.message);
-        EXPECT_FALSE (a.isTimerRunning());
-        EXPECT_EQ (brutes (arbre()), initiales);
+        verifierEchec (c.message, initiales);
     }
 }
 
