@@ -7,6 +7,9 @@
 #include "Pilule.h"
 #include "Souris.h"
 
+#include <algorithm>
+#include <memory>
+
 namespace
 {
 
@@ -15,6 +18,19 @@ namespace ea = brenvik::autoreglage;
 const juce::Rectangle<int> vitesse{40, 394, 226, 246};
 const juce::Rectangle<int> humanize{312, 392, 175, 124};
 const juce::Rectangle<int> transpose{312, 522, 175, 124};
+
+// Auto clicked, then nothing heard for 30 s: the run ends in failure, with its message. Returns the
+// state the run ended in.
+int echouerAuto (DevodozoDezorazad& processeur)
+{
+    auto& workflow = processeur.getAutoReglage();
+    auto maintenant = std::make_shared<double> (0.0);
+    workflow.horloge = [maintenant] { return *maintenant; };
+    workflow.cliquer (processeur.getParametres());
+    *maintenant = 30000;
+    workflow.timerCallback();
+    return workflow.etatActuel();
+}
 
 TEST_F (Fenetre, LayoutAtTheFixedSize)
 {
@@ -242,19 +258,79 @@ TEST_F (Fenetre, TheStatusLineFollowsTheLinkAndTheAutoMessageWithinOneTick)
         << "the link suffix is drawn";
 
     // A failed run: nothing was heard in 25 s. Its message is amber, without the AUTO label.
-    auto& workflow = processeur.getAutoReglage();
-    double maintenant = 0;
-    workflow.horloge = [&maintenant] { return maintenant; };
-    workflow.cliquer (processeur.getParametres());
-    maintenant = 30000;
-    workflow.timerCallback();
-    ASSERT_EQ (workflow.etatActuel(), ea::echec);
+    ASSERT_EQ (echouerAuto (processeur), ea::echec);
     editeur->timerCallback();
     const auto echec = instantane();
     const auto& p = brenvik::theme::UNIQUE;
     EXPECT_GT (pixelsProches (echec, {22, 658, 300, 18}, p.alerte, 40), 20);
     EXPECT_EQ (pixelsProches (echec, {22, 658, 40, 18}, p.etiquetteAuto, 20), 0);
     EXPECT_EQ (boutonAuto().getTexte(), "AUTO");
+}
+
+// Every repaint the window asks for, its children's included: JUCE hands each area to the window's
+// cached image before anything reaches a screen. Nothing is drawn.
+struct Repeints final : juce::CachedComponentImage
+{
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        ++fenetresEntieres;
+        return false;
+    }
+    bool invalidate (const juce::Rectangle<int>& zone) override
+    {
+        zones.push_back (zone);
+        return false;
+    }
+    void releaseResources() override {}
+
+    // Requests that touch `zone`, whole-window ones included; then forgets them all.
+    int touchant (juce::Rectangle<int> zone)
+    {
+        const auto n = fenetresEntieres + std::count_if (zones.begin(), zones.end(),
+                                                         [zone] (auto z) { return z.intersects (zone); });
+        zones.clear();
+        fenetresEntieres = 0;
+        return static_cast<int> (n);
+    }
+
+    std::vector<juce::Rectangle<int>> zones;
+    int fenetresEntieres = 0;
+};
+
+TEST_F (Fenetre, TheTimerRepaintsTheStatusLineOnlyWhenItsTextChanges)
+{
+    auto* repeints = new Repeints;
+    editeur->setCachedComponentImage (repeints);
+    editeur->setVisible (true);
+    const auto etat = editeur->getZoneEtat();
+    // Sixty ticks span two appearance polls.
+    const auto ticks = [this]
+    {
+        for (int i = 0; i < 60; ++i)
+            editeur->timerCallback();
+    };
+
+    ASSERT_GT (repeints->touchant (etat), 0) << "showing the window repaints it: the count is live";
+
+    ticks();
+    EXPECT_EQ (repeints->touchant (etat), 0) << "nothing changed";
+
+    auto& connecte = const_cast<std::atomic<bool>&> (processeur.getMembre().connecte);
+    connecte = true;
+    editeur->timerCallback();
+    EXPECT_EQ (repeints->touchant (etat), 1) << "the link came";
+    ticks();
+    EXPECT_EQ (repeints->touchant (etat), 0) << "still linked";
+    connecte = false;
+    editeur->timerCallback();
+    EXPECT_EQ (repeints->touchant (etat), 1) << "the link went";
+
+    ASSERT_EQ (echouerAuto (processeur), ea::echec);
+    editeur->timerCallback();
+    EXPECT_EQ (repeints->touchant (etat), 1) << "a message came";
+    ticks();
+    EXPECT_EQ (repeints->touchant (etat), 0) << "the same message";
 }
 
 TEST_F (Fenetre, OnA2xScreenTheBackgroundIsThePictureAtItsOwnSize)
