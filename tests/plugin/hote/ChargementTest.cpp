@@ -128,12 +128,12 @@ TEST_P (Chargement, HostSeesParametersLatencyStateAndDelay)
     plugin->releaseResources();
 }
 
-TEST_P (Chargement, HostOpensTheCorlaWindow)
+// The VST3 alone: JUCE's LV2 host embeds the plug-in's X11 window into a desktop window of its own and
+// uses that window's peer unchecked, so without a display it crashes. hote.lv2_fenetre opens the LV2's
+// window in jalv on a virtual screen instead.
+TEST (Chargement, HostOpensTheCorlaWindow)
 {
-    const auto& f = GetParam();
-    if (juce::String (f.nom) == "LV2")
-        GTEST_SKIP()
-            << "JUCE's LV2 host embeds the plug-in's X11 window into one of its own: it needs a display";
+    const auto f = formats().front();
     auto format = f.creer();
     auto plugin = charger (f, *format, 48000.0);
     ASSERT_NE (plugin, nullptr) << "could not load " << f.identifiant;

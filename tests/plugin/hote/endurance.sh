@@ -12,7 +12,7 @@ duree=${4:-600}
 . "$(dirname "$0")/jalv_commun.sh"
 export BRENVIK_PORT_ESSAI=${BRENVIK_PORT_ESSAI:-47960}
 
-lancerJalv "$uri"
+lancerJalv "$uri" jalv -s -p -n corla
 hote=$(pgrep -n -x jalv)
 
 # A sung-like tone with vibrato, looped for the whole run.

@@ -9,9 +9,9 @@ export LV2_PATH="$dossier:/usr/lib/lv2"
 export JACK_DEFAULT_SERVER="$serveur"
 export JACK_NO_AUDIO_RESERVATION=1
 
-# Starts the JACK server, then jalv on the plug-in <uri> with the further jalv options given, and waits
-# for its ports.
-lancerJalv() { # <uri> [jalv options...]
+# Starts the JACK server, then the jalv command given (a front end and its options, naming the JACK
+# client "corla") on the plug-in <uri>, and waits for its ports.
+lancerJalv() { # <uri> <jalv front end> [options...]
     uriJalv=$1
     shift
     # With no JACK server running, whatever JACK left in shared memory is stale (killed runs): clear it,
@@ -21,7 +21,7 @@ lancerJalv() { # <uri> [jalv options...]
     fi
     jackd --no-realtime -n "$serveur" -d dummy -r 48000 -p 256 >"$travail/jackd.log" 2>&1 &
     sleep 1
-    tail -f /dev/null | jalv -s -p -n corla "$@" "$uriJalv" >"$travail/jalv.log" 2>&1 &
+    tail -f /dev/null | "$@" "$uriJalv" >"$travail/jalv.log" 2>&1 &
     for i in $(seq 50); do jack_lsp 2>/dev/null | grep -q "corla:" && break; sleep 0.1; done
     jack_lsp | grep -q "corla:" || { echo "jalv did not start"; cat "$travail/jalv.log"; exit 1; }
 }

@@ -18,7 +18,7 @@ echo "lv2info: listed, latency port; 22 parameters"
 
 # Half-scale stereo 220 Hz for 2 s; mix 0 and output -6 dB: the result is the input at half level.
 sox -q -n -r 48000 -c 2 -b 16 "$travail/entree.wav" synth 2 sine 220 vol 0.5
-lancerJalv "$uri" -c corla_mix=0 -c corla_sortie=-6.0
+lancerJalv "$uri" jalv -s -p -n corla -c corla_mix=0 -c corla_sortie=-6.0
 jack-record -p 'corla:audio_out_%d' -n 2 -t 3.5 "$travail/sortie.wav" &
 enregistreur=$!
 sleep 0.3
