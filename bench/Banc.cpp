@@ -4,16 +4,11 @@
 namespace banc
 {
 
-namespace
-{
-
 void regler (DevodozoDezorazad& p, const juce::String& id, float brut)
 {
     auto* parametre = p.getParametres().getParameter (id);
     parametre->setValueNotifyingHost (parametre->convertTo0to1 (brut));
 }
-
-} // namespace
 
 juce::AudioBuffer<float> voixChantee (int canaux)
 {

@@ -17,6 +17,9 @@ juce::AudioBuffer<float> voixChantee (int canaux);
 // minor with the default 20 ms retune so the correction works on every voiced note.
 void preparer (DevodozoDezorazad& processeur, int canaux, int tailleBloc);
 
+// Sets parameter `id` to the plain value `brut`, as a host would.
+void regler (DevodozoDezorazad& processeur, const juce::String& id, float brut);
+
 // Runs processBlock over the whole of `voix` in blocks of `tailleBloc` samples, through `tampon`; the
 // output is kept in `sortie` (the size of `voix`) when given.
 void chanter (DevodozoDezorazad& processeur, const juce::AudioBuffer<float>& voix,

@@ -1,7 +1,7 @@
 // One pass of processBlock over the demo phrase, for instruction counts that do not depend on the
-// machine's load. Arguments: channel count (1 or 2, default 1), block size (default 512) and an
-// optional file that receives the output as raw 32-bit floats, channel after channel, to compare the
-// output of two builds. Run as
+// machine's load. Arguments: channel count (1 or 2, default 1), block size (default 512), an optional
+// file that receives the output as raw 32-bit floats, channel after channel, to compare the output of
+// two builds ("-" for none), then any settings as id=value (plain values, e.g. transpose=12). Run as
 //   valgrind --tool=callgrind --toggle-collect='DevodozoDezorazad::processBlock*' corla_passe_unique 1 512
 #include "Banc.h"
 
@@ -19,6 +19,12 @@ int main (int argc, char** argv)
 
     DevodozoDezorazad processeur;
     banc::preparer (processeur, canaux, tailleBloc);
+    for (int i = 4; i < argc; ++i)
+    {
+        const juce::String reglage (argv[i]);
+        banc::regler (processeur, reglage.upToFirstOccurrenceOf ("=", false, false),
+                      reglage.fromFirstOccurrenceOf ("=", false, false).getFloatValue());
+    }
     const auto voix = banc::voixChantee (canaux);
     juce::AudioBuffer<float> tampon (canaux, tailleBloc);
     juce::AudioBuffer<float> sortie (canaux, voix.getNumSamples());
@@ -26,7 +32,7 @@ int main (int argc, char** argv)
     std::printf ("%d canal(aux), blocs de %d, %.3f s d'audio\n", canaux, tailleBloc,
                  voix.getNumSamples() / banc::frequence);
 
-    if (argc > 3)
+    if (argc > 3 && juce::String (argv[3]) != "-")
     {
         std::FILE* fichier = std::fopen (argv[3], "wb");
         if (fichier == nullptr)

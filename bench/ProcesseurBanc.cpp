@@ -1,19 +1,12 @@
 #include "Banc.h"
+#include "HorlogeCpu.h"
 
 #include <benchmark/benchmark.h>
-
-#include <ctime>
 
 namespace
 {
 
-// CPU time of the calling thread, the clock the library's CPU column reads.
-double secondesCpu()
-{
-    timespec t{};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double> (t.tv_sec) + 1e-9 * static_cast<double> (t.tv_nsec);
-}
+using banc::secondesCpu;
 
 // processBlock over the whole phrase per iteration, in blocks of range(0) samples on range(1) channels.
 void processBlockVoix (benchmark::State& etat)

@@ -33,6 +33,31 @@ double besselI0 (double z)
     return somme;
 }
 
+// The tap coefficients of the last two offsets a grain read at, each with its offset. A reading that
+// steps by a whole or half input sample per output sample alternates between at most two offsets, so
+// it computes each set once; NaN marks an offset that must not be reused.
+template <int N> struct CoefficientsRetenus
+{
+    alignas (16) float coefs[2][N];
+    double decalages[2] = {std::numeric_limits<double>::quiet_NaN(),
+                           std::numeric_limits<double>::quiet_NaN()};
+    int courant = 0;
+
+    // The coefficients for `decalage`, made by `calculer (coefs)` unless one of the two sets holds them.
+    template <typename Calcul> const float* pour (double decalage, Calcul&& calculer) noexcept
+    {
+        if (decalage == decalages[courant])
+            return coefs[courant];
+        courant ^= 1;
+        if (decalage != decalages[courant])
+        {
+            calculer (coefs[courant]);
+            decalages[courant] = decalage;
+        }
+        return coefs[courant];
+    }
+};
+
 } // namespace
 
 void Moteur::construireNoyau()
@@ -249,8 +274,7 @@ void Moteur::rendreGrain (Grain& g, int64_t t0, int nb, bool stereo) noexcept
         // At speed 1 the offset of the taps from the read position stays the same over the grain, so
         // their coefficients are computed once, and consecutive samples, whose taps start one input
         // sample further each, are read together.
-        alignas (16) float coefs[tapsUnitaires];
-        double decalageCoefs = std::numeric_limits<double>::quiet_NaN();
+        CoefficientsRetenus<tapsUnitaires> retenus;
         const auto lire = [&] (int kLu)
         { return (static_cast<double> (t0 + kLu) - temps) * taux + position; };
         const auto& lectures = calcul::noyaux().lecturesSuccessives;
@@ -270,11 +294,7 @@ void Moteur::rendreGrain (Grain& g, int64_t t0, int nb, bool stereo) noexcept
                 ++k;
                 continue;
             }
-            if (decalage != decalageCoefs)
-            {
-                calculerTaps (decalage, coefs);
-                decalageCoefs = decalage;
-            }
+            const float* coefs = retenus.pour (decalage, [&] (float* c) { calculerTaps (decalage, c); });
             // The samples that follow at the same offset, one input sample further each, as long as
             // their taps end before the end of the ring.
             const int64_t debut = debutTaps & masqueAnneau;
@@ -320,12 +340,17 @@ void Moteur::rendreGrain (Grain& g, int64_t t0, int nb, bool stereo) noexcept
     const int64_t demiTaps = calcul::plafond (8.0 * taux);
     const auto nbTaps = static_cast<int> (std::min<int64_t> (2 * demiTaps, 36));
     const auto& coefficients = calcul::noyaux().coefficientsEtires;
-    float coefs[36];
+    CoefficientsRetenus<36> retenus;
     for (int k = premier; k < fin; ++k)
     {
         const double x = (static_cast<double> (t0 + k) - temps) * taux + position;
         const int64_t debutTaps = calcul::plancher (x) - demiTaps + 1;
-        coefficients (noyau.data(), debutTaps, x, taux, nbTaps, coefs);
+        // From 2048 on, each tap's distance (debutTaps + j) - x is exact, so it is j plus the offset
+        // debutTaps - x: readings at the same offset have the same coefficients, bit for bit.
+        const double decalage = x >= 2.0 * tailleMorceau ? static_cast<double> (debutTaps) - x
+                                                         : std::numeric_limits<double>::quiet_NaN();
+        const float* coefs = retenus.pour (decalage, [&] (float* c)
+                                           { coefficients (noyau.data(), debutTaps, x, taux, nbTaps, c); });
         const float f = facteurs[k];
         cumul0[k] += f * calcul::produitScalaire (coefs, lireTaps (anneau0, debutTaps, nbTaps, lus), nbTaps);
         if (stereo)

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <ctime>
+
+namespace banc
+{
+
+// CPU time of the calling thread, in seconds: the clock the benchmark library's CPU column reads, and
+// one that the plug-ins' background threads do not move.
+inline double secondesCpu()
+{
+    timespec t{};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double> (t.tv_sec) + 1e-9 * static_cast<double> (t.tv_nsec);
+}
+
+} // namespace banc
