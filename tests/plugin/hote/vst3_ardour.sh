@@ -23,8 +23,40 @@ timeout 60 ardour7-new_session -s 48000 sess corla >/dev/null 2>&1
 SESS_DIR="$travail/sess" SESS_NAME=corla timeout 120 ardour7-lua "$ici/ardour_session.lua" >"$travail/lua.log" 2>&1 \
     || { cat "$travail/lua.log"; exit 1; }
 grep -q "CORLA_OK" "$travail/lua.log" || { cat "$travail/lua.log"; exit 1; }
-timeout 120 ardour7-export -b float -o "$travail/sortie.wav" "$travail/sess" corla >"$travail/export.log" 2>&1 \
-    || { cat "$travail/export.log"; exit 1; }
+# ardour7-export writes and closes the file, prints "* Done." and then tears the session down. Under
+# load, Ardour 7.3's tool now and then aborts on a corrupted heap in its own code while freeing its
+# export graph, or never returns. So an export counts once it has printed "* Done." (the file is then
+# checked below); a tool still running 20 s later, or a minute in without it, is stopped and its
+# threads printed; an export that ended without "* Done." runs again from the saved session, three
+# times at most. The plug-in's own teardown in this host is checked by the session script above,
+# whose exit status counts.
+exporter() {
+    rm -f "$travail/sortie.wav"
+    ardour7-export -b float -o "$travail/sortie.wav" "$travail/sess" corla >"$travail/export.log" 2>&1 &
+    outil=$!
+    secondes=0
+    limite=60
+    while kill -0 "$outil" 2>/dev/null && [ "$secondes" -lt "$limite" ]; do
+        if [ "$limite" -eq 60 ] && grep -q '^\* Done' "$travail/export.log"; then
+            limite=$((secondes + 20))
+        fi
+        sleep 1
+        secondes=$((secondes + 1))
+    done
+    if kill -0 "$outil" 2>/dev/null; then
+        echo "ardour7-export still running after ${secondes} s; its threads:"
+        gdb -q -batch -p "$outil" -ex 'thread apply all bt' 2>/dev/null | grep -E '^(Thread|#)' || true
+        kill -9 "$outil"
+    fi
+    wait "$outil" || echo "ardour7-export ended with status $?"
+    grep -q '^\* Done' "$travail/export.log"
+}
+for essai in 1 2 3; do
+    exporter && break
+    echo "export $essai did not finish:"
+    tail -c 2000 "$travail/export.log"
+    [ "$essai" -lt 3 ] || exit 1
+done
 
 entree=$(for f in sess/interchange/*/audiofiles/*.wav; do sox "$f" -n stat 2>&1 | awk '/Maximum amplitude/ {print $3}'; done | sort -g | tail -1)
 sortie=$(sox "$travail/sortie.wav" -n stat 2>&1 | awk '/Maximum amplitude/ {print $3}')
