@@ -56,6 +56,7 @@ void Moteur::preparer (double f, int canaux)
 
     verrouille = false;
     cible = hauteurChoix = hauteurFiltree = 0.0;
+    vibratoChoix = SuiviVibrato();
     std::fill (std::begin (medianes), std::end (medianes), 0.0);
     nbMedianes = 0;
     tempsOctave = tempsSaut = 0.0;

@@ -2,6 +2,7 @@
 
 #include "Detecteur.h"
 #include "Reglages.h"
+#include "SuiviVibrato.h"
 
 #include <cstdint>
 #include <limits>
@@ -125,6 +126,7 @@ private:
     bool verrouille = false;
     double cible = 0.0;
     double hauteurChoix = 0.0;
+    SuiviVibrato vibratoChoix;
     double medianes[3] = {};
     int32_t nbMedianes = 0;
     double hauteurFiltree = 0.0;

@@ -4,10 +4,12 @@
 // octaves is taken for a detector error for up to 0.15 s, a leap of more than seven semitones holds
 // the previous pitch for 15 ms and then releases the note, and a median of three removes the rest of
 // the outliers. The note is chosen on the input pitch smoothed over 12 ms with 15 cents of
-// hysteresis. The deviation from the note is split by three cascaded 60 ms smoothers into a slow part
-// (drift, scoops) and a fast part (vibrato); both are followed by one-pole filters at the retune speed
-// and what the filters have caught up with is removed. Humanize slows the followers down on held
-// notes; the vibrato setting scales the fast part's removal; transposition comes last.
+// hysteresis, or, while the voice swings around it with a vibrato, on the vibrato's centre
+// (SuiviVibrato.h), so that a wide vibrato never reaches the next note. The deviation from the note is split
+// by three cascaded 60 ms smoothers into a slow part (drift, scoops) and a fast part (vibrato); both are
+// followed by one-pole filters at the retune speed and what the filters have caught up with is removed.
+// Humanize slows the followers down on held notes; the vibrato setting scales the fast part's removal;
+// transposition comes last.
 
 #include "Gammes.h"
 #include "Moteur.h"
@@ -102,6 +104,7 @@ double Moteur::corrigerHauteur (double m, double dt) noexcept
         {
             verrouille = true;
             hauteurChoix = x;
+            vibratoChoix.repartir (x);
             cible = notePlusProche (x, masque);
             d = x - cible;
             ecartLisse[0] = ecartLisse[1] = ecartLisse[2] = d;
@@ -114,9 +117,10 @@ double Moteur::corrigerHauteur (double m, double dt) noexcept
         else
         {
             hauteurChoix += (x - hauteurChoix) * (1.0 - std::exp (-dt / 0.012));
-            const int b = notePlusProche (hauteurChoix, masque);
+            const double h = vibratoChoix.suivre (hauteurChoix, dt);
+            const int b = notePlusProche (h, masque);
             const auto c = static_cast<int> (cible);
-            if (b != c && std::abs (hauteurChoix - c) > std::abs (hauteurChoix - b) + 0.15)
+            if (b != c && std::abs (h - c) > std::abs (h - b) + 0.15 && vibratoChoix.permet (b - c))
             {
                 const double saut = b - cible;
                 cible = b;
