@@ -59,7 +59,7 @@ void Moteur::preparer (double f, int canaux)
     vibratoChoix = SuiviVibrato();
     std::fill (std::begin (medianes), std::end (medianes), 0.0);
     nbMedianes = 0;
-    tempsOctave = tempsSaut = 0.0;
+    tempsOctave = tempsSaut = tempsDepuisDepart = 0.0;
     std::fill (std::begin (ecartLisse), std::end (ecartLisse), 0.0);
     suiviLent = suiviRapide = tempsSurNote = derniereSortie = 0.0;
     tempsPrecedent = 0.0;

@@ -131,6 +131,7 @@ private:
     int32_t nbMedianes = 0;
     double hauteurFiltree = 0.0;
     double tempsOctave = 0.0;
+    double tempsDepuisDepart = 0.0; // since the note was last chosen afresh
     double tempsSaut = 0.0;
     double ecartLisse[3] = {};
     double suiviLent = 0.0;

@@ -3,7 +3,8 @@
 // The input pitch is cleaned first: an apparent jump of an octave, an octave and a fifth or two
 // octaves is taken for a detector error for up to 0.15 s, a leap of more than seven semitones holds
 // the previous pitch for 15 ms and then releases the note, and a median of three removes the rest of
-// the outliers. The note is chosen on the input pitch smoothed over 12 ms with 15 cents of
+// the outliers; a note whose first grains read it octaves up is followed down when its true period
+// shows within 50 ms. The note is chosen on the input pitch smoothed over 12 ms with 15 cents of
 // hysteresis, or, while the voice swings around it with a vibrato, on the vibrato's centre
 // (SuiviVibrato.h), so that a wide vibrato never reaches the next note. The deviation from the note is split
 // by three cascaded 60 ms smoothers into a slow part (drift, scoops) and a fast part (vibrato); both are
@@ -47,8 +48,12 @@ double Moteur::corrigerHauteur (double m, double dt) noexcept
         const double delta = m - p;
         double v = m;
         bool corrigee = false;
+        // The first frames of a sound cannot show a period longer than the sound so far: a note that
+        // began octaves up and comes down within 50 ms was misread at its start, and is followed down.
+        const bool debutDeNote = tempsDepuisDepart < 0.05;
+        tempsDepuisDepart += dt;
         for (const double k : {12.0, -12.0, 19.02, -19.02, 24.0, -24.0})
-            if (std::abs (delta - k) < 1.2 && tempsOctave < 0.15)
+            if (std::abs (delta - k) < 1.2 && tempsOctave < 0.15 && !(debutDeNote && k < 0.0))
             {
                 v = m - k;
                 tempsOctave += dt;
@@ -90,6 +95,8 @@ double Moteur::corrigerHauteur (double m, double dt) noexcept
         }
     }
 
+    if (depart)
+        tempsDepuisDepart = 0.0;
     const double x = hauteurFiltree;
     const int masque = reglagesMoteur.notes & 0xFFF;
     double y = x;

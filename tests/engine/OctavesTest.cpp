@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -51,7 +52,7 @@ struct Decompte
 
 struct Note
 {
-    Decompte detecteur, sortie;
+    Decompte detecteur, sortie, publiee;
 };
 
 const char* const VOYELLES[] = {"a", "e", "i", "o", "ou"};
@@ -89,40 +90,55 @@ Note chanter (bool femme, voix::Voyelle voyelle, int midi, double debutS = 0.0)
         moteur.traiter (&canal, 1, n, r, entree.data() + i, sortie.data() + i, note.data() + i);
     }
     const auto debut = static_cast<size_t> (debutS * frequence);
-    return {lire (x, midi, debut), lire (y, midi, debut)};
+    // The engine's own reading of its input, as it publishes it, every 2 ms.
+    Decompte publiee;
+    for (size_t i = debut; i < entree.size(); i += static_cast<size_t> (0.002 * frequence))
+        if (entree[i] > 0.0f)
+            publiee.compter (100.0 * (entree[i] - midi));
+    return {lire (x, midi, debut), lire (y, midi, debut), publiee};
 }
 
 // The notes that went wrong before the detector checked the period at twice the chosen lag: a
 // second harmonic on the first formant (the lower male vowels, the female ones about two semitones
 // higher) was read an octave up; at the top of the range, lobes a few decimated samples wide were read
-// an octave down. The first 70 ms are left out: a fresh detector reading the corrected output can take
-// the first frames of its fade-in, where the longer lags reach into silence, an octave up.
-TEST (Octaves, NotesWhoseSecondHarmonicSitsOnTheFirstFormantKeepTheirOctave)
+// an octave down. The lowest "o" and "ou" carry their fourth harmonic on the first formant: the first
+// frames of the note, too short to show the whole period, read them two octaves up, and the engine used
+// to keep the note there, as if the true period that followed were the detector's error. The first
+// 70 ms are left out: a fresh detector reading the corrected output can take the first frames of its
+// fade-in, where the longer lags reach into silence, an octave up.
+TEST (Octaves, NotesWhoseHarmonicsSitOnTheFirstFormantKeepTheirOctave)
 {
     struct Cas
     {
         bool femme;
         voix::Voyelle voyelle;
         int midi;
+        bool grave = false; // true period shows only after the note's first 50 ms
     };
     using voix::Voyelle;
     const Cas cas[] = {
-        {false, Voyelle::I, 50}, {false, Voyelle::O, 55}, {false, Voyelle::OU, 53}, {false, Voyelle::A, 64},
-        {false, Voyelle::E, 55}, {true, Voyelle::A, 66},  {true, Voyelle::E, 58},   {true, Voyelle::I, 52},
-        {true, Voyelle::O, 58},  {true, Voyelle::OU, 56}, {false, Voyelle::I, 80},  {false, Voyelle::E, 81},
-        {true, Voyelle::I, 80},  {false, Voyelle::I, 73},
+        {false, Voyelle::I, 50},       {false, Voyelle::O, 55},       {false, Voyelle::OU, 53},
+        {false, Voyelle::A, 64},       {false, Voyelle::E, 55},       {true, Voyelle::A, 66},
+        {true, Voyelle::E, 58},        {true, Voyelle::I, 52},        {true, Voyelle::O, 58},
+        {true, Voyelle::OU, 56},       {false, Voyelle::I, 80},       {false, Voyelle::E, 81},
+        {true, Voyelle::I, 80},        {false, Voyelle::I, 73},       {false, Voyelle::OU, 41, true},
+        {false, Voyelle::O, 43, true}, {true, Voyelle::OU, 43, true}, {true, Voyelle::O, 45, true},
     };
     for (const auto& c : cas)
     {
         SCOPED_TRACE (std::string (c.femme ? "female " : "male ") + VOYELLES[static_cast<int> (c.voyelle)] +
                       " at MIDI " + std::to_string (c.midi));
-        const Note n = chanter (c.femme, c.voyelle, c.midi, 0.07);
-        for (const Decompte* d : {&n.detecteur, &n.sortie})
+        const Note n = chanter (c.femme, c.voyelle, c.midi, c.grave ? 0.1 : 0.07);
+        for (const Decompte* d : {&n.detecteur, &n.publiee, &n.sortie})
         {
             EXPECT_GT (d->voisees, 180);
             EXPECT_LE (d->faux, d->voisees / 50);
         }
-        EXPECT_EQ (n.detecteur.octaveHaut + n.detecteur.octaveBas, 0);
+        // The low notes keep a stray frame or two past their first 100 ms (below 1 %), where there were
+        // two octaves up on every frame.
+        const int tolerees = c.grave ? n.publiee.voisees / 100 : 0;
+        EXPECT_LE (n.detecteur.octaveHaut + n.detecteur.octaveBas, tolerees);
+        EXPECT_LE (n.publiee.octaveHaut + n.publiee.octaveBas, tolerees);
         // The output's reading is the ruler's too: an isolated frame is its own noise, a wrong octave
         // would show in most of them.
         EXPECT_LE (n.sortie.octaveHaut + n.sortie.octaveBas, n.sortie.voisees / 100);
@@ -131,13 +147,22 @@ TEST (Octaves, NotesWhoseSecondHarmonicSitsOnTheFirstFormantKeepTheirOctave)
 
 TEST (Octaves, DISABLED_WholeGridOfTheTestVoice)
 {
-    Decompte totalDetecteur, totalSortie;
-    int notes = 0, notesOctaveDetecteur = 0, notesOctaveSortie = 0;
-    std::printf ("Share of voiced frames off the sung note (octave or > 50 cents), detector / output, %%\n");
+    // Readings: a fresh detector on the input, the engine's published input pitch, a fresh detector on
+    // the output.
+    constexpr int nbLectures = 3;
+    const char* const noms[nbLectures] = {"detector", "engine input", "output"};
+    const auto lectures = [] (const Note& n) {
+        return std::array<const Decompte*, nbLectures>{&n.detecteur, &n.publiee, &n.sortie};
+    };
+    const auto octave = [] (const Decompte* d) { return d->octaveHaut + d->octaveBas > 0; };
+    Decompte totaux[nbLectures];
+    int notes = 0, notesOctave[nbLectures] = {}, notesOctaveTenues[nbLectures] = {};
+    std::printf ("Share of voiced frames off the sung note (octave or > 50 cents), detector / engine input / "
+                 "output, %%\n");
     std::printf ("MIDI");
     for (const char* singer : {"male", "female"})
         for (const char* v : VOYELLES)
-            std::printf (" %6s %-4s", singer, v);
+            std::printf (" %9s %-4s", singer, v);
     std::printf ("\n");
     for (int midi = 40; midi <= 84; ++midi)
     {
@@ -146,24 +171,36 @@ TEST (Octaves, DISABLED_WholeGridOfTheTestVoice)
             for (int v = 0; v < 5; ++v)
             {
                 const Note n = chanter (femme, static_cast<voix::Voyelle> (v), midi);
-                const auto part = [] (const Decompte& d)
-                { return d.voisees > 0 ? 100.0 * d.horsNote() / d.voisees : 0.0; };
-                std::printf ("  %4.0f/%-4.0f", part (n.detecteur), part (n.sortie));
-                totalDetecteur.ajouter (n.detecteur);
-                totalSortie.ajouter (n.sortie);
+                const auto part = [] (const Decompte* d)
+                { return d->voisees > 0 ? 100.0 * d->horsNote() / d->voisees : 0.0; };
+                const auto l = lectures (n);
+                std::printf ("  %4.0f/%3.0f/%-4.0f", part (l[0]), part (l[1]), part (l[2]));
                 ++notes;
-                notesOctaveDetecteur += n.detecteur.octaveHaut + n.detecteur.octaveBas > 0;
-                notesOctaveSortie += n.sortie.octaveHaut + n.sortie.octaveBas > 0;
+                for (int k = 0; k < nbLectures; ++k)
+                {
+                    totaux[k].ajouter (*l[k]);
+                    notesOctave[k] += octave (l[k]);
+                }
+                // Past the first 70 ms, and below MIDI 84 (1047 Hz, above the detector's range).
+                if (midi < 84)
+                {
+                    const Note tenue = chanter (femme, static_cast<voix::Voyelle> (v), midi, 0.07);
+                    const auto lt = lectures (tenue);
+                    for (int k = 0; k < nbLectures; ++k)
+                        notesOctaveTenues[k] += octave (lt[k]);
+                }
             }
         std::printf ("\n");
     }
-    for (const auto& [nom, d, notesOctave] : {std::tuple{"detector", totalDetecteur, notesOctaveDetecteur},
-                                              std::tuple{"output", totalSortie, notesOctaveSortie}})
+    for (int k = 0; k < nbLectures; ++k)
+    {
+        const Decompte& d = totaux[k];
         std::printf (
-            "%-8s: %d voiced frames, %.2f %% octave up, %.2f %% octave down, %.2f %% 50-600 cents off; "
-            "%d of %d notes with a frame an octave off\n",
-            nom, d.voisees, 100.0 * d.octaveHaut / d.voisees, 100.0 * d.octaveBas / d.voisees,
-            100.0 * d.faux / d.voisees, notesOctave, notes);
+            "%-12s: %d voiced frames, %.2f %% octave up, %.2f %% octave down, %.2f %% 50-600 cents off; "
+            "%d of %d notes with a frame an octave off, %d past the first 70 ms below MIDI 84\n",
+            noms[k], d.voisees, 100.0 * d.octaveHaut / d.voisees, 100.0 * d.octaveBas / d.voisees,
+            100.0 * d.faux / d.voisees, notesOctave[k], notes, notesOctaveTenues[k]);
+    }
 }
 
 } // namespace

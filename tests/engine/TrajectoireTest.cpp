@@ -128,6 +128,27 @@ TEST_F (Trajectoire, OctaveErrorsOfTheDetectorAreFoldedBack)
     }
 }
 
+// The first frames of a low note can read it octaves up: the true period shows once the note has lasted
+// a period or two. A fall from there within 50 ms of the start is followed (as a leap: held 15 ms, then
+// a fresh start); a later fall, or a rise at any time, is still a detector error and folded back.
+TEST_F (Trajectoire, AnOctaveMisreadAtTheStartOfANoteIsLeftBehind)
+{
+    const auto suivie = jouer (vitesse (0.0f), {{65.0, 0.016}, {41.0, 0.2}});
+    EXPECT_EQ (suivie.back().cible, 41.0);
+    EXPECT_EQ (suivie.back().sortie, 41.0);
+    struct Cas
+    {
+        double depart, secondes, ensuite;
+    };
+    const Cas repliees[] = {{65.0, 0.06, 41.0}, {41.0, 0.016, 65.0}, {53.0, 0.016, 65.0}};
+    for (const auto& c : repliees)
+    {
+        SCOPED_TRACE (testing::Message() << c.depart << " for " << c.secondes << " s, then " << c.ensuite);
+        for (const auto& g : jouer (vitesse (0.0f), {{c.depart, c.secondes}, {c.ensuite, 0.1}}))
+            ASSERT_EQ (g.cible, c.depart);
+    }
+}
+
 // With every note switch off, the pitch goes through untouched (plus transposition) and no target is
 // published.
 TEST_F (Trajectoire, EmptyNoteMaskPassesThePitchThrough)
