@@ -71,13 +71,12 @@ void Membre::run()
 {
     while (!threadShouldExit())
     {
-        if (connecte && !connexion->vivante())
-            perdre();
-
         if (connecte)
         {
             envoyerParametresChanges();
-            if (!vider())
+            // A leader that ended the connection or was dropped is looked for again only after the pause:
+            // one that misbehaves on every connection must not make us reconnect several times a second.
+            if (!connexion->vivante() || !vider())
             {
                 perdre();
                 wait (pauseRechercheMs);

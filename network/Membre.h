@@ -19,9 +19,9 @@ namespace brenvik::reseau
 //
 // A leader can stall, flood or lie about sizes; none of that may hold up the host. Only the member
 // thread writes to the socket, each frame within a bounded time: `envoyer` merely hands the frame over.
-// A leader that does not take a frame in time is dropped and looked for again after the pause. Inbound
-// frames above `tailleMaxEntrante` end the connection before their payload is read, and a burst of
-// "regler" requests is applied as the latest value per parameter.
+// A leader that does not take a frame in time is dropped; one that is dropped or ends the connection is
+// looked for again after the pause. Inbound frames above `tailleMaxEntrante` end the connection before
+// their payload is read, and a burst of "regler" requests is applied as the latest value per parameter.
 //
 // Threads: `run` on the member thread; the connection's reading thread; inbound messages, hence the
 // three setters and `surMessage`, on the message thread; `envoyer` from any thread but the audio

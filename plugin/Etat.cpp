@@ -9,7 +9,15 @@ void DevodozoDezorazad::getStateInformation (juce::MemoryBlock& destination)
 
 void DevodozoDezorazad::setStateInformation (const void* data, int sizeInBytes)
 {
-    // Anything malformed (short, wrong magic, empty or broken XML, foreign root) is ignored.
+    // Anything malformed (short, wrong magic, empty or broken XML, foreign root) is ignored. JUCE's XML
+    // reader runs past the end of text that is not UTF-8, so the text is checked before it reads it.
+    if (sizeInBytes > 8)
+    {
+        const auto* texte = static_cast<const char*> (data) + 8;
+        const auto longueur = static_cast<int> (juce::ByteOrder::littleEndianInt (texte - 4));
+        if (!juce::CharPointer_UTF8::isValidString (texte, juce::jmin (sizeInBytes - 8, longueur)))
+            return;
+    }
     const auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr || !xml->hasTagName (parametres.state.getType()))
         return;

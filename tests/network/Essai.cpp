@@ -44,6 +44,11 @@ ChefEssai::ChefEssai (int decalage)
     port = chef.ecouter (brenvik::reseau::premierPort() + decalage);
 }
 
+ChefEssai::~ChefEssai()
+{
+    chef.arreter();
+}
+
 std::vector<Recu> ChefEssai::recus (const juce::String& type, int instance) const
 {
     const std::lock_guard<std::mutex> garde (verrou);

@@ -33,6 +33,8 @@ class ChefEssai
 {
 public:
     explicit ChefEssai (int decalage = 0);
+    // Closes the connections first: their threads record into `liste` until then.
+    ~ChefEssai();
 
     // Messages received so far, of type `type` (all when empty), from `instance` (all when 0).
     std::vector<Recu> recus (const juce::String& type = {}, int instance = 0) const;

@@ -31,11 +31,10 @@ juce::String texteXml (const juce::MemoryBlock& bloc)
     return juce::String (juce::CharPointer_UTF8 (static_cast<const char*> (bloc.getData()) + 8));
 }
 
-juce::MemoryBlock blocXml (const juce::String& texte)
+juce::MemoryBlock blocXml (const char* utf8)
 {
     juce::MemoryBlock bloc;
     const uint32_t magie = 0x21324356;
-    const auto utf8 = texte.toRawUTF8();
     const auto longueur = static_cast<uint32_t> (std::strlen (utf8) + 1);
     bloc.append (&magie, 4);
     bloc.append (&longueur, 4);
@@ -107,6 +106,8 @@ TEST (Etat, MalformedBlocksChangeNothing)
         {"not xml", blocXml ("this is not xml")},
         {"empty text", blocXml ("")},
         {"foreign root", blocXml ("<OTHER><PARAM id=\"vitesse\" value=\"0\"/></OTHER>")},
+        // JUCE's reader took the lead byte's length on trust and read past the text's end.
+        {"text not UTF-8", blocXml ("<CORLA><PARAM id=\"vitesse\" value=\"0\"/><PARAM id=\"\xff\xff\xff")},
     };
     for (const auto& c : cas)
     {

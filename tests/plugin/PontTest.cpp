@@ -547,6 +547,15 @@ double millisecondesDeDestruction (std::unique_ptr<DevodozoDezorazad>& p)
     return juce::Time::getMillisecondCounterHiRes() - debut;
 }
 
+std::vector<float> uneSeconde220Hz()
+{
+    std::vector<float> la (48000);
+    for (size_t i = 0; i < la.size(); ++i)
+        la[i] = 0.3f *
+                std::sin (2.0f * juce::MathConstants<float>::pi * 220.0f * static_cast<float> (i) / 48000.0f);
+    return la;
+}
+
 // A leader that accepts and never reads: once the socket is full, the host's calls still return, the
 // audio runs on, the leader is dropped and found again, and the processor goes within its limits.
 TEST (ChefDefaillant, LeaderThatNeverReadsHoldsNoOneUp)
@@ -569,10 +578,7 @@ TEST (ChefDefaillant, LeaderThatNeverReadsHoldsNoOneUp)
         chef.fermer(); // frees a sender stuck in the socket, so that the test can end
     ASSERT_TRUE (revenus) << "a track-name call waited on the leader";
 
-    std::vector<float> la (48000);
-    for (size_t i = 0; i < la.size(); ++i)
-        la[i] = 0.3f *
-                std::sin (2.0f * juce::MathConstants<float>::pi * 220.0f * static_cast<float> (i) / 48000.0f);
+    const auto la = uneSeconde220Hz();
     jouer (*p, la.data(), static_cast<int> (la.size()));
 
     EXPECT_TRUE (essai::attendre ([&] { return chef.connexions() >= 2; }, 8000))
@@ -605,9 +611,40 @@ TEST (ChefDefaillant, OversizedFramesAreRefusedUnread)
         essai::ChefTetu chef (trame);
         auto p = std::make_unique<DevodozoDezorazad>();
         EXPECT_TRUE (essai::attendre ([&] { return chef.connexions() >= 2; }, 6000));
+        // Dropped again at once, it is looked for only after the pause.
+        essai::patienter (1000);
+        EXPECT_EQ (chef.connexions(), 2) << "reconnected without a pause";
         EXPECT_EQ (brute (*p, "mix"), 100.0f);
         EXPECT_LT (millisecondesDeDestruction (p), 5000.0);
     }
+}
+
+// A leader that sends requests without a pause: the audio and the message thread run on, and the
+// processor goes within its limits while the flood goes on.
+TEST (ChefDefaillant, LeaderThatFloodsRequestsHoldsNoOneUp)
+{
+    ChefEssai chef;
+    auto p = std::make_unique<DevodozoDezorazad>();
+    p->prepareToPlay (48000.0, 480);
+    ASSERT_TRUE (chef.attendreMessage ("bonjour").message.isObject());
+    std::atomic<bool> fini{false};
+    auto flot = std::async (std::launch::async,
+                            [&]
+                            {
+                                for (int n = 1; !fini; ++n)
+                                {
+                                    chef.envoyer (regler ("mix", "brut", n % 100));
+                                    chef.envoyer (json (objet ({{"type", "ecoute-chef"}, {"n", n}})));
+                                }
+                            });
+    const Lever lever{fini};
+    const auto la = uneSeconde220Hz();
+    for (int seconde = 0; seconde < 3; ++seconde)
+    {
+        jouer (*p, la.data(), static_cast<int> (la.size()));
+        essai::patienter (200);
+    }
+    EXPECT_LT (millisecondesDeDestruction (p), 5000.0);
 }
 
 // The corla-chef command itself, as a script would run it: its commands reach a plug-in that connects,

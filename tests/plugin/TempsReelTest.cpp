@@ -7,6 +7,11 @@
 
 #include <malloc.h>
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers' runtimes export it; GCC ships no header for it.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace
 {
 
@@ -76,11 +81,16 @@ TEST (TempsReel, ProcessBlockAllocatesNothing)
     }
 }
 
-// Heap bytes in use, every arena and mapped block included.
+// Heap bytes in use, every arena and mapped block included. A sanitizer's allocator keeps its own count,
+// and glibc's then sees nothing.
 long long octetsTenus()
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return static_cast<long long> (__sanitizer_get_current_allocated_bytes());
+#else
     const auto etat = mallinfo2();
     return static_cast<long long> (etat.uordblks + etat.hblkhd);
+#endif
 }
 
 // Everything one engine holds once prepared for stereo at 96 kHz: its rings, the detector's buffers,

@@ -5,6 +5,10 @@
 #include "SansSigpipe.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace brenvik::chef
 {
@@ -18,10 +22,36 @@ public:
     {
     }
 
-    ~Lien() override { disconnect(); }
+    ~Lien() override
+    {
+        disconnect();
+        if (brut >= 0)
+            ::close (brut);
+    }
 
+    // Bytes as they are, outside the framing. Through a descriptor of our own: the connection's thread
+    // deletes JUCE's socket object as soon as the peer goes, which may be in the middle of such a write.
+    bool ecrireBrut (const void* octets, size_t taille)
+    {
+        const auto* p = static_cast<const char*> (octets);
+        while (taille > 0 && brut >= 0)
+        {
+            const auto n = ::send (brut, p, taille, MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            p += n;
+            taille -= static_cast<size_t> (n);
+        }
+        return taille == 0;
+    }
+
+    // Called before the connection's thread starts, on the thread that accepted the connection.
     void connectionMade() override
     {
+        if (auto* socket = getSocket())
+            brut = ::dup (socket->getRawSocketHandle());
         if (chef.surConnexion)
             chef.surConnexion (instance, true);
     }
@@ -40,6 +70,9 @@ public:
 
     Chef& chef;
     const int instance;
+
+private:
+    std::atomic<int> brut{-1};
 };
 
 Chef::Chef (SurMessage message, SurConnexion connexion)
@@ -102,13 +135,7 @@ int Chef::envoyer (int instance, const juce::String& texte)
 
 int Chef::envoyerOctets (int instance, const void* octets, size_t taille)
 {
-    return pourChaque (instance,
-                       [octets, taille] (Lien& lien)
-                       {
-                           auto* socket = lien.getSocket();
-                           return socket != nullptr && socket->write (octets, static_cast<int> (taille)) ==
-                                                           static_cast<int> (taille);
-                       });
+    return pourChaque (instance, [octets, taille] (Lien& lien) { return lien.ecrireBrut (octets, taille); });
 }
 
 std::vector<int> Chef::instances() const

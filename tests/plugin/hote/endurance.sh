@@ -1,8 +1,8 @@
 #!/bin/sh
 # Soak run, not part of the test suite: the built LV2 in jalv at real time on a headless JACK server for
 # ten minutes (or the given seconds), fed a voice-like tone, while a leader connects and disconnects
-# every few seconds and sends requests. Prints the host's resident size and CPU time at the start and
-# at the end, and fails when the host dies.
+# every few seconds and sends requests. Prints the host's resident size and CPU time at the start, every
+# minute and at the end, and fails when the host dies.
 # usage: endurance.sh <folder holding Corla.lv2> <plug-in URI> <corla-chef> [seconds]
 set -eu
 dossier=$1
@@ -13,7 +13,8 @@ duree=${4:-600}
 export BRENVIK_PORT_ESSAI=${BRENVIK_PORT_ESSAI:-47960}
 
 lancerJalv "$uri" jalv -s -p -n corla
-hote=$(pgrep -n -x jalv)
+# Its own jalv: other jalv processes may run on this computer.
+hote=$pidJalv
 
 # A sung-like tone with vibrato, looped for the whole run.
 sox -q -n -r 48000 -c 2 -b 16 "$travail/voix.wav" synth 10 sine 220 vol 0.3 tremolo 5.5 20
@@ -28,7 +29,13 @@ sleep 5
 releve "start"
 debut=$(date +%s)
 tour=0
+minute=0
 while [ $(($(date +%s) - debut)) -lt "$duree" ]; do
+    # A reading a minute: memory flat and CPU time growing evenly.
+    if [ $(($(date +%s) - debut)) -ge $((60 * (minute + 1))) ]; then
+        minute=$((minute + 1))
+        releve "after $minute min"
+    fi
     tour=$((tour + 1))
     "$chef" --duree 4 "regler mix brut $((tour % 100))" "regler vitesse valeur 0.$((tour % 10))" \
         "ecoute-chef $tour" >/dev/null 2>&1 || true

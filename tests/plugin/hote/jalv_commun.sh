@@ -2,15 +2,16 @@
 # holding Corla.lv2); sets $travail, a scratch folder removed on exit.
 travail=$(mktemp -d)
 # One fixed server name: JACK keeps a small table of servers in shared memory, and a name per run
-# would fill it with the entries of runs that were killed.
-serveur="corla-essais"
+# would fill it with the entries of runs that were killed. A soak run beside the test suite takes
+# another (CORLA_SERVEUR_JACK), so that the suite's server never meets it.
+serveur="${CORLA_SERVEUR_JACK:-corla-essais}"
 trap 'pkill -P $$ 2>/dev/null; wait; rm -rf "$travail"' EXIT
 export LV2_PATH="$dossier:/usr/lib/lv2"
 export JACK_DEFAULT_SERVER="$serveur"
 export JACK_NO_AUDIO_RESERVATION=1
 
 # Starts the JACK server, then the jalv command given (a front end and its options, naming the JACK
-# client "corla") on the plug-in <uri>, and waits for its ports.
+# client "corla") on the plug-in <uri>, and waits for its ports; sets $pidJalv.
 lancerJalv() { # <uri> <jalv front end> [options...]
     uriJalv=$1
     shift
@@ -22,6 +23,7 @@ lancerJalv() { # <uri> <jalv front end> [options...]
     jackd --no-realtime -n "$serveur" -d dummy -r 48000 -p 256 >"$travail/jackd.log" 2>&1 &
     sleep 1
     tail -f /dev/null | "$@" "$uriJalv" >"$travail/jalv.log" 2>&1 &
+    pidJalv=$!
     for i in $(seq 50); do jack_lsp 2>/dev/null | grep -q "corla:" && break; sleep 0.1; done
     jack_lsp | grep -q "corla:" || { echo "jalv did not start"; cat "$travail/jalv.log"; exit 1; }
 }
