@@ -53,22 +53,6 @@ void RazaduvaRezovu::Choix::choisir (int nouvel)
         surChoix();
 }
 
-void RazaduvaRezovu::Choix::mouseMove (const juce::MouseEvent& e)
-{
-    const int zone = zoneSous (e.position);
-    if (zone != zoneSurvolee)
-    {
-        zoneSurvolee = zone;
-        repaint();
-    }
-}
-
-void RazaduvaRezovu::Choix::mouseExit (const juce::MouseEvent&)
-{
-    zoneSurvolee = -1;
-    repaint();
-}
-
 void RazaduvaRezovu::Choix::mouseDown (const juce::MouseEvent& e)
 {
     const int n = parametre.getNumSteps();

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "RazaduvaRezovu.h"
+#include "Survolable.h"
 
 #include <functional>
 
 // A choice box for a choice parameter (KEY, SCALE): a caption, the current choice, arrows that step
 // through the choices with wrap-around and a menu of them all. Message thread only.
-class RazaduvaRezovu::Choix final : public juce::Component, public juce::SettableTooltipClient
+class RazaduvaRezovu::Choix final : public SurvolableParZone
 {
 public:
     using Noms = std::function<juce::String (int)>;
@@ -19,12 +20,9 @@ public:
     ~Choix() override;
 
     void paint (juce::Graphics& g) override;
-    void mouseMove (const juce::MouseEvent& e) override;
-    void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent& e) override;
 
     int getIndex() const noexcept { return index; }
-    int getZoneSurvolee() const noexcept { return zoneSurvolee; }
 
     // Opens the menu of every choice and answers with the picked item ID, 0 when dismissed. Shows it
     // asynchronously; replaceable so that a test can hold the answer back until the box is gone.
@@ -32,7 +30,7 @@ public:
 
 private:
     // −1 outside the box row, 0 left arrow, 1 middle, 2 right arrow.
-    int zoneSous (juce::Point<float> p) const;
+    int zoneSous (juce::Point<float> p) const override;
     // Sets `nouvel` as one complete host gesture, then tells the owner.
     void choisir (int nouvel);
 
@@ -42,7 +40,6 @@ private:
     std::function<void()> surChoix;
     juce::ParameterAttachment attache;
     int index = 0;
-    int zoneSurvolee = -1;
 
     JUCE_DECLARE_NON_COPYABLE (Choix)
 };

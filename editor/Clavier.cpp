@@ -40,7 +40,7 @@ juce::Rectangle<float> RazaduvaRezovu::Clavier::touche (int i) const
     return {static_cast<float> (rangBlanche[i - 1] + 1) * k - 0.31f * k, 0, 0.62f * k, 0.6f * h};
 }
 
-int RazaduvaRezovu::Clavier::noteSous (juce::Point<float> p) const
+int RazaduvaRezovu::Clavier::zoneSous (juce::Point<float> p) const
 {
     if (p.y < 0)
         return -1;
@@ -82,25 +82,9 @@ void RazaduvaRezovu::Clavier::actualiser()
     repaint();
 }
 
-void RazaduvaRezovu::Clavier::mouseMove (const juce::MouseEvent& e)
-{
-    const int sous = noteSous (e.position);
-    if (sous != survol)
-    {
-        survol = sous;
-        repaint();
-    }
-}
-
-void RazaduvaRezovu::Clavier::mouseExit (const juce::MouseEvent&)
-{
-    survol = -1;
-    repaint();
-}
-
 void RazaduvaRezovu::Clavier::mouseDown (const juce::MouseEvent& e)
 {
-    const int i = noteSous (e.position);
+    const int i = zoneSous (e.position);
     if (i < 0)
         return;
     auto& interrupteur = *processeur.getParametres().getParameter (corla::idNote (i));
@@ -125,7 +109,7 @@ void RazaduvaRezovu::Clavier::paint (juce::Graphics& g)
         else
             g.setColour (noire ? p.toucheNoire : p.toucheBlanche);
         g.fillRoundedRectangle (r, coin);
-        if (i == survol)
+        if (i == zoneSurvolee)
         {
             g.setColour (p.toucheSurvolee);
             g.fillRoundedRectangle (r, coin);

@@ -1,27 +1,26 @@
 #pragma once
 
 #include "RazaduvaRezovu.h"
+#include "Survolable.h"
 
 #include <cstdint>
 
 // The one-octave keyboard of the twelve note switches: lit keys are the notes the correction may aim
 // at, a click switches one; a dot marks the tonic and a ring the note aimed at right now.
 // Message thread only; it reads the processor's atomics without locks and repaints only on a change.
-class RazaduvaRezovu::Clavier final : public juce::Component, public juce::SettableTooltipClient
+class RazaduvaRezovu::Clavier final : public SurvolableParZone
 {
 public:
     explicit Clavier (DevodozoDezorazad& processeurSuivi);
     ~Clavier() override;
 
     void paint (juce::Graphics& g) override;
-    void mouseMove (const juce::MouseEvent& e) override;
-    void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent& e) override;
 
     // Key i (pitch class, 0 = C) in the component's coordinates.
     juce::Rectangle<float> touche (int i) const;
     // The key under `p`, black keys first; −1 for none (the gaps between white keys belong to none).
-    int noteSous (juce::Point<float> p) const;
+    int zoneSous (juce::Point<float> p) const override;
     // Reads the switches, the tonic and the newest target note; repaints when one of them changed.
     void actualiser();
 
@@ -34,7 +33,6 @@ private:
     std::uint16_t masque = 0xFFF;
     int tonique = 0;
     int noteCourante = -1;
-    int survol = -1;
 
     JUCE_DECLARE_NON_COPYABLE (Clavier)
 };

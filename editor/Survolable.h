@@ -19,3 +19,28 @@ private:
         repaint();
     }
 };
+
+// A control made of several clickable zones (arrows, keys): it lights the zone under the mouse and
+// repaints only when that zone changes.
+class SurvolableParZone : public juce::Component, public juce::SettableTooltipClient
+{
+public:
+    void mouseMove (const juce::MouseEvent& e) override { poserZone (zoneSous (e.position)); }
+    void mouseExit (const juce::MouseEvent&) override { poserZone (-1); }
+
+    // The zone under `p`, −1 for none.
+    virtual int zoneSous (juce::Point<float> p) const = 0;
+    int getZoneSurvolee() const noexcept { return zoneSurvolee; }
+
+protected:
+    int zoneSurvolee = -1;
+
+private:
+    void poserZone (int zone)
+    {
+        if (zone == zoneSurvolee)
+            return;
+        zoneSurvolee = zone;
+        repaint();
+    }
+};

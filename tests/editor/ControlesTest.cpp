@@ -185,7 +185,7 @@ TEST_F (Controles, KeyboardGeometryAndHitTest)
                {24, -0.1f, -1}, {288, 20, 10}, {303, 20, 11}, {334.9f, 50, 11},
                {335, 50, -1},   {240, 10, 8},  {250, 50, 9}};
     for (const auto& k : cas)
-        EXPECT_EQ (c.noteSous ({k.x, k.y}), k.note) << k.x << ", " << k.y;
+        EXPECT_EQ (c.zoneSous ({k.x, k.y}), k.note) << k.x << ", " << k.y;
 }
 
 TEST_F (Controles, AKeyClickSwitchesItsNoteInOneGestureAndTheKeyChangesAtOnce)
