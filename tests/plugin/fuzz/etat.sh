@@ -1,0 +1,23 @@
+#!/bin/sh
+# Builds the fuzz target of state restore with clang's libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer, in a build directory of its own, then runs it for a bounded time.
+#   etat.sh <clang++> <source dir> <build dir> <seconds; 0 builds only>
+set -eu
+CXX=$1
+SOURCES=$2
+TRAVAIL=$3
+SECONDES=$4
+export CCACHE_BASEDIR="$SOURCES"
+
+if [ ! -f "$TRAVAIL/CMakeCache.txt" ]; then
+    cmake -S "$SOURCES" -B "$TRAVAIL" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$CXX" \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCORLA_SANITIZERS=fuzz >/dev/null
+fi
+cmake --build "$TRAVAIL" -j"$(nproc)" --target corla_fuzz_etat
+
+[ "$SECONDES" -gt 0 ] || exit 0
+mkdir -p "$TRAVAIL/corpus"
+cp "$SOURCES"/tests/plugin/fuzz/graines/* "$TRAVAIL/corpus/"
+cd "$TRAVAIL"
+exec tests/corla_fuzz_etat -max_total_time="$SECONDES" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$TRAVAIL/" corpus
