@@ -1,5 +1,32 @@
 #include "DevodozoDezorazad.h"
 
+#include <unordered_set>
+
+namespace
+{
+
+// A copy of the tree keeping only the first of a repeated attribute and the first entry of a repeated id.
+// JUCE keeps every copy it reads from XML, but a parameter reads the first copy of its value and the last
+// entry for its id, while a save writes the last copy: what was restored would not be what is saved, and
+// the checks below would look at another entry than the parameter.
+juce::ValueTree sansDoublons (const juce::ValueTree& source, const juce::Identifier& type)
+{
+    juce::ValueTree copie (type);
+    for (int i = 0; i < source.getNumProperties(); ++i)
+    {
+        const auto nom = source.getPropertyName (i);
+        if (!copie.hasProperty (nom))
+            copie.setProperty (nom, source.getProperty (nom), nullptr);
+    }
+    std::unordered_set<juce::String> ids;
+    for (const auto& enfant : source)
+        if (!enfant.hasProperty ("id") || ids.insert (enfant.getProperty ("id").toString()).second)
+            copie.appendChild (sansDoublons (enfant, enfant.getType()), nullptr);
+    return copie;
+}
+
+} // namespace
+
 void DevodozoDezorazad::getStateInformation (juce::MemoryBlock& destination)
 {
     const auto etat = parametres.copyState();
@@ -24,8 +51,7 @@ void DevodozoDezorazad::setStateInformation (const void* data, int sizeInBytes)
 
     // Into a tree of the processor's own type: the root's name is matched regardless of case, and a
     // root restored as written would be saved that way from then on.
-    juce::ValueTree arbre (parametres.state.getType());
-    arbre.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*xml), nullptr);
+    auto arbre = sansDoublons (juce::ValueTree::fromXml (*xml), parametres.state.getType());
     for (auto* p : getParameters())
     {
         auto* parametre = dynamic_cast<juce::RangedAudioParameter*> (p);

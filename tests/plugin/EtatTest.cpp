@@ -146,6 +146,34 @@ TEST (Etat, RestoreFillsGapsWithDefaultsAndToleratesCaseAndOverlongLength)
     EXPECT_TRUE (xml.contains ("<CORLA")) << xml;
 }
 
+TEST (Etat, RepeatedAttributesAndEntriesRestoreAsTheySave)
+{
+    // JUCE keeps every copy of a repeated attribute or entry, and reads and saves different copies. The
+    // first copy counts, whatever was set before, and a NaN in a later entry reaches no parameter.
+    const auto bloc = blocXml ("<CORLA><PARAM id=\"n5\" value=\"\" value=\"1\"/><PARAM id=\"formant\" "
+                               "value=\"nan\" value=\"3\"/><PARAM id=\"n4\" value=\"0\"/>"
+                               "<PARAM id=\"n4\" value=\"nan\"/></CORLA>");
+    for (const float avant : {0.0f, 1.0f})
+    {
+        SCOPED_TRACE (avant);
+        DevodozoDezorazad p;
+        regler (p, "n4", avant);
+        regler (p, "n5", avant);
+        regler (p, "formant", 5.0f * avant);
+        p.setStateInformation (bloc.getData(), static_cast<int> (bloc.getSize()));
+        for (const float v : valeurs (p))
+            EXPECT_TRUE (v >= 0.0f && v <= 1.0f) << v;
+        const auto r = p.reglagesActuels();
+        EXPECT_EQ (r.notes & 0x30, 0);
+        EXPECT_EQ (r.formant, 0.0f);
+
+        const auto sauve = sauver (p);
+        DevodozoDezorazad copie;
+        copie.setStateInformation (sauve.getData(), static_cast<int> (sauve.getSize()));
+        EXPECT_EQ (valeurs (copie), valeurs (p));
+    }
+}
+
 TEST (Etat, RestoredHandPickedSwitchesSurviveTheTimer)
 {
     DevodozoDezorazad source;
