@@ -68,6 +68,12 @@ void Detecteur::preparer (double f)
     trame.assign (static_cast<size_t> (retardMax + fenetre + 4), 0.0f);
     difference.assign (static_cast<size_t> (retardMax + 2), 0.0f);
     nsdf.assign (static_cast<size_t> (retardMax + 2), 1.0f);
+    nbPieces = fenetre / pas;
+    reste = fenetre % pas;
+    pieces.assign (static_cast<size_t> (2 * (nbPieces + 1) * retardMax), 0.0f);
+    debutPiece.assign (static_cast<size_t> (retardMax), 0.0f);
+    energiesDecalees.assign (static_cast<size_t> (retardMax + 1), 0.0);
+    tramesFaites = 0;
 
     longueurPleine = facteur * fenetre;
     ecritsPlein = 0;
@@ -137,8 +143,10 @@ bool Detecteur::decimer (float filtre) noexcept
     return true;
 }
 
-// d(tau) for every lag with one running sum per lag in window order (see MoteurCalcul.h). The lags are
-// computed from the largest down, which makes both reads ascending, and put back in lag order.
+// d(tau) for every lag, summed piece by piece: the window is the last `reste` samples of the piece
+// nbPieces hops back followed by the nbPieces newest pieces, added oldest first. Within a piece each lag
+// has its own running sum in window order (see MoteurCalcul.h), largest lag first, which makes both
+// reads ascending; the total is put back in lag order.
 void Detecteur::calculerNsdf (double& energieFenetre) noexcept
 {
     const float* t = trame.data();
@@ -148,20 +156,59 @@ void Detecteur::calculerNsdf (double& energieFenetre) noexcept
     const double e0 = calcul::noyaux().sommeCarres (w, fenetre);
     energieFenetre = e0;
 
-    calcul::noyaux().carresFlottants (w, t, fenetre, d, retardMax);
+    // The first frame has no pieces summed yet: the oldest one only needs its tail.
+    const int32_t fin = retardMax + fenetre;
+    if (tramesFaites == 0)
+        for (int32_t c = nbPieces; c >= 1; --c)
+            sommerPiece (fin - c * pas, tramesFaites - c, c < nbPieces);
+    sommerPiece (fin, tramesFaites, true);
+
+    const float* queue = sommesPiece (tramesFaites - nbPieces) + retardMax;
+    std::copy (queue, queue + retardMax, d);
+    for (int32_t c = nbPieces - 1; c >= 0; --c)
+    {
+        const float* somme = sommesPiece (tramesFaites - c);
+        for (int32_t k = 0; k < retardMax; ++k)
+            d[k] += somme[k];
+    }
+    ++tramesFaites;
     std::reverse (d, d + retardMax);
 
+    // The energy of the lagged window, one lag after the other, then the normalisation, which no longer
+    // waits on that chain and runs several lags at a time.
+    double* energies = energiesDecalees.data();
     double energieDecalee = e0;
-    nsdf[0] = 1.0f;
     for (int32_t tau = 1; tau <= retardMax; ++tau)
     {
         const double entrant = t[retardMax - tau];
         const double sortant = t[retardMax + fenetre - tau];
         energieDecalee = energieDecalee + entrant * entrant - sortant * sortant;
-        const double m = std::max (energieDecalee, 0.0) + e0;
-        nsdf[static_cast<size_t> (tau)] =
-            m > 1e-20 ? static_cast<float> (1.0 - difference[static_cast<size_t> (tau)] / m) : 0.0f;
+        energies[tau] = energieDecalee;
     }
+    nsdf[0] = 1.0f;
+    calcul::noyaux().normaliser (difference.data() + 1, energies + 1, e0, nsdf.data() + 1, retardMax);
+}
+
+float* Detecteur::sommesPiece (int64_t numero) noexcept
+{
+    return pieces.data() + 2 * retardMax * ((numero + nbPieces + 1) % (nbPieces + 1));
+}
+
+// The lagged sums of the piece of one hop that ends at index `fin` of the frame's copy: over its last
+// `reste` samples, and when `entiere`, over the whole piece as its first samples plus that tail.
+void Detecteur::sommerPiece (int32_t fin, int64_t numero, bool entiere) noexcept
+{
+    float* somme = sommesPiece (numero);
+    float* queue = somme + retardMax;
+    const float* t = trame.data();
+    const auto carres = calcul::noyaux().carresFlottants;
+    carres (t + fin - reste, t + fin - reste - retardMax, reste, queue, retardMax);
+    if (!entiere)
+        return;
+    float* debut = debutPiece.data();
+    carres (t + fin - pas, t + fin - pas - retardMax, pas - reste, debut, retardMax);
+    for (int32_t k = 0; k < retardMax; ++k)
+        somme[k] = debut[k] + queue[k];
 }
 
 // Key maxima of the positive lobes after the first zero crossing; the first one within 90 % of the

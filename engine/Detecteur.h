@@ -120,6 +120,13 @@ private:
     std::vector<float> plein;
     std::vector<float> trame;
     std::vector<float> difference;
+    // The lagged sums of the last pieces of one hop each, in the kernel's lag order (largest first):
+    // for each of nbPieces + 1 slots, the sum over the whole piece, then over its last `reste`
+    // samples. A window is nbPieces hops and `reste` samples long, so a frame adds the newest piece
+    // to those already summed instead of redoing the whole window.
+    std::vector<float> pieces;
+    std::vector<float> debutPiece;
+    std::vector<double> energiesDecalees;
     std::vector<float> nsdf;
     std::vector<double> affinage;
 
@@ -128,6 +135,9 @@ private:
     int32_t phaseDecimation = 0;
     int32_t phasePas = 0;
     int32_t longueurPleine = 0;
+    int32_t nbPieces = 7;
+    int32_t reste = 6;
+    int64_t tramesFaites = 0;
     bool voise = false;
     int32_t suite = 0;
     double periodeLissee = 0.0;
@@ -140,6 +150,9 @@ private:
     bool decimer (float filtre) noexcept;
     // Steps of one analysis frame, in the order `pousser` runs them.
     void calculerNsdf (double& energieFenetre) noexcept;
+    // Slot of the piece that ends `numero` hops after the first frame's end (down to -nbPieces).
+    float* sommesPiece (int64_t numero) noexcept;
+    void sommerPiece (int32_t fin, int64_t numero, bool entiere) noexcept;
     int32_t choisirRetard (uint64_t ecritsAvant) noexcept;
     // A key maximum of the normalised function refined by a parabola through its neighbours: the lag
     // between the integer lags, and the peak's height there.

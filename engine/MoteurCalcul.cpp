@@ -41,6 +41,11 @@ void coefficients (const float* noyau, int64_t premier, double x, double taux, i
     coefficientsEtires<Doubles2> (noyau, premier, x, taux, nb, coefs);
 }
 
+void normaliser (const float* difference, const double* energies, double e0, float* nsdf, int32_t n) noexcept
+{
+    normaliserDifferences<Doubles2> (difference, energies, e0, nsdf, n);
+}
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 
 // AVX2 without FMA: a fused multiply-add would round differently from the portable build.
@@ -91,20 +96,26 @@ __attribute__ ((target ("avx2"))) void coefficientsAvx2 (const float* noyau, int
     coefficientsEtires<Doubles4> (noyau, premier, x, taux, nb, coefs);
 }
 
+__attribute__ ((target ("avx2"))) void normaliserAvx2 (const float* difference, const double* energies,
+                                                       double e0, float* nsdf, int32_t n) noexcept
+{
+    normaliserDifferences<Doubles4> (difference, energies, e0, nsdf, n);
+}
+
 Noyaux choisir() noexcept
 {
     __builtin_cpu_init();
     if (__builtin_cpu_supports ("avx2"))
-        return {carresFlottantsAvx2, carresDoublesAvx2, correlationsAvx2,
-                carresAvx2,          lecturesAvx2,      coefficientsAvx2};
-    return {carresFlottants, carresDoubles, correlations, carres, lectures, coefficients};
+        return {carresFlottantsAvx2, carresDoublesAvx2, correlationsAvx2, carresAvx2,
+                lecturesAvx2,        coefficientsAvx2,  normaliserAvx2};
+    return {carresFlottants, carresDoubles, correlations, carres, lectures, coefficients, normaliser};
 }
 
 #else
 
 Noyaux choisir() noexcept
 {
-    return {carresFlottants, carresDoubles, correlations, carres, lectures, coefficients};
+    return {carresFlottants, carresDoubles, correlations, carres, lectures, coefficients, normaliser};
 }
 
 #endif

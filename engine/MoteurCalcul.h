@@ -235,6 +235,36 @@ __attribute__ ((always_inline)) inline double sommeCarres (const float* x, int64
     return total;
 }
 
+// The normalised square-difference function from the lagged differences and window energies:
+// nsdf[k] = 1 - difference[k] / m rounded to float, with m = max (energies[k], 0) + e0, or 0 where
+// m <= 1e-20, for k < n; lane by lane the same operations as one lag at a time.
+template <typename V>
+__attribute__ ((always_inline)) inline void normaliserDifferences (const float* difference,
+                                                                   const double* energies, double e0,
+                                                                   float* nsdf, int32_t n) noexcept
+{
+    constexpr int32_t voies = static_cast<int32_t> (sizeof (V) / sizeof (double));
+    using E = typename Compagnons<V>::Entiers;
+    using F = typename Compagnons<V>::Flottants;
+    int32_t k = 0;
+    for (; k + voies <= n; k += voies)
+    {
+        F d;
+        V e;
+        charger (d, difference + k);
+        charger (e, energies + k);
+        const V m = (e < V{} ? V{} : e) + e0;
+        const V valeur = 1.0 - __builtin_convertvector(d, V) / m;
+        const F r = __builtin_convertvector(m > V{} + 1e-20, E) ? __builtin_convertvector(valeur, F) : F{};
+        ranger (nsdf + k, r);
+    }
+    for (; k < n; ++k)
+    {
+        const double m = std::max (energies[k], 0.0) + e0;
+        nsdf[k] = m > 1e-20 ? static_cast<float> (1.0 - difference[k] / m) : 0.0f;
+    }
+}
+
 // The kernel coefficients of a reading faster than real time: for k < nb (rounded up to whole vectors,
 // so `coefs` needs room for them), the value of the table `noyau` (512 points per unit, centre at 4096,
 // 0 outside the open range 0 .. 8192 of table positions) at u = (premier + k - x) / taux, linearly
@@ -288,6 +318,8 @@ struct Noyaux
                                  int32_t n) noexcept;
     void (*coefficientsEtires) (const float* noyau, int64_t premier, double x, double taux, int32_t nb,
                                 float* coefs) noexcept;
+    void (*normaliser) (const float* difference, const double* energies, double e0, float* nsdf,
+                        int32_t n) noexcept;
 };
 
 const Noyaux& noyaux() noexcept;

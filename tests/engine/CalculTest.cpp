@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -153,6 +154,29 @@ TEST (Calcul, EnergyReadingsAndStretchedCoefficientsMatchTheirDefinitions)
         c2.resize (static_cast<size_t> (nb));
         EXPECT_EQ (c1, valeurs);
         EXPECT_EQ (c2, valeurs);
+    }
+
+    // The normalised function, with lagged energies below zero (a rounding of the running energy) and a
+    // silent window, whose lags all read 0.
+    const auto differences = aleatoire<float> (11, 10u);
+    auto energies = aleatoire<double> (11, 11u);
+    energies[3] = -0.25;
+    for (const double e0 : {0.75, 0.0})
+    {
+        SCOPED_TRACE (e0);
+        if (e0 == 0.0)
+            energies.assign (11, 0.0);
+        std::vector<float> valeurs (11), normaliseChoisi (11), normalisePortable (11);
+        for (size_t k = 0; k < 11; ++k)
+        {
+            const double m = std::max (energies[k], 0.0) + e0;
+            valeurs[k] = m > 1e-20 ? static_cast<float> (1.0 - differences[k] / m) : 0.0f;
+        }
+        calcul::noyaux().normaliser (differences.data(), energies.data(), e0, normaliseChoisi.data(), 11);
+        calcul::normaliserDifferences<calcul::Doubles2> (differences.data(), energies.data(), e0,
+                                                         normalisePortable.data(), 11);
+        EXPECT_EQ (normaliseChoisi, valeurs);
+        EXPECT_EQ (normalisePortable, valeurs);
     }
 }
 
