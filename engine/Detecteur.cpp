@@ -21,6 +21,26 @@ double energieAvant (const std::vector<float>& anneau, uint64_t masque, uint64_t
     return somme (anneau.data() + debut, avantFin) + somme (anneau.data(), n - avantFin);
 }
 
+// The highest value the normalised function can take for a lagged window of energy `decalee`, reached
+// when it is the window itself at another level: 2 sqrt(Et E0) / (Et + E0), 1 when both energies agree.
+double plafondNormalise (double decalee, double energieFenetre) noexcept
+{
+    decalee = std::max (decalee, 0.0);
+    const double somme = decalee + energieFenetre;
+    return somme > 1e-20 ? std::max (2.0 * std::sqrt (decalee * energieFenetre) / somme, 1e-3) : 1.0;
+}
+
+// Two correlations of a voice with itself, one period p and two periods 2p later. For a voice of period 2p
+// the difference of the two is twice the share of the energy carried by the odd harmonics, and what is
+// left below 1 at 2p is only jitter and noise; for a voice of period p the difference is the noise of the
+// estimate. Twice the lag wins when the odd harmonics carry more than 1 % of the energy (-20 dB: they are
+// heard and set the pitch) and the voice is `rapport` times closer to periodic at 2p than at p (high
+// notes, whose correlations are noisy, stay at p).
+bool plusPeriodiqueAuDouble (double aDouble, double aSimple, double rapport) noexcept
+{
+    return aDouble - aSimple > 0.02 && rapport * (1.0 - aDouble) < 1.0 - aSimple;
+}
+
 } // namespace
 
 void Biquad::reglerPasseBas (double k, double q) noexcept
@@ -110,7 +130,7 @@ bool Detecteur::decimer (float filtre) noexcept
         energieAvant (plein, static_cast<uint64_t> (masquePlein), ecritsAvant, longueurPleine);
     const double energieReduite = energieFenetre * facteur;
 
-    const int32_t retard = choisirRetard (ecritsAvant);
+    const int32_t retard = choisirRetard (ecritsAvant, energieFenetre);
     double retardAffine = retard;
     double clarteTrame = 0.0;
     bool stable = true;
@@ -214,9 +234,9 @@ void Detecteur::sommerPiece (int32_t fin, int64_t numero, bool entiere) noexcept
 // Key maxima of the positive lobes after the first zero crossing; the first one within 90 % of the
 // strongest is the period (later ones are its multiples), unless the full-rate check finds the voice
 // periodic at twice that lag only. Otherwise, when the previous frames were voiced, a
-// ratio near 2, 1/2, 3 or 1/3 to the previous period is taken for an octave error as long as a
+// ratio near 2, 1/2, 3, 1/3 or 1/4 to the previous period is taken for an octave error as long as a
 // nearly as strong maximum sits at the previous period. Returns -1 when there is no candidate.
-int32_t Detecteur::choisirRetard (uint64_t ecritsAvant) noexcept
+int32_t Detecteur::choisirRetard (uint64_t ecritsAvant, double energieFenetre) noexcept
 {
     const float* n = nsdf.data();
     int32_t tau0 = 1;
@@ -265,11 +285,27 @@ int32_t Detecteur::choisirRetard (uint64_t ecritsAvant) noexcept
 
     // The heights of the peaks between the integer lags: at high pitches a lobe is only a few decimated
     // samples wide, and its samples alone can make the true period look weaker than its multiples.
+    // They are compared as correlations, freed of the part the normalisation takes for a level that
+    // differs between the window and the lagged one. At the start of a note the longer lags reach back
+    // into the silence or the attack before it; the normalised function alone would then prefer a
+    // fraction of the period, and a low vowel whose fourth harmonic sits on its first formant would start
+    // two octaves up. The chosen lag's own height still decides whether the frame is voiced, so such a
+    // frame waits until the window holds its period.
     double hauteurs[64];
     double plusFort = 0.0;
+    const float* t = trame.data();
+    double decalee = energieFenetre;
+    int32_t tau = 0;
     for (int32_t i = 0; i < nbMaxima; ++i)
     {
-        hauteurs[i] = picAffine (maxima[i]).hauteur;
+        // The lagged window's energy, slid sample by sample from the window's own.
+        for (; tau < maxima[i]; ++tau)
+        {
+            const double entrant = t[retardMax - tau - 1], sortant = t[retardMax + fenetre - tau - 1];
+            decalee += entrant * entrant - sortant * sortant;
+        }
+        hauteurs[i] =
+            std::min (picAffine (maxima[i]).hauteur / plafondNormalise (decalee, energieFenetre), 1.0);
         plusFort = std::max (plusFort, hauteurs[i]);
     }
     const double seuil = 0.9 * plusFort;
@@ -287,8 +323,12 @@ int32_t Detecteur::choisirRetard (uint64_t ecritsAvant) noexcept
         if (std::abs (maxima[i] - doublee) <= std::max (0.06 * doublee, 1.5))
         {
             // Heard odd harmonics outweigh the octave guard: it would hold a note that began an octave up
-            // there for as long as it lasts.
-            if (hauteurs[i] > hauteurs[premier] &&
+            // there for as long as it lasts. They must show below the anti-alias cut-off too, where a
+            // voice's fundamental and its lower odd harmonics lie: a clean high tone whose waveform only
+            // alternates from one period to the next above it (the grains of a corrected note near
+            // 1 kHz) is not a voice an octave lower. Only twice closer to periodic there: in a note's
+            // first frames the band's correlations are still short of 1.
+            if (plusPeriodiqueAuDouble (hauteurs[i], hauteurs[premier], 2.0) &&
                 periodeDoublePlusNette (0.5 * doublee * facteur, ecritsAvant))
                 return maxima[i];
             break;
@@ -299,7 +339,9 @@ int32_t Detecteur::choisirRetard (uint64_t ecritsAvant) noexcept
         const double p = periodeLissee / facteur;
         const double rho = choisi / p;
         const auto dans = [rho] (double bas, double haut) { return rho > bas && rho < haut; };
-        if (dans (1.8, 2.2) || dans (0.45, 0.55) || dans (2.8, 3.2) || dans (0.31, 0.36))
+        // A quarter of the period: a low vowel whose fourth harmonic sits on its first formant.
+        if (dans (1.8, 2.2) || dans (0.45, 0.55) || dans (2.8, 3.2) || dans (0.31, 0.36) ||
+            dans (0.225, 0.275))
         {
             const double tolerance = std::max (0.06 * p, 1.5);
             const float plancher = n[choisi] - 0.05f;
@@ -330,12 +372,8 @@ Detecteur::Pic Detecteur::picAffine (int32_t t) const noexcept
     return {static_cast<double> (t), n (t)};
 }
 
-// The normalised correlation of the raw input, at its peaks near `p` and near 2p input samples. For a
-// voice of period 2p the difference of the two is twice the share of the energy carried by the odd
-// harmonics, and what is left below 1 at 2p is only jitter and noise; for a voice of period p the
-// difference is the noise of the estimate. Twice the lag wins when the odd harmonics carry more than 1 %
-// of the energy (-20 dB: they are heard and set the pitch) and the voice is at least four times closer
-// to periodic at 2p than at p (high notes, whose raw correlation is noisy, stay at p).
+// The normalised correlation of the raw input, at its peaks near `p` and near 2p input samples, compared
+// by plusPeriodiqueAuDouble.
 bool Detecteur::periodeDoublePlusNette (double p, uint64_t ecritsAvant) noexcept
 {
     const double p2 = 2.0 * p;
@@ -378,7 +416,7 @@ bool Detecteur::periodeDoublePlusNette (double p, uint64_t ecritsAvant) noexcept
         return den < -1e-12 ? b - 0.125 * (a - z) * (a - z) / den : b;
     };
     const double aDouble = pic (p2), aSimple = pic (p);
-    return aDouble - aSimple > 0.02 && 1.0 - aDouble < 0.25 * (1.0 - aSimple);
+    return plusPeriodiqueAuDouble (aDouble, aSimple, 4.0);
 }
 
 // Compares the energy of the latest period (at least 4 ms) with the same length 12 ms earlier: a

@@ -26,12 +26,15 @@ constexpr double frequence = 48000.0;
 struct Decompte
 {
     int voisees = 0;
-    int octaveHaut = 0; // 600 cents or more above
-    int octaveBas = 0;  // 600 cents or more below
-    int faux = 0;       // 50 to 600 cents away
+    int octaveHaut = 0;      // 600 cents or more above
+    int octaveBas = 0;       // 600 cents or more below
+    int faux = 0;            // 50 to 600 cents away
+    int derniereOctave = -1; // the last voiced frame an octave off, counted from the first voiced one
 
     void compter (double cents)
     {
+        if (std::abs (cents) >= 600.0)
+            derniereOctave = voisees;
         ++voisees;
         if (cents >= 600.0)
             ++octaveHaut;
@@ -40,7 +43,8 @@ struct Decompte
         else if (std::abs (cents) > 50.0)
             ++faux;
     }
-    int horsNote() const { return octaveHaut + octaveBas + faux; }
+    int octaves() const { return octaveHaut + octaveBas; }
+    int horsNote() const { return octaves() + faux; }
     void ajouter (const Decompte& d)
     {
         voisees += d.voisees;
@@ -67,9 +71,9 @@ Decompte lire (const std::vector<float>& x, double midi, size_t debut)
 }
 
 // A held note with a little vibrato (5.5 Hz, +/- 15 cents) and the voice's jitter, corrected at Retune
-// Speed 0 with every note allowed: the output must be the sung note itself. Frames are read from
-// `debutS` seconds on.
-Note chanter (bool femme, voix::Voyelle voyelle, int midi, double debutS = 0.0)
+// Speed 0 with every note allowed: the output must be the sung note itself. The input is read from the
+// note's first frame, the output from `debutSortieS` seconds on.
+Note chanter (bool femme, voix::Voyelle voyelle, int midi, double debutSortieS = 0.0)
 {
     voix::Voix v;
     v.facteurFormants = femme ? 1.15 : 1.0;
@@ -89,23 +93,23 @@ Note chanter (bool femme, voix::Voyelle voyelle, int midi, double debutS = 0.0)
         const int n = static_cast<int> (std::min<size_t> (justesse::Moteur::tailleMorceau, y.size() - i));
         moteur.traiter (&canal, 1, n, r, entree.data() + i, sortie.data() + i, note.data() + i);
     }
-    const auto debut = static_cast<size_t> (debutS * frequence);
     // The engine's own reading of its input, as it publishes it, every 2 ms.
     Decompte publiee;
-    for (size_t i = debut; i < entree.size(); i += static_cast<size_t> (0.002 * frequence))
+    for (size_t i = 0; i < entree.size(); i += static_cast<size_t> (0.002 * frequence))
         if (entree[i] > 0.0f)
             publiee.compter (100.0 * (entree[i] - midi));
-    return {lire (x, midi, debut), lire (y, midi, debut), publiee};
+    return {lire (x, midi, 0), lire (y, midi, static_cast<size_t> (debutSortieS * frequence)), publiee};
 }
 
 // The notes that went wrong before the detector checked the period at twice the chosen lag: a
 // second harmonic on the first formant (the lower male vowels, the female ones about two semitones
 // higher) was read an octave up; at the top of the range, lobes a few decimated samples wide were read
 // an octave down. The lowest "o" and "ou" carry their fourth harmonic on the first formant: the first
-// frames of the note, too short to show the whole period, read them two octaves up, and the engine used
-// to keep the note there, as if the true period that followed were the detector's error. The first
-// 70 ms are left out: a fresh detector reading the corrected output can take the first frames of its
-// fade-in, where the longer lags reach into silence, an octave up.
+// frames of the note, whose longer lags still reach into the silence before it, read them two octaves
+// up, and now and then a frame within the note did too. The corrected "e" near 1 kHz was re-read an
+// octave down: its grains alternate slightly from one period to the next, above the band where a voice
+// an octave lower would show its fundamental. The output's first 70 ms are left out: a fresh detector
+// reading the corrected output can take the first frames of its fade-in an octave off.
 TEST (Octaves, NotesWhoseHarmonicsSitOnTheFirstFormantKeepTheirOctave)
 {
     struct Cas
@@ -113,35 +117,31 @@ TEST (Octaves, NotesWhoseHarmonicsSitOnTheFirstFormantKeepTheirOctave)
         bool femme;
         voix::Voyelle voyelle;
         int midi;
-        bool grave = false; // true period shows only after the note's first 50 ms
     };
     using voix::Voyelle;
     const Cas cas[] = {
-        {false, Voyelle::I, 50},       {false, Voyelle::O, 55},       {false, Voyelle::OU, 53},
-        {false, Voyelle::A, 64},       {false, Voyelle::E, 55},       {true, Voyelle::A, 66},
-        {true, Voyelle::E, 58},        {true, Voyelle::I, 52},        {true, Voyelle::O, 58},
-        {true, Voyelle::OU, 56},       {false, Voyelle::I, 80},       {false, Voyelle::E, 81},
-        {true, Voyelle::I, 80},        {false, Voyelle::I, 73},       {false, Voyelle::OU, 41, true},
-        {false, Voyelle::O, 43, true}, {true, Voyelle::OU, 43, true}, {true, Voyelle::O, 45, true},
+        {false, Voyelle::I, 50}, {false, Voyelle::O, 55}, {false, Voyelle::OU, 53}, {false, Voyelle::A, 64},
+        {false, Voyelle::E, 55}, {true, Voyelle::A, 66},  {true, Voyelle::E, 58},   {true, Voyelle::I, 52},
+        {true, Voyelle::O, 58},  {true, Voyelle::OU, 56}, {false, Voyelle::I, 80},  {false, Voyelle::E, 81},
+        {true, Voyelle::I, 80},  {false, Voyelle::I, 73}, {false, Voyelle::OU, 41}, {false, Voyelle::O, 43},
+        {true, Voyelle::OU, 43}, {true, Voyelle::O, 45},  {true, Voyelle::O, 46},   {true, Voyelle::E, 76},
+        {true, Voyelle::E, 83},
     };
     for (const auto& c : cas)
     {
         SCOPED_TRACE (std::string (c.femme ? "female " : "male ") + VOYELLES[static_cast<int> (c.voyelle)] +
                       " at MIDI " + std::to_string (c.midi));
-        const Note n = chanter (c.femme, c.voyelle, c.midi, c.grave ? 0.1 : 0.07);
+        const Note n = chanter (c.femme, c.voyelle, c.midi, 0.07);
         for (const Decompte* d : {&n.detecteur, &n.publiee, &n.sortie})
         {
             EXPECT_GT (d->voisees, 180);
             EXPECT_LE (d->faux, d->voisees / 50);
         }
-        // The low notes keep a stray frame or two past their first 100 ms (below 1 %), where there were
-        // two octaves up on every frame.
-        const int tolerees = c.grave ? n.publiee.voisees / 100 : 0;
-        EXPECT_LE (n.detecteur.octaveHaut + n.detecteur.octaveBas, tolerees);
-        EXPECT_LE (n.publiee.octaveHaut + n.publiee.octaveBas, tolerees);
+        EXPECT_EQ (n.detecteur.octaves(), 0);
+        EXPECT_EQ (n.publiee.octaves(), 0);
         // The output's reading is the ruler's too: an isolated frame is its own noise, a wrong octave
         // would show in most of them.
-        EXPECT_LE (n.sortie.octaveHaut + n.sortie.octaveBas, n.sortie.voisees / 100);
+        EXPECT_LE (n.sortie.octaves(), n.sortie.voisees / 100);
     }
 }
 
@@ -154,9 +154,11 @@ TEST (Octaves, DISABLED_WholeGridOfTheTestVoice)
     const auto lectures = [] (const Note& n) {
         return std::array<const Decompte*, nbLectures>{&n.detecteur, &n.publiee, &n.sortie};
     };
-    const auto octave = [] (const Decompte* d) { return d->octaveHaut + d->octaveBas > 0; };
-    Decompte totaux[nbLectures];
-    int notes = 0, notesOctave[nbLectures] = {}, notesOctaveTenues[nbLectures] = {};
+    // Totals below MIDI 84 by singer and vowel, and for the MIDI 84 row (1047 Hz, above the detector's
+    // range) apart.
+    Decompte parVoix[2][5][nbLectures], haut[nbLectures];
+    int notes = 0, notesOctave[nbLectures] = {}, notesSortieTenue = 0;
+    std::string fautives;
     std::printf ("Share of voiced frames off the sung note (octave or > 50 cents), detector / engine input / "
                  "output, %%\n");
     std::printf ("MIDI");
@@ -176,31 +178,59 @@ TEST (Octaves, DISABLED_WholeGridOfTheTestVoice)
                 const auto l = lectures (n);
                 std::printf ("  %4.0f/%3.0f/%-4.0f", part (l[0]), part (l[1]), part (l[2]));
                 ++notes;
+                std::string fautes;
                 for (int k = 0; k < nbLectures; ++k)
                 {
-                    totaux[k].ajouter (*l[k]);
-                    notesOctave[k] += octave (l[k]);
+                    (midi < 84 ? parVoix[femme][v][k] : haut[k]).ajouter (*l[k]);
+                    notesOctave[k] += l[k]->octaves() > 0;
+                    if (l[k]->octaves() > 0)
+                        fautes += std::string (" ") + noms[k] + " " + std::to_string (l[k]->octaveHaut) +
+                                  " up " + std::to_string (l[k]->octaveBas) + " down (last at voiced frame " +
+                                  std::to_string (l[k]->derniereOctave) + ");";
                 }
-                // Past the first 70 ms, and below MIDI 84 (1047 Hz, above the detector's range).
+                if (!fautes.empty() && midi < 84)
+                    fautives += std::string (femme ? "  female " : "  male ") + VOYELLES[v] + " " +
+                                std::to_string (midi) + ":" + fautes + "\n";
+                // The output past its first 70 ms, below MIDI 84.
                 if (midi < 84)
-                {
-                    const Note tenue = chanter (femme, static_cast<voix::Voyelle> (v), midi, 0.07);
-                    const auto lt = lectures (tenue);
-                    for (int k = 0; k < nbLectures; ++k)
-                        notesOctaveTenues[k] += octave (lt[k]);
-                }
+                    notesSortieTenue +=
+                        chanter (femme, static_cast<voix::Voyelle> (v), midi, 0.07).sortie.octaves() > 0;
             }
         std::printf ("\n");
     }
+    const auto pour100 = [] (int n, int sur) { return sur > 0 ? 100.0 * n / sur : 0.0; };
+    std::printf ("\nMIDI 40-83, share of voiced frames an octave up / an octave down, %%:\n%-10s", "");
+    for (const char* nom : noms)
+        std::printf (" %17s", nom);
+    std::printf ("\n");
+    Decompte totaux[nbLectures];
+    for (const bool femme : {false, true})
+        for (int v = 0; v < 5; ++v)
+        {
+            std::printf ("%-7s %-2s", femme ? "female" : "male", VOYELLES[v]);
+            for (int k = 0; k < nbLectures; ++k)
+            {
+                const Decompte& d = parVoix[femme][v][k];
+                std::printf ("     %5.2f / %5.2f", pour100 (d.octaveHaut, d.voisees),
+                             pour100 (d.octaveBas, d.voisees));
+                totaux[k].ajouter (d);
+            }
+            std::printf ("\n");
+        }
+    std::printf ("Notes below MIDI 84 with a frame an octave off:\n%s", fautives.c_str());
     for (int k = 0; k < nbLectures; ++k)
     {
         const Decompte& d = totaux[k];
         std::printf (
-            "%-12s: %d voiced frames, %.2f %% octave up, %.2f %% octave down, %.2f %% 50-600 cents off; "
-            "%d of %d notes with a frame an octave off, %d past the first 70 ms below MIDI 84\n",
-            noms[k], d.voisees, 100.0 * d.octaveHaut / d.voisees, 100.0 * d.octaveBas / d.voisees,
-            100.0 * d.faux / d.voisees, notesOctave[k], notes, notesOctaveTenues[k]);
+            "%-12s: MIDI 40-83: %d voiced frames, %.2f %% octave up, %.2f %% octave down, %.2f %% 50-600 "
+            "cents off; MIDI 84: %.0f %% off; %d of %d notes with a frame an octave off (MIDI 84 "
+            "included)\n",
+            noms[k], d.voisees, pour100 (d.octaveHaut, d.voisees), pour100 (d.octaveBas, d.voisees),
+            pour100 (d.faux, d.voisees), pour100 (haut[k].horsNote(), haut[k].voisees), notesOctave[k],
+            notes);
     }
+    std::printf ("output past its first 70 ms: %d notes below MIDI 84 with a frame an octave off\n",
+                 notesSortieTenue);
 }
 
 } // namespace
