@@ -130,7 +130,7 @@ bool Detecteur::decimer (float filtre) noexcept
         energieAvant (plein, static_cast<uint64_t> (masquePlein), ecritsAvant, longueurPleine);
     const double energieReduite = energieFenetre * facteur;
 
-    const int32_t retard = choisirRetard (ecritsAvant, energieFenetre);
+    const int32_t retard = choisirRetard (ecritsAvant);
     double retardAffine = retard;
     double clarteTrame = 0.0;
     bool stable = true;
@@ -236,7 +236,7 @@ void Detecteur::sommerPiece (int32_t fin, int64_t numero, bool entiere) noexcept
 // periodic at twice that lag only. Otherwise, when the previous frames were voiced, a
 // ratio near 2, 1/2, 3, 1/3 or 1/4 to the previous period is taken for an octave error as long as a
 // nearly as strong maximum sits at the previous period. Returns -1 when there is no candidate.
-int32_t Detecteur::choisirRetard (uint64_t ecritsAvant, double energieFenetre) noexcept
+int32_t Detecteur::choisirRetard (uint64_t ecritsAvant) noexcept
 {
     const float* n = nsdf.data();
     int32_t tau0 = 1;
@@ -294,6 +294,7 @@ int32_t Detecteur::choisirRetard (uint64_t ecritsAvant, double energieFenetre) n
     double hauteurs[64];
     double plusFort = 0.0;
     const float* t = trame.data();
+    const double energieFenetre = calcul::noyaux().sommeCarres (t + retardMax, fenetre);
     double decalee = energieFenetre;
     int32_t tau = 0;
     for (int32_t i = 0; i < nbMaxima; ++i)
