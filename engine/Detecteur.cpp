@@ -293,18 +293,11 @@ int32_t Detecteur::choisirRetard (uint64_t ecritsAvant) noexcept
     // frame waits until the window holds its period.
     double hauteurs[64];
     double plusFort = 0.0;
-    const float* t = trame.data();
-    const double energieFenetre = calcul::noyaux().sommeCarres (t + retardMax, fenetre);
-    double decalee = energieFenetre;
-    int32_t tau = 0;
+    // The window's energy, and the lagged windows' as the normalisation left them.
+    const double energieFenetre = calcul::noyaux().sommeCarres (trame.data() + retardMax, fenetre);
     for (int32_t i = 0; i < nbMaxima; ++i)
     {
-        // The lagged window's energy, slid sample by sample from the window's own.
-        for (; tau < maxima[i]; ++tau)
-        {
-            const double entrant = t[retardMax - tau - 1], sortant = t[retardMax + fenetre - tau - 1];
-            decalee += entrant * entrant - sortant * sortant;
-        }
+        const double decalee = energiesDecalees[static_cast<size_t> (maxima[i])];
         hauteurs[i] =
             std::min (picAffine (maxima[i]).hauteur / plafondNormalise (decalee, energieFenetre), 1.0);
         plusFort = std::max (plusFort, hauteurs[i]);
