@@ -8,9 +8,10 @@
 // loops do; a block of lags stays in registers for the whole window, and the last block is moved back
 // to end on the last lag (it recomputes a few lags to the same values) so that no lane reads past the
 // data. The readings of consecutive output samples give each sample a lane, the stretched-kernel
-// coefficients each tap. Only the energy sums (`sommeCarres`) and the tap sums of the grains
-// (`produitScalaire`) are regrouped, into fixed patterns of partial sums. On x86-64 the kernels of
-// `Noyaux` also exist in an AVX2 build, chosen once when the library is loaded if the processor has it.
+// coefficients each tap. Only the energy sums (`sommeCarres`, the lagged energies of the correlations)
+// and the tap sums of the grains (`produitScalaire`) are regrouped, into fixed patterns of partial sums. On
+// x86-64 the kernels of `Noyaux` also exist in an AVX2 build, chosen once when the library is loaded if the
+// processor has it.
 
 #include <algorithm>
 #include <cstdint>
@@ -94,11 +95,11 @@ __attribute__ ((always_inline)) inline void ranger (T* p, const V& v) noexcept
     std::memcpy (p, &v, sizeof (V));
 }
 
-// sommes[k] = sum over j = 0 .. nbJ - 1 of (a[j] - b[j + k])^2 for the NB x (lanes per vector) lags
-// k = 0, 1, ... One sum per lane, in registers for the whole window.
-template <typename T, typename V, int NB>
-__attribute__ ((always_inline)) inline void blocCarresDecales (const T* a, const T* b, int32_t nbJ,
-                                                               T* sommes) noexcept
+// sommes[k] = the sum over j = 0 .. nbJ - 1 that ajouter (sum, a[j], b[j + k]) adds to, for the NB x (lanes
+// per vector) lags k = 0, 1, ... One sum per lane, in registers for the whole window.
+template <typename T, typename V, int NB, typename Ajout>
+__attribute__ ((always_inline)) inline void blocSommesDecalees (const T* a, const T* b, int32_t nbJ,
+                                                                T* sommes, Ajout ajouter) noexcept
 {
     constexpr int32_t voies = static_cast<int32_t> (sizeof (V) / sizeof (T));
     V s[NB] = {};
@@ -110,12 +111,22 @@ __attribute__ ((always_inline)) inline void blocCarresDecales (const T* a, const
         {
             V bq;
             charger (bq, b + j + q * voies);
-            const V e = aj - bq;
-            s[q] += e * e;
+            ajouter (s[q], aj, bq);
         }
     }
     for (int q = 0; q < NB; ++q)
         ranger (sommes + q * voies, s[q]);
+}
+
+template <typename T, typename V, int NB>
+__attribute__ ((always_inline)) inline void blocCarresDecales (const T* a, const T* b, int32_t nbJ,
+                                                               T* sommes) noexcept
+{
+    blocSommesDecalees<T, V, NB> (
+        a, b, nbJ, sommes, [](V & somme, const V& x, const V& y) __attribute__ ((always_inline)) {
+            const V e = x - y;
+            somme += e * e;
+        });
 }
 
 // sommes[k] = sum over j = 0 .. nbJ - 1 of (a[j] - b[j + k])^2, for k = 0 .. nbRetards - 1, in blocks
@@ -164,38 +175,63 @@ __attribute__ ((always_inline)) inline void carresDecales (const T* a, const T* 
     }
 }
 
+// Sum of x[i]^2 for i < n as four partial sums (i mod 4) combined as (0 + 2) + (1 + 3), then the last
+// n mod 4 terms in order: four chains of additions instead of one.
+inline double sommeCarresDoubles (const double* x, int32_t n) noexcept
+{
+    Doubles2 s0 = {}, s1 = {};
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        Doubles2 a, b;
+        charger (a, x + i);
+        charger (b, x + i + 2);
+        s0 += a * a;
+        s1 += b * b;
+    }
+    double somme = (s0[0] + s1[0]) + (s0[1] + s1[1]);
+    for (; i < n; ++i)
+        somme += x[i] * x[i];
+    return somme;
+}
+
 // For k = 0 .. nbRetards - 1 (nbRetards >= 2 x lanes per vector): produits[k] = sum over
-// i = 0 .. nbI - 1 of y[i] x y[i + decalage + k], and energies[k] = the sum of y[i + decalage + k]^2.
+// i = 0 .. nbI - 1 of y[i] x y[i + decalage + k], in blocks of up to four vectors of lags (the last one
+// moved back to end on the last lag), and energies[k] = the sum of y[i + decalage + k]^2: the first
+// lag's by sommeCarresDoubles and each next lag's by sliding the window one sample, whatever the
+// vector width.
 template <typename V>
 __attribute__ ((always_inline)) inline void
 correlationsDecalees (const double* y, int32_t nbI, int32_t decalage, double* produits, double* energies,
                       int32_t nbRetards) noexcept
 {
     constexpr int32_t voies = static_cast<int32_t> (sizeof (V) / sizeof (double));
-    constexpr int32_t bloc = 2 * voies;
-    for (int32_t k0 = 0;; k0 += bloc)
+    const double* z = y + decalage;
+    const int32_t nb = std::min (4, nbRetards / voies);
+    for (int32_t k0 = 0;; k0 += nb * voies)
     {
-        if (k0 + bloc > nbRetards)
-            k0 = nbRetards - bloc;
-        V p0 = {}, p1 = {}, e0 = {}, e1 = {};
-        const double* z = y + decalage + k0;
-        for (int32_t i = 0; i < nbI; ++i)
+        if (k0 + nb * voies > nbRetards)
+            k0 = nbRetards - nb * voies;
+        const auto produit = [](V & somme, const V& gauche, const V& droite) __attribute__ ((always_inline))
         {
-            const V yi = y[i] - V{};
-            V z0, z1;
-            charger (z0, z + i);
-            charger (z1, z + i + voies);
-            p0 += yi * z0;
-            p1 += yi * z1;
-            e0 += z0 * z0;
-            e1 += z1 * z1;
-        }
-        ranger (produits + k0, p0);
-        ranger (produits + k0 + voies, p1);
-        ranger (energies + k0, e0);
-        ranger (energies + k0 + voies, e1);
-        if (k0 + bloc >= nbRetards)
-            return;
+            somme += gauche * droite;
+        };
+        if (nb == 4)
+            blocSommesDecalees<double, V, 4> (y, z + k0, nbI, produits + k0, produit);
+        else if (nb == 3)
+            blocSommesDecalees<double, V, 3> (y, z + k0, nbI, produits + k0, produit);
+        else
+            blocSommesDecalees<double, V, 2> (y, z + k0, nbI, produits + k0, produit);
+        if (k0 + nb * voies >= nbRetards)
+            break;
+    }
+
+    double e = sommeCarresDoubles (z, nbI);
+    energies[0] = e;
+    for (int32_t k = 1; k < nbRetards; ++k)
+    {
+        e = e - z[k - 1] * z[k - 1] + z[k - 1 + nbI] * z[k - 1 + nbI];
+        energies[k] = e;
     }
 }
 

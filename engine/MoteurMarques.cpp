@@ -177,9 +177,7 @@ bool Moteur::chercherSuivante (long long a, double periode, double& ecart, doubl
     double* y = segment.data();
     calcul::copierAnneau (monoFiltre.data(), static_cast<uint64_t> (masqueAnneau),
                           static_cast<uint64_t> (a - h), longueur, y);
-    double e0 = 0.0;
-    for (int64_t i = 0; i <= 2 * h; ++i)
-        e0 += y[i] * y[i];
+    const double e0 = calcul::sommeCarresDoubles (y, static_cast<int32_t> (2 * h + 1));
     if (e + 1 < lo - 1)
         return true;
 

@@ -70,31 +70,36 @@ TEST (Calcul, LaggedSquaredDifferencesMatchThePlainLoop)
     }
 }
 
+// The products are the plain loop's bit for bit; the lagged energies slide the window, so they agree
+// with it to rounding, and the build chosen for this processor agrees with the portable one exactly.
 TEST (Calcul, LaggedCorrelationsMatchThePlainLoop)
 {
-    const int32_t nbI = 241, decalage = 210;
-    for (const int32_t nbRetards : {4, 5, 8, 9, 31})
-    {
-        SCOPED_TRACE (nbRetards);
-        const auto y = aleatoire<double> (static_cast<size_t> (nbI + decalage + nbRetards), 5u);
-        std::vector<double> produits (static_cast<size_t> (nbRetards)),
-            energies (static_cast<size_t> (nbRetards));
-        for (int32_t k = 0; k < nbRetards; ++k)
-            for (int32_t i = 0; i < nbI; ++i)
-            {
-                const double z = y[static_cast<size_t> (i + decalage + k)];
-                produits[static_cast<size_t> (k)] += y[static_cast<size_t> (i)] * z;
-                energies[static_cast<size_t> (k)] += z * z;
-            }
-        std::vector<double> p (static_cast<size_t> (nbRetards)), e (static_cast<size_t> (nbRetards));
-        calcul::noyaux().correlations (y.data(), nbI, decalage, p.data(), e.data(), nbRetards);
-        EXPECT_EQ (p, produits);
-        EXPECT_EQ (e, energies);
-        calcul::correlationsDecalees<calcul::Doubles2> (y.data(), nbI, decalage, p.data(), e.data(),
-                                                        nbRetards);
-        EXPECT_EQ (p, produits);
-        EXPECT_EQ (e, energies);
-    }
+    const int32_t decalage = 210;
+    for (const int32_t nbI : {241, 803})
+        for (const int32_t nbRetards : {4, 5, 8, 9, 12, 16, 27, 31})
+        {
+            SCOPED_TRACE (testing::Message() << nbI << " x " << nbRetards);
+            const auto y = aleatoire<double> (static_cast<size_t> (nbI + decalage + nbRetards), 5u);
+            std::vector<double> produits (static_cast<size_t> (nbRetards)),
+                energies (static_cast<size_t> (nbRetards));
+            for (int32_t k = 0; k < nbRetards; ++k)
+                for (int32_t i = 0; i < nbI; ++i)
+                {
+                    const double z = y[static_cast<size_t> (i + decalage + k)];
+                    produits[static_cast<size_t> (k)] += y[static_cast<size_t> (i)] * z;
+                    energies[static_cast<size_t> (k)] += z * z;
+                }
+            std::vector<double> p (static_cast<size_t> (nbRetards)), e (static_cast<size_t> (nbRetards));
+            std::vector<double> pPortable (p), ePortable (e);
+            calcul::noyaux().correlations (y.data(), nbI, decalage, p.data(), e.data(), nbRetards);
+            calcul::correlationsDecalees<calcul::Doubles2> (y.data(), nbI, decalage, pPortable.data(),
+                                                            ePortable.data(), nbRetards);
+            EXPECT_EQ (p, produits);
+            EXPECT_EQ (pPortable, produits);
+            EXPECT_EQ (e, ePortable);
+            for (size_t k = 0; k < energies.size(); ++k)
+                EXPECT_NEAR (e[k], energies[k], 1e-13 * energies[k]);
+        }
 }
 
 // The engine's other kernels: the build chosen for this processor agrees with the portable one and
