@@ -2,6 +2,7 @@
 
 #include "Historique.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -33,23 +34,33 @@ struct Reduction
         derniereCible = 0.0f;
     }
 
+    // The engine publishes its pitches once per grain, so the samples come in runs of equal values:
+    // each run is added at once, up to the end of the point it falls in. The sums of d and o stay
+    // exact (a few hundred floats of one range fit a double's mantissa whichever way they are added).
     void reduire (const float* d, const float* o, const float* t, int n, Historique& historique) noexcept
     {
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n;)
         {
+            const int finPoint = i + std::min (n - i, pas - echantillons);
+            int fin = i + 1;
+            while (fin < finPoint && d[fin] == d[i] && o[fin] == o[i] && t[fin] == t[i])
+                ++fin;
+            const int nb = fin - i;
             if (d[i] > 0.0f)
             {
-                ++voises;
-                sommeEntree += d[i];
-                sommeSortie += o[i];
+                voises += nb;
+                sommeEntree += static_cast<double> (nb) * d[i];
+                sommeSortie += static_cast<double> (nb) * o[i];
                 derniereCible = t[i];
-                totaux.hauteur += d[i];
-                totaux.correction += std::abs (static_cast<double> (o[i]) - d[i]) * 100.0;
-                ++totaux.voises;
+                totaux.hauteur += static_cast<double> (nb) * d[i];
+                totaux.correction += nb * (std::abs (static_cast<double> (o[i]) - d[i]) * 100.0);
+                totaux.voises += nb;
                 if (t[i] > 0.0f)
-                    totaux.ecart += std::abs (static_cast<double> (d[i]) - t[i]) * 100.0;
+                    totaux.ecart += nb * (std::abs (static_cast<double> (d[i]) - t[i]) * 100.0);
             }
-            if (++echantillons >= pas)
+            i = fin;
+            echantillons += nb;
+            if (echantillons >= pas)
             {
                 // A point is voiced only when strictly more than half of its samples were.
                 if (2 * voises > echantillons)

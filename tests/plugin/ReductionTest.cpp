@@ -67,6 +67,37 @@ TEST (Reduction, BlockTotalsFeedTheMeasurements)
     EXPECT_EQ (h.position.load(), 0);
 }
 
+// Runs of equal values, as the engine publishes them, across point ends and two calls: 300 samples at
+// 60, 200 unvoiced, 500 at 62 sung 50 cents sharp of their output and target.
+TEST (Reduction, RunsAreSplitAtPointEnds)
+{
+    std::vector<float> d (300, 60.0f), o (300, 60.0f), t (300, 60.0f);
+    d.resize (500, 0.0f);
+    o.resize (500, 0.0f);
+    t.resize (500, 0.0f);
+    d.resize (1000, 62.5f);
+    o.resize (1000, 62.0f);
+    t.resize (1000, 62.0f);
+    Historique h;
+    Reduction r;
+    r.pas = 480;
+    r.reduire (d.data(), o.data(), t.data(), 250, h);
+    r.reduire (d.data() + 250, o.data() + 250, t.data() + 250, 750, h);
+    ASSERT_EQ (h.position.load(), 2);
+    const auto premier = point (h, 0), second = point (h, 1);
+    EXPECT_EQ (premier.entree, 60.0f);
+    EXPECT_EQ (premier.cible, 60.0f);
+    // 460 voiced samples of 480, all at 62.5.
+    EXPECT_EQ (second.entree, 62.5f);
+    EXPECT_EQ (second.sortie, 62.0f);
+    EXPECT_EQ (r.voises, 40);
+    EXPECT_EQ (r.echantillons, 40);
+    EXPECT_EQ (r.totaux.voises, 800);
+    EXPECT_DOUBLE_EQ (r.totaux.hauteur, 500 * 62.5 + 300 * 60.0);
+    EXPECT_DOUBLE_EQ (r.totaux.correction, 500 * 50.0);
+    EXPECT_DOUBLE_EQ (r.totaux.ecart, 500 * 50.0);
+}
+
 TEST (Reduction, CounterWrapKeepsTheIndexSequence)
 {
     Historique h;
