@@ -434,11 +434,12 @@ TEST_F (AutoTest, CapturesWholeBlocksAndFillsMissingChannelsFromTheLast)
 
 // The audio thread appends while the message thread stops and restarts listening back to back: what the
 // new run hands to the measurement was heard after it started. Each run plays a level of its own; only
-// the block under way at the restart may carry the previous one.
+// the block under way at the restart may carry the previous one. The blocks are long, so that the restart
+// often falls while the audio thread copies one of the stopped run.
 TEST_F (AutoTest, RestartWhileTheAudioThreadAppendsKeepsOnlyTheNewRunsAudio)
 {
-    constexpr int taille = 100;
-    a.preparer (500.0, 1, 2.0); // 1000 samples, and 2 s: enough to compute
+    constexpr int taille = 48000;
+    a.preparer (48000.0, 1, 10.0); // ten blocks
     const auto niveau = [] (int course) { return 0.1f + 0.001f * static_cast<float> (course % 100); };
     std::atomic<int> course{0};
     std::atomic<bool> fini{false};
@@ -457,7 +458,7 @@ TEST_F (AutoTest, RestartWhileTheAudioThreadAppendsKeepsOnlyTheNewRunsAudio)
     {
         course = 2 * i;
         a.cliquer (arbre());
-        while (a.nbEcrits() < 900)
+        while (a.nbEcrits() < 9 * taille)
             std::this_thread::yield();
         course = 2 * i + 1;
         a.cliquer (arbre()); // stops
