@@ -1,5 +1,6 @@
 #include "DevodozoDezorazad.h"
 
+#include <string_view>
 #include <unordered_set>
 
 namespace
@@ -37,12 +38,21 @@ void DevodozoDezorazad::getStateInformation (juce::MemoryBlock& destination)
 void DevodozoDezorazad::setStateInformation (const void* data, int sizeInBytes)
 {
     // Anything malformed (short, wrong magic, empty or broken XML, foreign root) is ignored. JUCE's XML
-    // reader runs past the end of text that is not UTF-8, so the text is checked before it reads it.
+    // reader runs past the end of text that is not UTF-8, and loops for ever on a processing instruction
+    // followed by text inside an element (it skips the instruction, then steps back before it to read the
+    // text), so the text is checked before it reads it. Our states hold one instruction, the declaration,
+    // at the start.
     if (sizeInBytes > 8)
     {
         const auto* texte = static_cast<const char*> (data) + 8;
         const auto longueur = static_cast<int> (juce::ByteOrder::littleEndianInt (texte - 4));
-        if (!juce::CharPointer_UTF8::isValidString (texte, juce::jmin (sizeInBytes - 8, longueur)))
+        const auto n = juce::jmin (sizeInBytes - 8, longueur);
+        if (!juce::CharPointer_UTF8::isValidString (texte, n))
+            return;
+        const std::string_view vue (texte, static_cast<size_t> (juce::jmax (0, n)));
+        const auto debut = vue.find_first_not_of (" \t\r\n");
+        const bool declaration = debut != std::string_view::npos && vue.compare (debut, 2, "<?") == 0;
+        if (vue.find ("<?", declaration ? debut + 2 : 0) != std::string_view::npos)
             return;
     }
     const auto xml = getXmlFromBinary (data, sizeInBytes);

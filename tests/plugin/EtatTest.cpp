@@ -108,6 +108,9 @@ TEST (Etat, MalformedBlocksChangeNothing)
         {"foreign root", blocXml ("<OTHER><PARAM id=\"vitesse\" value=\"0\"/></OTHER>")},
         // JUCE's reader took the lead byte's length on trust and read past the text's end.
         {"text not UTF-8", blocXml ("<CORLA><PARAM id=\"vitesse\" value=\"0\"/><PARAM id=\"\xff\xff\xff")},
+        // JUCE's reader looped for ever on an instruction followed by text inside an element.
+        {"instruction inside an element",
+         blocXml ("<?xml version=\"1.0\"?> <CORLA><PARAM id=\"vitesse\" value=\"0\"/><?x?>F</CORLA>")},
     };
     for (const auto& c : cas)
     {

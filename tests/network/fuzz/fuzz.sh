@@ -17,7 +17,7 @@ DRAPEAUX="-std=c++17 -O1 -g -DNDEBUG -fno-omit-frame-pointer -fsanitize=address,
  -DJUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1 -DJUCE_MODULE_AVAILABLE_juce_core=1 -DJUCE_STANDALONE_APPLICATION=1
  $OPTIONS_JUCE -I/usr/share/juce/modules -I$SOURCES/network"
 
-mkdir -p "$TRAVAIL/corpus"
+mkdir -p "$TRAVAIL"
 # Objects from other flags (another set of switches) are stale.
 if [ "$(cat "$TRAVAIL/drapeaux" 2>/dev/null)" != "$DRAPEAUX" ]; then
     rm -f "$TRAVAIL"/*.o
@@ -37,7 +37,11 @@ if [ -n "$(find $OBJETS -newer "$TRAVAIL/distribution_fuzz" 2>/dev/null)" ] || [
 fi
 
 [ "$SECONDES" -gt 0 ] || exit 0
+# From the seeds alone and with a fixed seed, so that every run explores as the runs that were checked;
+# a longer, random exploration is run by hand (README).
+rm -rf "$TRAVAIL/corpus"
+mkdir -p "$TRAVAIL/corpus"
 cp "$SOURCES"/tests/network/fuzz/graines/* "$TRAVAIL/corpus/"
 cd "$TRAVAIL"
-exec ./distribution_fuzz -max_total_time="$SECONDES" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
+exec ./distribution_fuzz -seed=1 -max_total_time="$SECONDES" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$TRAVAIL/" corpus

@@ -16,8 +16,11 @@ fi
 cmake --build "$TRAVAIL" -j"$(nproc)" --target corla_fuzz_etat
 
 [ "$SECONDES" -gt 0 ] || exit 0
+# From the seeds alone and with a fixed seed, so that every run explores as the runs that were checked;
+# a longer, random exploration is run by hand (README).
+rm -rf "$TRAVAIL/corpus"
 mkdir -p "$TRAVAIL/corpus"
 cp "$SOURCES"/tests/plugin/fuzz/graines/* "$TRAVAIL/corpus/"
 cd "$TRAVAIL"
-exec tests/corla_fuzz_etat -max_total_time="$SECONDES" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+exec tests/corla_fuzz_etat -seed=1 -max_total_time="$SECONDES" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$TRAVAIL/" corpus
