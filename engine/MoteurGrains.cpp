@@ -110,9 +110,20 @@ bool Moteur::faireGrainVoise (double tPrev, double fr, Grain& nouveau) noexcept
 
     const double r = tauxDeLecture (preserver, z - mMarque, fr);
     const double dOut = frequence / frequenceDeMidi (z);
-    const double tNew = tPrev + dOut;
+    // After the replay of the input, the first grain is centred where the replay itself plays its mark,
+    // and fades in over the whole of the replay's fade-out: through the crossfade both read the same
+    // input in the same phase with weights summing to 1. A grain one output period on would sound
+    // against the replay up to half a period out of step, and its one-period fade-in would leave a dip.
+    const bool depuisRelecture = !grains[grainCourant].voise;
+    double tNew = tPrev + dOut;
+    if (depuisRelecture)
+    {
+        tNew = marque + latence;
+        while (tNew < tPrev + 0.5 * b)
+            tNew += b;
+    }
     const double a = b / r;
-    const double montee = std::min (a, dOut);
+    const double montee = depuisRelecture ? tNew - tPrev : std::min (a, dOut);
     const double limite2 = limiteDeLecture (tNew, r, a, montee);
     double position = marque;
     while (position > limite2)

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -183,13 +184,18 @@ TEST (Moteur, RetuneSpeedSetsTheGlideTimeConstant)
         m.preparer (frequence, 1);
         const auto res = traiter (m, {x}, vitesse (ms));
         // Each grain publishes its output pitch when its centre is reached: fit ln(deviation) against
-        // those times over the first three time constants.
+        // those times over the first three time constants. The first grain is left out: it is centred
+        // on the replay's own period, up to half a period from one output period after the last
+        // replayed grain, so its time would not be that of its step.
         const double tau = ms / 3000.0;
         double debut = -1.0, sommeT = 0.0, sommeL = 0.0, sommeTT = 0.0, sommeTL = 0.0;
         int n = 0;
+        bool premier = true;
         for (size_t i = 1; i < res.sortie.size(); ++i)
         {
             if (res.sortie[i] == res.sortie[i - 1] || res.sortie[i] == 0.0f)
+                continue;
+            if (std::exchange (premier, false))
                 continue;
             const double t = static_cast<double> (i) / frequence;
             if (debut < 0.0)

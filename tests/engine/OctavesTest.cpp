@@ -71,14 +71,19 @@ Decompte lire (const std::vector<float>& x, double midi, size_t debut)
 }
 
 // A held note with a little vibrato (5.5 Hz, +/- 15 cents) and the voice's jitter, corrected at Retune
-// Speed 0 with every note allowed: the output must be the sung note itself. The input is read from the
-// note's first frame, the output from `debutSortieS` seconds on.
-Note chanter (bool femme, voix::Voyelle voyelle, int midi, double debutSortieS = 0.0)
+// Speed 0 with every note allowed: the output must be the sung note itself.
+struct Rendu
+{
+    std::vector<float> voix, sortie, entree; // entree: the engine's input pitch as it publishes it
+};
+
+Rendu corriger (bool femme, voix::Voyelle voyelle, int midi)
 {
     voix::Voix v;
     v.facteurFormants = femme ? 1.15 : 1.0;
     v.graine = static_cast<uint64_t> (midi + 100 * femme + 1000 * static_cast<int> (voyelle));
-    const auto x =
+    Rendu rendu;
+    rendu.voix =
         voix::chanter (voix::Partition().vibrato (5.5, 15.0).voyelle (voyelle).note (midi, 0.6), v, frequence)
             .signal;
 
@@ -86,19 +91,30 @@ Note chanter (bool femme, voix::Voyelle voyelle, int midi, double debutSortieS =
     moteur.preparer (frequence, 1);
     justesse::Reglages r;
     r.vitesse = 0.0f;
-    std::vector<float> y = x, entree (x.size()), sortie (x.size()), note (x.size());
-    for (size_t i = 0; i < y.size(); i += justesse::Moteur::tailleMorceau)
+    const size_t n = rendu.voix.size();
+    rendu.sortie = rendu.voix;
+    rendu.entree.resize (n);
+    std::vector<float> sortie (n), note (n);
+    for (size_t i = 0; i < n; i += justesse::Moteur::tailleMorceau)
     {
-        float* canal = y.data() + i;
-        const int n = static_cast<int> (std::min<size_t> (justesse::Moteur::tailleMorceau, y.size() - i));
-        moteur.traiter (&canal, 1, n, r, entree.data() + i, sortie.data() + i, note.data() + i);
+        float* canal = rendu.sortie.data() + i;
+        const int nb = static_cast<int> (std::min<size_t> (justesse::Moteur::tailleMorceau, n - i));
+        moteur.traiter (&canal, 1, nb, r, rendu.entree.data() + i, sortie.data() + i, note.data() + i);
     }
+    return rendu;
+}
+
+// The input is read from the note's first frame, the output from `debutSortieS` seconds on.
+Note chanter (bool femme, voix::Voyelle voyelle, int midi, double debutSortieS = 0.0)
+{
+    const Rendu r = corriger (femme, voyelle, midi);
     // The engine's own reading of its input, as it publishes it, every 2 ms.
     Decompte publiee;
-    for (size_t i = 0; i < entree.size(); i += static_cast<size_t> (0.002 * frequence))
-        if (entree[i] > 0.0f)
-            publiee.compter (100.0 * (entree[i] - midi));
-    return {lire (x, midi, 0), lire (y, midi, static_cast<size_t> (debutSortieS * frequence)), publiee};
+    for (size_t i = 0; i < r.entree.size(); i += static_cast<size_t> (0.002 * frequence))
+        if (r.entree[i] > 0.0f)
+            publiee.compter (100.0 * (r.entree[i] - midi));
+    return {lire (r.voix, midi, 0), lire (r.sortie, midi, static_cast<size_t> (debutSortieS * frequence)),
+            publiee};
 }
 
 // The notes that went wrong before the detector checked the period at twice the chosen lag: a
@@ -142,6 +158,47 @@ TEST (Octaves, NotesWhoseHarmonicsSitOnTheFirstFormantKeepTheirOctave)
         // The output's reading is the ruler's too: an isolated frame is its own noise, a wrong octave
         // would show in most of them.
         EXPECT_LE (n.sortie.octaves(), n.sortie.voisees / 100);
+    }
+}
+
+// Where the grains take over from the replay of the input at a note's start, the output stays as
+// periodic from one period to the next as the voice itself. A first grain out of step with the replay,
+// or a fade-in shorter than the replay's fade-out, made one period unlike its neighbours: a click, and
+// the first frames of the output read an octave off.
+TEST (Octaves, GrainsTakeOverFromTheReplayWithoutBreakingThePeriod)
+{
+    struct Cas
+    {
+        bool femme;
+        voix::Voyelle voyelle;
+        int midi;
+    };
+    using voix::Voyelle;
+    for (const Cas& c : {Cas{true, Voyelle::I, 53}, Cas{false, Voyelle::E, 74}, Cas{false, Voyelle::OU, 40}})
+    {
+        SCOPED_TRACE (std::string (c.femme ? "female " : "male ") + VOYELLES[static_cast<int> (c.voyelle)] +
+                      " at MIDI " + std::to_string (c.midi));
+        const Rendu r = corriger (c.femme, c.voyelle, c.midi);
+        const auto periode =
+            static_cast<size_t> (std::lround (frequence / (440.0 * std::exp2 ((c.midi - 69) / 12.0))));
+        // Normalised correlation of the period starting at t with the next one.
+        const auto ressemblance = [periode] (const std::vector<float>& x, size_t t)
+        {
+            double ab = 0.0, aa = 0.0, bb = 0.0;
+            for (size_t k = t; k < t + periode; ++k)
+            {
+                ab += static_cast<double> (x[k]) * x[k + periode];
+                aa += static_cast<double> (x[k]) * x[k];
+                bb += static_cast<double> (x[k + periode]) * x[k + periode];
+            }
+            return ab / std::sqrt (aa * bb + 1e-30);
+        };
+        // The first 100 ms of the output against the voice 10 ms earlier.
+        const size_t latence = 480;
+        double pire = 1.0;
+        for (size_t t = latence; t < static_cast<size_t> (0.1 * frequence); t += 4)
+            pire = std::min (pire, ressemblance (r.sortie, t) - ressemblance (r.voix, t - latence));
+        EXPECT_GT (pire, -0.05);
     }
 }
 
