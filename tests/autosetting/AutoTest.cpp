@@ -487,6 +487,29 @@ TEST_F (AutoTest, RestartWhileTheAudioThreadAppendsKeepsOnlyTheNewRunsAudio)
     audio.join();
 }
 
+// A host may prepare on its own thread while the message thread ends a run and reads the rate it was
+// heard at. Only the thread sanitizer sees the fault, as a race, so the two are made to meet many times.
+TEST_F (AutoTest, HostPreparingOnItsOwnThreadWhileRunsEnd)
+{
+    a.preparer (48000.0, 1, 0.1);
+    std::atomic<bool> fini{false};
+    std::thread hote (
+        [&]
+        {
+            for (int i = 0; !fini; ++i)
+                a.preparer (i % 2 == 0 ? 44100.0 : 48000.0, 1, 0.1);
+        });
+    for (int i = 0; i < 2000; ++i)
+    {
+        a.cliquer (arbre());
+        maintenantMs += 30000.0; // past the longest run: the tick ends it, whatever was heard
+        a.timerCallback();
+    }
+    fini = true;
+    hote.join();
+    EXPECT_NE (a.etatActuel(), ea::ecoute);
+}
+
 // Switches picked by hand that match what Auto proposes survive its undo: the processor takes what Auto
 // set, and what it put back, as applied.
 TEST (AutoReglage, UndoKeepsHandPickedSwitchesThatMatchTheProposal)
