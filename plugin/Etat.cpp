@@ -47,9 +47,10 @@ void DevodozoDezorazad::setStateInformation (const void* data, int sizeInBytes)
         const auto* texte = static_cast<const char*> (data) + 8;
         const auto longueur = static_cast<int> (juce::ByteOrder::littleEndianInt (texte - 4));
         const auto n = juce::jmin (sizeInBytes - 8, longueur);
-        if (!juce::CharPointer_UTF8::isValidString (texte, n))
+        // JUCE reads no text of a length that is not positive; its UTF-8 check would overflow on one.
+        if (n <= 0 || !juce::CharPointer_UTF8::isValidString (texte, n))
             return;
-        const std::string_view vue (texte, static_cast<size_t> (juce::jmax (0, n)));
+        const std::string_view vue (texte, static_cast<size_t> (n));
         const auto debut = vue.find_first_not_of (" \t\r\n");
         const bool declaration = debut != std::string_view::npos && vue.compare (debut, 2, "<?") == 0;
         if (vue.find ("<?", declaration ? debut + 2 : 0) != std::string_view::npos)

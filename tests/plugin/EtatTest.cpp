@@ -92,6 +92,8 @@ TEST (Etat, MalformedBlocksChangeNothing)
     static_cast<uint8_t*> (mauvaiseMagie.getData())[0] ^= 0xFF;
     auto longueurNulle = valide;
     std::memset (static_cast<uint8_t*> (longueurNulle.getData()) + 4, 0, 4);
+    auto longueurNegative = valide;
+    static_cast<uint8_t*> (longueurNegative.getData())[7] = 0x80;
 
     struct Cas
     {
@@ -103,6 +105,8 @@ TEST (Etat, MalformedBlocksChangeNothing)
         {"eight bytes", juce::MemoryBlock (valide.getData(), 8)},
         {"wrong magic", mauvaiseMagie},
         {"zero length", longueurNulle},
+        // The smallest int as a length overflowed JUCE's UTF-8 check, counting it down.
+        {"negative length", longueurNegative},
         {"not xml", blocXml ("this is not xml")},
         {"empty text", blocXml ("")},
         {"foreign root", blocXml ("<OTHER><PARAM id=\"vitesse\" value=\"0\"/></OTHER>")},

@@ -1,13 +1,13 @@
 #!/bin/sh
 # Builds the fuzz target of the inbound message handler with clang's libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer, then runs it for a bounded time.
-#   fuzz.sh <clang++> <source dir> <work dir> <seconds; 0 builds only> <JUCE switches as -D flags>...
+# UndefinedBehaviorSanitizer, then runs it over a fixed number of inputs.
+#   fuzz.sh <clang++> <source dir> <work dir> <inputs to run; 0 builds only> <JUCE switches as -D flags>...
 # JUCE's core module is compiled once into the work dir; later runs only rebuild what changed.
 set -eu
 CXX=$1
 SOURCES=$2
 TRAVAIL=$3
-SECONDES=$4
+ENTREES=$4
 shift 4
 OPTIONS_JUCE="$*"
 
@@ -36,12 +36,12 @@ if [ -n "$(find $OBJETS -newer "$TRAVAIL/distribution_fuzz" 2>/dev/null)" ] || [
     "$CXX" -fsanitize=fuzzer,address,undefined $OBJETS -lz -lpthread -ldl -lrt -o "$TRAVAIL/distribution_fuzz"
 fi
 
-[ "$SECONDES" -gt 0 ] || exit 0
-# From the seeds alone and with a fixed seed, so that every run explores as the runs that were checked;
-# a longer, random exploration is run by hand (README).
+[ "$ENTREES" -gt 0 ] || exit 0
+# From the seeds alone, with a fixed seed and a fixed number of inputs rather than a time, so that every
+# run, on a machine of any speed, explores exactly as the runs that were checked; a longer, random exploration is run by hand (README).
 rm -rf "$TRAVAIL/corpus"
 mkdir -p "$TRAVAIL/corpus"
 cp "$SOURCES"/tests/network/fuzz/graines/* "$TRAVAIL/corpus/"
 cd "$TRAVAIL"
-exec ./distribution_fuzz -seed=1 -max_total_time="$SECONDES" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
+exec ./distribution_fuzz -seed=1 -runs="$ENTREES" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$TRAVAIL/" corpus

@@ -1,12 +1,12 @@
 #!/bin/sh
 # Builds the fuzz target of state restore with clang's libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer, in a build directory of its own, then runs it for a bounded time.
-#   etat.sh <clang++> <source dir> <build dir> <seconds; 0 builds only>
+# UndefinedBehaviorSanitizer, in a build directory of its own, then runs it over a fixed number of inputs.
+#   etat.sh <clang++> <source dir> <build dir> <inputs to run; 0 builds only>
 set -eu
 CXX=$1
 SOURCES=$2
 TRAVAIL=$3
-SECONDES=$4
+ENTREES=$4
 export CCACHE_BASEDIR="$SOURCES"
 
 if [ ! -f "$TRAVAIL/CMakeCache.txt" ]; then
@@ -15,12 +15,12 @@ if [ ! -f "$TRAVAIL/CMakeCache.txt" ]; then
 fi
 cmake --build "$TRAVAIL" -j"$(nproc)" --target corla_fuzz_etat
 
-[ "$SECONDES" -gt 0 ] || exit 0
-# From the seeds alone and with a fixed seed, so that every run explores as the runs that were checked;
-# a longer, random exploration is run by hand (README).
+[ "$ENTREES" -gt 0 ] || exit 0
+# From the seeds alone, with a fixed seed and a fixed number of inputs rather than a time, so that every
+# run, on a machine of any speed, explores exactly as the runs that were checked; a longer, random exploration is run by hand (README).
 rm -rf "$TRAVAIL/corpus"
 mkdir -p "$TRAVAIL/corpus"
 cp "$SOURCES"/tests/plugin/fuzz/graines/* "$TRAVAIL/corpus/"
 cd "$TRAVAIL"
-exec tests/corla_fuzz_etat -seed=1 -max_total_time="$SECONDES" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+exec tests/corla_fuzz_etat -seed=1 -runs="$ENTREES" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$TRAVAIL/" corpus
