@@ -130,7 +130,7 @@ bool Detecteur::decimer (float filtre) noexcept
         energieAvant (plein, static_cast<uint64_t> (masquePlein), ecritsAvant, longueurPleine);
     const double energieReduite = energieFenetre * facteur;
 
-    const int32_t retard = choisirRetard (ecritsAvant);
+    const int32_t retard = choisirRetard (ecritsAvant, energieFenetre);
     double retardAffine = retard;
     double clarteTrame = 0.0;
     bool stable = true;
@@ -236,7 +236,7 @@ void Detecteur::sommerPiece (int32_t fin, int64_t numero, bool entiere) noexcept
 // periodic at twice that lag only. Otherwise, when the previous frames were voiced, a
 // ratio near 2, 1/2, 3, 1/3 or 1/4 to the previous period is taken for an octave error as long as a
 // nearly as strong maximum sits at the previous period. Returns -1 when there is no candidate.
-int32_t Detecteur::choisirRetard (uint64_t ecritsAvant) noexcept
+int32_t Detecteur::choisirRetard (uint64_t ecritsAvant, double energieFenetre) noexcept
 {
     const float* n = nsdf.data();
     int32_t tau0 = 1;
@@ -293,8 +293,7 @@ int32_t Detecteur::choisirRetard (uint64_t ecritsAvant) noexcept
     // frame waits until the window holds its period.
     double hauteurs[64];
     double plusFort = 0.0;
-    // The window's energy, and the lagged windows' as the normalisation left them.
-    const double energieFenetre = calcul::noyaux().sommeCarres (trame.data() + retardMax, fenetre);
+    // Against the window's energy, the lagged windows' as the normalisation left them.
     for (int32_t i = 0; i < nbMaxima; ++i)
     {
         const double decalee = energiesDecalees[static_cast<size_t> (maxima[i])];

@@ -153,7 +153,7 @@ private:
     // Slot of the piece that ends `numero` hops after the first frame's end (down to -nbPieces).
     float* sommesPiece (int64_t numero) noexcept;
     void sommerPiece (int32_t fin, int64_t numero, bool entiere) noexcept;
-    int32_t choisirRetard (uint64_t ecritsAvant) noexcept;
+    int32_t choisirRetard (uint64_t ecritsAvant, double energieFenetre) noexcept;
     // A key maximum of the normalised function refined by a parabola through its neighbours: the lag
     // between the integer lags, and the peak's height there.
     struct Pic
