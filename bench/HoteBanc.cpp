@@ -1,18 +1,24 @@
-// What a host pays for the whole plug-in: the built LV2 bundle instantiated through lilv, its
-// parameters set as patch:Set messages, run over the sung demo phrase block by block, with x42's fat1
-// (when installed) run the same way on the same voice in the same process. The CPU clock is the
-// calling thread's, so the plug-ins' own background threads are not counted. Counters, per second of
-// audio: corla_ms and fat1_ms of CPU, and their ratio. fat1 is mono: stereo rows compare the stereo
-// plug-in with one fat1 on the left channel.
+// What a host pays for the whole plug-in, in two families of rows: hoteLv2, the built LV2 bundle
+// instantiated through lilv with its parameters set as patch:Set messages, and hoteVst3, the built VST3
+// opened through the SDK's interfaces with a mono or stereo bus as the row asks and its parameters set
+// through the edit controller. Each runs over the sung demo phrase block by block, with x42's fat1 (when
+// installed) run the same way on the same voice in the same process. The CPU clock is the calling
+// thread's, so the plug-ins' own background threads are not counted. Counters, per second of audio:
+// corla_ms and fat1_ms of CPU, and their ratio; ecart_dB, how far the output is from the delayed input.
+// fat1 is mono: stereo rows compare the stereo plug-in with one fat1 on the left channel.
 //   corla-verrou build/bench/corla_bench_hote --benchmark_repetitions=3 --benchmark_report_aggregates_only
 #include "HorlogeCpu.h"
 #include "HoteLv2.h"
+#include "HoteVst3.h"
 #include "PhraseDemo.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
+#include <numeric>
 
 namespace
 {
@@ -46,7 +52,7 @@ const std::vector<Groupe>& groupes()
     return liste;
 }
 
-// A minor on the note switches, set together with key and scale so the plug-in keeps them as sent.
+// A minor's pitch classes, for the note switches of both plug-ins.
 constexpr int classesLa[] = {9, 11, 0, 2, 4, 5, 7};
 
 bool dansLa (int classe)
@@ -57,15 +63,38 @@ bool dansLa (int classe)
     return false;
 }
 
-Reglages proprietesCorla (const Reglages& groupe)
+// The row's settings by parameter ID: A minor on the note switches, with key and scale set to match so
+// the plug-in keeps them as sent, then the group's.
+Reglages reglagesCorla (const Groupe& groupe)
 {
-    const std::string base = std::string (CORLA_LV2_URI) + ":";
-    Reglages proprietes{{base + "tonique", 9.0f}, {base + "gamme", 2.0f}};
+    Reglages reglages{{"tonique", 9.0f}, {"gamme", 2.0f}};
     for (int i = 0; i < 12; ++i)
-        proprietes.emplace_back (base + "n" + std::to_string (i), dansLa (i) ? 1.0f : 0.0f);
-    for (const auto& [id, valeur] : groupe)
-        proprietes.emplace_back (base + id, valeur);
+        reglages.emplace_back ("n" + std::to_string (i), dansLa (i) ? 1.0f : 0.0f);
+    reglages.insert (reglages.end(), groupe.reglages.begin(), groupe.reglages.end());
+    return reglages;
+}
+
+// LV2 patch properties are the parameter IDs under the plug-in's URI.
+Reglages proprietesCorla (const Groupe& groupe)
+{
+    Reglages proprietes = reglagesCorla (groupe);
+    for (auto& [id, valeur] : proprietes)
+        id = std::string (CORLA_LV2_URI) + ":" + id;
     return proprietes;
+}
+
+// JUCE's VST3 wrapper numbers a parameter by its ID's string hash with the top bit cleared.
+std::vector<std::pair<Steinberg::Vst::ParamID, float>> parametresVst3 (const Groupe& groupe)
+{
+    std::vector<std::pair<Steinberg::Vst::ParamID, float>> parametres;
+    for (const auto& [id, valeur] : reglagesCorla (groupe))
+    {
+        uint32_t hache = 0;
+        for (unsigned char c : id)
+            hache = 31 * hache + c;
+        parametres.emplace_back (hache & 0x7fffffffu, valeur);
+    }
+    return parametres;
 }
 
 Reglages controlesFat1()
@@ -97,8 +126,10 @@ const std::vector<std::vector<float>>& voix (int frequence)
     return v;
 }
 
-// Runs `greffon` over `entree` in blocks of `bloc` and returns the CPU seconds it took.
-double chanter (banc::InstanceLv2& greffon, const std::vector<std::vector<float>>& entree,
+// Runs `greffon` over `entree` in blocks of `bloc` and returns the CPU seconds it took. A plug-in
+// reads as many channels as it has inputs.
+template <typename Greffon>
+double chanter (Greffon& greffon, const std::vector<std::vector<float>>& entree,
                 std::vector<std::vector<float>>& sortie, int bloc)
 {
     const int n = static_cast<int> (entree[0].size());
@@ -117,56 +148,118 @@ double chanter (banc::InstanceLv2& greffon, const std::vector<std::vector<float>
     return banc::secondesCpu() - debut;
 }
 
-// Arguments: setting group, channels of voice, sample rate in kHz, block size.
+// Level of `sortie` minus `entree` delayed by `latence`, in dB of the input's level: a plug-in passing
+// the voice through unchanged comes out far below zero, a silent one at zero.
+double ecartDb (const std::vector<float>& entree, const std::vector<float>& sortie, int latence)
+{
+    double difference = 0.0, niveau = 0.0;
+    for (size_t i = static_cast<size_t> (latence); i < sortie.size(); ++i)
+    {
+        const double x = entree[i - static_cast<size_t> (latence)];
+        difference += (sortie[i] - x) * (sortie[i] - x);
+        niveau += x * x;
+    }
+    return 10.0 * std::log10 (difference / niveau);
+}
+
+double niveauDb (const std::vector<float>& signal, const std::vector<float>& reference)
+{
+    const auto energie = [] (const std::vector<float>& s)
+    { return std::inner_product (s.begin(), s.end(), s.begin(), 0.0); };
+    return 10.0 * std::log10 (energie (signal) / energie (reference));
+}
+
+// One row: setting group, channels of voice, sample rate in kHz, block size.
+struct Ligne
+{
+    const Groupe& groupe;
+    int canaux, frequence, bloc;
+};
+
+Ligne lire (benchmark::State& etat)
+{
+    const Ligne ligne{groupes()[static_cast<size_t> (etat.range (0))], static_cast<int> (etat.range (1)),
+                      static_cast<int> (etat.range (2)) * 1000, static_cast<int> (etat.range (3))};
+    etat.SetLabel (ligne.groupe.nom);
+    return ligne;
+}
+
+// Times `corla`, its parameters already sent, over `entree`, beside fat1 when installed. Its first
+// pass sets it up and must show a correction: an output at the voice's level that is not the voice.
+template <typename Greffon>
+void mesurer (benchmark::State& etat, Greffon& corla, const std::vector<std::vector<float>>& entree,
+              const Ligne& ligne)
+{
+    std::unique_ptr<banc::InstanceLv2> fat1;
+    if (const LilvPlugin* pluginFat1 = monde().trouver (uriFat1))
+        fat1 = std::make_unique<banc::InstanceLv2> (monde(), pluginFat1, ligne.frequence, ligne.bloc,
+                                                    controlesFat1());
+    std::vector<std::vector<float>> sortie (2, std::vector<float> (entree[0].size()));
+
+    chanter (corla, entree, sortie, ligne.bloc);
+    const double ecart = ecartDb (entree[0], sortie[0], corla.latence());
+    if (niveauDb (sortie[0], entree[0]) < -20.0 || ecart < -60.0)
+    {
+        etat.SkipWithError ("the plug-in's output is silent or the unchanged voice");
+        return;
+    }
+    if (fat1)
+        chanter (*fat1, entree, sortie, ligne.bloc);
+
+    double cpuCorla = 0.0, cpuFat1 = 0.0;
+    for (auto _ : etat)
+    {
+        cpuCorla += chanter (corla, entree, sortie, ligne.bloc);
+        if (fat1)
+            cpuFat1 += chanter (*fat1, entree, sortie, ligne.bloc);
+    }
+    const double secondesAudio =
+        static_cast<double> (etat.iterations()) * static_cast<double> (entree[0].size()) / ligne.frequence;
+    etat.counters["corla_ms"] = 1000.0 * cpuCorla / secondesAudio;
+    etat.counters["ecart_dB"] = ecart;
+    if (fat1)
+    {
+        etat.counters["fat1_ms"] = 1000.0 * cpuFat1 / secondesAudio;
+        etat.counters["ratio"] = cpuCorla / cpuFat1;
+    }
+}
+
 void hoteLv2 (benchmark::State& etat)
 {
-    const auto& groupe = groupes()[static_cast<size_t> (etat.range (0))];
-    const int canaux = static_cast<int> (etat.range (1));
-    const int frequence = static_cast<int> (etat.range (2)) * 1000;
-    const int bloc = static_cast<int> (etat.range (3));
-    etat.SetLabel (groupe.nom);
-
+    const Ligne ligne = lire (etat);
     const LilvPlugin* pluginCorla = monde().trouver (CORLA_LV2_URI);
     if (pluginCorla == nullptr)
     {
         etat.SkipWithError ("the LV2 bundle is not built");
         return;
     }
-    banc::InstanceLv2 corla (monde(), pluginCorla, frequence, bloc);
+    banc::InstanceLv2 corla (monde(), pluginCorla, ligne.frequence, ligne.bloc);
     if (!corla.valide())
     {
         etat.SkipWithError ("the LV2 bundle would not instantiate");
         return;
     }
-    std::unique_ptr<banc::InstanceLv2> fat1;
-    if (const LilvPlugin* pluginFat1 = monde().trouver (uriFat1))
-        fat1 = std::make_unique<banc::InstanceLv2> (monde(), pluginFat1, frequence, bloc, controlesFat1());
-
+    corla.poserProprietes (proprietesCorla (ligne.groupe));
     // Mono: the voice on the left and silence on the right, since the LV2 bundle has two inputs.
-    auto entree = voix (frequence);
-    if (canaux == 1)
+    auto entree = voix (ligne.frequence);
+    if (ligne.canaux == 1)
         std::fill (entree[1].begin(), entree[1].end(), 0.0f);
-    std::vector<std::vector<float>> sortie (2, std::vector<float> (entree[0].size()));
+    mesurer (etat, corla, entree, ligne);
+}
 
-    corla.poserProprietes (proprietesCorla (groupe.reglages));
-    chanter (corla, entree, sortie, bloc);
-    if (fat1)
-        chanter (*fat1, entree, sortie, bloc);
-
-    double cpuCorla = 0.0, cpuFat1 = 0.0;
-    for (auto _ : etat)
+void hoteVst3 (benchmark::State& etat)
+{
+    const Ligne ligne = lire (etat);
+    static const banc::ModuleVst3 module (CORLA_VST3);
+    banc::InstanceVst3 corla (module, ligne.canaux, ligne.frequence, ligne.bloc);
+    if (corla.erreur().empty())
+        corla.poserParametres (parametresVst3 (ligne.groupe));
+    if (!corla.erreur().empty())
     {
-        cpuCorla += chanter (corla, entree, sortie, bloc);
-        if (fat1)
-            cpuFat1 += chanter (*fat1, entree, sortie, bloc);
+        etat.SkipWithError (corla.erreur().c_str());
+        return;
     }
-    const double secondesAudio = static_cast<double> (etat.iterations()) * entree[0].size() / frequence;
-    etat.counters["corla_ms"] = 1000.0 * cpuCorla / secondesAudio;
-    if (fat1)
-    {
-        etat.counters["fat1_ms"] = 1000.0 * cpuFat1 / secondesAudio;
-        etat.counters["ratio"] = cpuCorla / cpuFat1;
-    }
+    mesurer (etat, corla, voix (ligne.frequence), ligne);
 }
 
 void cas (benchmark::internal::Benchmark* b)
@@ -183,6 +276,7 @@ void cas (benchmark::internal::Benchmark* b)
 }
 
 BENCHMARK (hoteLv2)->Apply (cas)->Iterations (3)->Unit (benchmark::kMillisecond);
+BENCHMARK (hoteVst3)->Apply (cas)->Iterations (3)->Unit (benchmark::kMillisecond);
 
 } // namespace
 

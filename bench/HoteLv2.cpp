@@ -132,6 +132,8 @@ InstanceLv2::InstanceLv2 (MondeLv2& m, const LilvPlugin* plugin, double f, int b
         sequence->atom = {sizeof (LV2_Atom_Sequence_Body), monde.mapper (LV2_ATOM__Sequence)};
         sequence->body = {0, 0};
     }
+    if (lilv_plugin_has_latency (plugin))
+        portLatence = static_cast<int> (lilv_plugin_get_latency_port_index (plugin));
     chunk = monde.mapper (LV2_ATOM__Chunk);
     for (auto* noeud : {audio, controle, atome, entree})
         lilv_node_free (noeud);
@@ -144,6 +146,11 @@ InstanceLv2::~InstanceLv2()
         return;
     lilv_instance_deactivate (instance);
     lilv_instance_free (instance);
+}
+
+int InstanceLv2::latence() const
+{
+    return portLatence < 0 ? 0 : static_cast<int> (controles[static_cast<size_t> (portLatence)]);
 }
 
 void InstanceLv2::poserProprietes (const std::vector<std::pair<std::string, float>>& proprietes)

@@ -55,6 +55,9 @@ public:
     int nbEntrees() const { return static_cast<int> (entreesAudio.size()); }
     int nbSorties() const { return static_cast<int> (sortiesAudio.size()); }
 
+    // The delay the plug-in reports on its latency port after a run, in samples.
+    int latence() const;
+
     // Queues patch:Set messages (property URI, value) for the next run.
     void poserProprietes (const std::vector<std::pair<std::string, float>>& proprietes);
 
@@ -66,6 +69,7 @@ private:
     LilvInstance* instance = nullptr;
     std::vector<uint32_t> entreesAudio, sortiesAudio;
     std::vector<float> controles;
+    int portLatence = -1;
     // Atom buffers as 64-bit words, the alignment the atom headers expect.
     std::vector<std::vector<uint64_t>> atomesEntree, atomesSortie;
     LV2_URID chunk = 0;
