@@ -4,7 +4,8 @@
 // through the edit controller. Each runs over the sung demo phrase block by block, with x42's fat1 (when
 // installed) run the same way on the same voice in the same process. The CPU clock is the calling
 // thread's, so the plug-ins' own background threads are not counted. Counters, per second of audio:
-// corla_ms and fat1_ms of CPU, and their ratio; ecart_dB, how far the output is from the delayed input.
+// corla_ms and fat1_ms of CPU, and their ratio; ecart_dB and fat1_ecart_dB, how far each output is from
+// the input delayed by the latency its plug-in reports.
 // fat1 is mono: stereo rows compare the stereo plug-in with one fat1 on the left channel.
 //   corla-verrou build/bench/corla_bench_hote --benchmark_repetitions=3 --benchmark_report_aggregates_only
 #include "HorlogeCpu.h"
@@ -203,8 +204,12 @@ void mesurer (benchmark::State& etat, Greffon& corla, const std::vector<std::vec
         etat.SkipWithError ("the plug-in's output is silent or the unchanged voice");
         return;
     }
+    // fat1's own distance tells whether it corrects at all at this rate.
     if (fat1)
+    {
         chanter (*fat1, entree, sortie, ligne.bloc);
+        etat.counters["fat1_ecart_dB"] = ecartDb (entree[0], sortie[0], fat1->latence());
+    }
 
     double cpuCorla = 0.0, cpuFat1 = 0.0;
     for (auto _ : etat)
