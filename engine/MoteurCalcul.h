@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace justesse::calcul
 {
@@ -301,22 +302,43 @@ __attribute__ ((always_inline)) inline void normaliserDifferences (const float* 
     }
 }
 
+// The kernel table as pairs of neighbours, paires[2 i] = noyau[i] and paires[2 i + 1] = noyau[i + 1] for
+// i < n - 1: one 64-bit load gives both ends of an interpolation.
+inline std::vector<float> tableDePaires (const std::vector<float>& noyau)
+{
+    std::vector<float> paires (2 * (noyau.size() - 1));
+    for (size_t i = 0; i + 1 < noyau.size(); ++i)
+    {
+        paires[2 * i] = noyau[i];
+        paires[2 * i + 1] = noyau[i + 1];
+    }
+    return paires;
+}
+
 // The kernel coefficients of a reading faster than real time: for k < nb (rounded up to whole vectors,
 // so `coefs` needs room for them), the value of the table `noyau` (512 points per unit, centre at 4096,
-// 0 outside the open range 0 .. 8192 of table positions) at u = (premier + k - x) / taux, linearly
-// interpolated in single precision: the same operations, lane by lane, as one tap at a time.
+// 0 outside the open range 0 .. 8192 of table positions), given as its pairs, at
+// u = (premier + k - x) / taux, linearly interpolated in single precision: the same operations, lane by
+// lane, as one tap at a time.
 template <typename V>
-__attribute__ ((always_inline)) inline void coefficientsEtires (const float* noyau, int64_t premier, double x,
-                                                                double taux, int32_t nb,
+__attribute__ ((always_inline)) inline void coefficientsEtires (const float* paires, int64_t premier,
+                                                                double x, double taux, int32_t nb,
                                                                 float* coefs) noexcept
 {
     constexpr int voies = static_cast<int> (sizeof (V) / sizeof (double));
     using E = typename Compagnons<V>::Entiers;
     using F = typename Compagnons<V>::Flottants;
+    using Mots2 = uint64_t __attribute__ ((vector_size (16)));
     V rang;
     for (int l = 0; l < voies; ++l)
         rang[l] = l;
     const auto debut = static_cast<double> (premier);
+    const auto paire = [paires] (int32_t i)
+    {
+        uint64_t p;
+        std::memcpy (&p, paires + 2 * i, sizeof (p));
+        return p;
+    };
     for (int32_t k = 0; k < nb; k += voies)
     {
         // premier + k + l is exact in double, as it is in the 64-bit integer the taps are counted in.
@@ -326,11 +348,19 @@ __attribute__ ((always_inline)) inline void coefficientsEtires (const float* noy
         const V position = dedans ? j : V{};
         const E i = __builtin_convertvector(position, E);
         const F f = __builtin_convertvector(position - __builtin_convertvector(i, V), F);
+        // Lanes 0 and 1 as (left, right, left, right), then lanes 2 and 3.
+        const auto bas = __builtin_bit_cast(Flottants4, (Mots2{paire (i[0]), paire (i[1])}));
         F gauche, droite;
-        for (int l = 0; l < voies; ++l)
+        if constexpr (voies == 4)
         {
-            gauche[l] = noyau[i[l]];
-            droite[l] = noyau[i[l] + 1];
+            const auto haut = __builtin_bit_cast(Flottants4, (Mots2{paire (i[2]), paire (i[3])}));
+            gauche = __builtin_shufflevector (bas, haut, 0, 2, 4, 6);
+            droite = __builtin_shufflevector (bas, haut, 1, 3, 5, 7);
+        }
+        else
+        {
+            gauche = __builtin_shufflevector (bas, bas, 0, 2);
+            droite = __builtin_shufflevector (bas, bas, 1, 3);
         }
         const F c = gauche + (droite - gauche) * f;
         const F valeur = __builtin_convertvector(dedans, E) ? c : F{};
@@ -352,7 +382,12 @@ struct Noyaux
     double (*sommeCarres) (const float* x, int64_t n) noexcept;
     void (*lecturesSuccessives) (const float* coefs, const float* x, const float* facteurs, float* cumul,
                                  int32_t n) noexcept;
-    void (*coefficientsEtires) (const float* noyau, int64_t premier, double x, double taux, int32_t nb,
+    void (*lecturesAlternees) (const float* coefsPairs, const float* xPairs, const float* coefsImpairs,
+                               const float* xImpairs, const float* facteurs, float* cumul,
+                               int32_t n) noexcept;
+    void (*lecturesAuDouble) (const float* coefs, int32_t nb, const float* x, const float* facteurs,
+                              float* cumul, int32_t n) noexcept;
+    void (*coefficientsEtires) (const float* paires, int64_t premier, double x, double taux, int32_t nb,
                                 float* coefs) noexcept;
     void (*normaliser) (const float* difference, const double* energies, double e0, float* nsdf,
                         int32_t n) noexcept;
@@ -393,10 +428,25 @@ inline float produitScalaire16 (const float* a, const float* b) noexcept
     return (s[0] + s[1]) + (s[2] + s[3]);
 }
 
+// For the voies output samples of one vector: somme = produitScalaire16 (coefs, x + l) in lane l, with
+// the coefficients c[j] = coefs[j] in every lane. A lane forms its sum exactly as produitScalaire16 does.
+template <typename F>
+__attribute__ ((always_inline)) inline void sommes16 (const F* c, const float* x, F& somme) noexcept
+{
+    F s[4] = {};
+    for (int m = 0; m < 16; m += 4)
+        for (int l = 0; l < 4; ++l)
+        {
+            F lu;
+            charger (lu, x + m + l);
+            s[l] += c[m + l] * lu;
+        }
+    somme = (s[0] + s[1]) + (s[2] + s[3]);
+}
+
 // cumul[k] += facteurs[k] x produitScalaire16 (coefs, x + k) for k < n: the 16-tap readings of
 // consecutive output samples at speed 1, whose taps start one input sample further each time. A lane
-// holds one output sample and forms its sum exactly as produitScalaire16 does, so the result does not
-// depend on the vector width.
+// holds one output sample, so the result does not depend on the vector width.
 template <typename F>
 __attribute__ ((always_inline)) inline void lecturesSuccessives (const float* coefs, const float* x,
                                                                  const float* facteurs, float* cumul,
@@ -409,22 +459,123 @@ __attribute__ ((always_inline)) inline void lecturesSuccessives (const float* co
     int32_t k = 0;
     for (; k + voies <= n; k += voies)
     {
-        F s[4] = {};
-        for (int m = 0; m < 16; m += 4)
-            for (int l = 0; l < 4; ++l)
-            {
-                F lu;
-                charger (lu, x + k + m + l);
-                s[l] += c[m + l] * lu;
-            }
-        F f, somme;
+        F somme, f, cu;
+        sommes16 (c, x + k, somme);
         charger (f, facteurs + k);
-        charger (somme, cumul + k);
-        somme += f * ((s[0] + s[1]) + (s[2] + s[3]));
-        ranger (cumul + k, somme);
+        charger (cu, cumul + k);
+        cu += f * somme;
+        ranger (cumul + k, cu);
     }
     for (; k < n; ++k)
         cumul[k] += facteurs[k] * produitScalaire16 (coefs, x + k);
+}
+
+// The 16-tap readings at half speed, where every other output sample reads at the same offset one input
+// sample further: for m < n, cumul[2 m] += facteurs[2 m] x produitScalaire16 (coefsPairs, xPairs + m)
+// and cumul[2 m + 1] += facteurs[2 m + 1] x produitScalaire16 (coefsImpairs, xImpairs + m). Each
+// output sample's sum is formed in a lane as produitScalaire16 forms it, then the two kinds are
+// interleaved.
+template <typename F>
+__attribute__ ((always_inline)) inline void
+lecturesAlternees (const float* coefsPairs, const float* xPairs, const float* coefsImpairs,
+                   const float* xImpairs, const float* facteurs, float* cumul, int32_t n) noexcept
+{
+    constexpr int32_t voies = static_cast<int32_t> (sizeof (F) / sizeof (float));
+    F cp[16], ci[16];
+    for (int j = 0; j < 16; ++j)
+    {
+        cp[j] = coefsPairs[j] - F{};
+        ci[j] = coefsImpairs[j] - F{};
+    }
+    int32_t m = 0;
+    for (; m + voies <= n; m += voies)
+    {
+        F pairs, impairs, bas, haut;
+        sommes16 (cp, xPairs + m, pairs);
+        sommes16 (ci, xImpairs + m, impairs);
+        if constexpr (voies == 8)
+        {
+            bas = __builtin_shufflevector (pairs, impairs, 0, 8, 1, 9, 2, 10, 3, 11);
+            haut = __builtin_shufflevector (pairs, impairs, 4, 12, 5, 13, 6, 14, 7, 15);
+        }
+        else
+        {
+            bas = __builtin_shufflevector (pairs, impairs, 0, 4, 1, 5);
+            haut = __builtin_shufflevector (pairs, impairs, 2, 6, 3, 7);
+        }
+        F f, cu;
+        charger (f, facteurs + 2 * m);
+        charger (cu, cumul + 2 * m);
+        cu += f * bas;
+        ranger (cumul + 2 * m, cu);
+        charger (f, facteurs + 2 * m + voies);
+        charger (cu, cumul + 2 * m + voies);
+        cu += f * haut;
+        ranger (cumul + 2 * m + voies, cu);
+    }
+    for (; m < n; ++m)
+    {
+        cumul[2 * m] += facteurs[2 * m] * produitScalaire16 (coefsPairs, xPairs + m);
+        cumul[2 * m + 1] += facteurs[2 * m + 1] * produitScalaire16 (coefsImpairs, xImpairs + m);
+    }
+}
+
+// cumul[k] += facteurs[k] x produitScalaire (coefs, x + 2 k, nb) for k < n: the readings of
+// consecutive output samples at twice the speed, whose taps start two input samples further each time
+// (nb even, at most 36). The input is split into its even and odd samples, a stretch at a time, so that a
+// lane holds one output sample and reads its taps from consecutive entries; it forms its sum exactly as
+// produitScalaire does. Reads x up to index 2 (n - 1) + nb - 1.
+template <typename F>
+__attribute__ ((always_inline)) inline void lecturesAuDouble (const float* coefs, int32_t nb, const float* x,
+                                                              const float* facteurs, float* cumul,
+                                                              int32_t n) noexcept
+{
+    constexpr int32_t voies = static_cast<int32_t> (sizeof (F) / sizeof (float));
+    constexpr int32_t etendue = 64;
+    float pairs[etendue + 18], impairs[etendue + 18];
+    const int32_t nb4 = nb & ~3;
+    int32_t k0 = 0;
+    while (n - k0 >= voies)
+    {
+        const int32_t m = std::min (etendue, (n - k0) / voies * voies);
+        const float* __restrict source = x + 2 * k0;
+        for (int32_t i = 0; i < m - 1 + nb / 2; ++i)
+        {
+            pairs[i] = source[2 * i];
+            impairs[i] = source[2 * i + 1];
+        }
+        for (int32_t k = 0; k < m; k += voies)
+        {
+            F s[4] = {};
+            for (int32_t j = 0; j < nb4; j += 4)
+            {
+                F lu[4];
+                charger (lu[0], pairs + k + j / 2);
+                charger (lu[1], impairs + k + j / 2);
+                charger (lu[2], pairs + k + j / 2 + 1);
+                charger (lu[3], impairs + k + j / 2 + 1);
+                for (int l = 0; l < 4; ++l)
+                    s[l] += (coefs[j + l] - F{}) * lu[l];
+            }
+            F somme = (s[0] + s[1]) + (s[2] + s[3]);
+            if (nb4 < nb)
+            {
+                F lu[2];
+                charger (lu[0], pairs + k + nb4 / 2);
+                charger (lu[1], impairs + k + nb4 / 2);
+                somme += (coefs[nb4] - F{}) * lu[0];
+                somme += (coefs[nb4 + 1] - F{}) * lu[1];
+            }
+            F f, cu;
+            charger (f, facteurs + k0 + k);
+            charger (cu, cumul + k0 + k);
+            cu += f * somme;
+            ranger (cumul + k0 + k, cu);
+        }
+        k0 += m;
+    }
+    for (; k0 < n; ++k0)
+        cumul[k0] += facteurs[k0] * produitScalaire (coefs, x + 2 * k0, nb);
 }
 
 } // namespace justesse::calcul

@@ -86,6 +86,7 @@ void Moteur::construireNoyau()
         for (int k = 0; k < tapsUnitaires; ++k)
             noyauParPhase[static_cast<size_t> (r * tapsUnitaires + k)] =
                 noyau[static_cast<size_t> (r + pointsParEchantillon * k)];
+    paires = calcul::tableDePaires (noyau);
 }
 
 Moteur::Cibles Moteur::preparerMorceau() noexcept
@@ -268,6 +269,7 @@ void Moteur::rendreGrain (Grain& g, int64_t t0, int nb, bool stereo) noexcept
     float* cumul0 = cumuls[0];
     float* cumul1 = cumuls[1];
     const double position = g.position;
+    const auto lire = [&] (int kLu) { return (static_cast<double> (t0 + kLu) - temps) * taux + position; };
     float lus[36];
     if (!etire)
     {
@@ -275,9 +277,8 @@ void Moteur::rendreGrain (Grain& g, int64_t t0, int nb, bool stereo) noexcept
         // their coefficients are computed once, and consecutive samples, whose taps start one input
         // sample further each, are read together.
         CoefficientsRetenus<tapsUnitaires> retenus;
-        const auto lire = [&] (int kLu)
-        { return (static_cast<double> (t0 + kLu) - temps) * taux + position; };
         const auto& lectures = calcul::noyaux().lecturesSuccessives;
+        const auto& alternees = calcul::noyaux().lecturesAlternees;
         for (int k = premier; k < fin;)
         {
             const double x = lire (k);
@@ -326,6 +327,33 @@ void Moteur::rendreGrain (Grain& g, int64_t t0, int nb, bool stereo) noexcept
                 k += n;
                 continue;
             }
+            // At half speed every other sample reads at the same offset, one input sample further: two
+            // such runs, interleaved, are read together.
+            if (taux == 0.5 && x >= 2.0 * tailleMorceau && fin - k >= 4 && lire (k + 2) - x == 1.0)
+            {
+                const double x1 = lire (k + 1);
+                const int64_t debutTaps1 = calcul::plancher (x1) - tapsUnitaires / 2 + 1;
+                const double decalage1 = static_cast<double> (debutTaps1) - x1;
+                const int64_t debut1 = debutTaps1 & masqueAnneau;
+                const auto nbPaires = static_cast<int> (std::min<int64_t> (
+                    (fin - k) / 2, tailleAnneau - tapsUnitaires + 1 - std::max (debut, debut1)));
+                int m = 1;
+                if (decalage1 != 1.0 - tapsUnitaires / 2)
+                    while (m < nbPaires && lire (k + 2 * m) - x == m && lire (k + 1 + 2 * m) - x1 == m)
+                        ++m;
+                if (m > 1)
+                {
+                    // The first set stays where it is while the other slot takes the second.
+                    const float* coefs1 =
+                        retenus.pour (decalage1, [&] (float* c) { calculerTaps (decalage1, c); });
+                    alternees (coefs, anneau0 + debut, coefs1, anneau0 + debut1, facteurs + k, cumul0 + k, m);
+                    if (stereo)
+                        alternees (coefs, anneau1 + debut, coefs1, anneau1 + debut1, facteurs + k, cumul1 + k,
+                                   m);
+                    k += 2 * m;
+                    continue;
+                }
+            }
             cumul0[k] +=
                 f * calcul::produitScalaire16 (coefs, lireTaps (anneau0, debutTaps, tapsUnitaires, lus));
             if (stereo)
@@ -340,22 +368,44 @@ void Moteur::rendreGrain (Grain& g, int64_t t0, int nb, bool stereo) noexcept
     const int64_t demiTaps = calcul::plafond (8.0 * taux);
     const auto nbTaps = static_cast<int> (std::min<int64_t> (2 * demiTaps, 36));
     const auto& coefficients = calcul::noyaux().coefficientsEtires;
+    const auto& auDouble = calcul::noyaux().lecturesAuDouble;
     CoefficientsRetenus<36> retenus;
-    for (int k = premier; k < fin; ++k)
+    for (int k = premier; k < fin;)
     {
-        const double x = (static_cast<double> (t0 + k) - temps) * taux + position;
+        const double x = lire (k);
         const int64_t debutTaps = calcul::plancher (x) - demiTaps + 1;
         // From 2048 on, each tap's distance (debutTaps + j) - x is exact, so it is j plus the offset
         // debutTaps - x: readings at the same offset have the same coefficients, bit for bit.
         const double decalage = x >= 2.0 * tailleMorceau ? static_cast<double> (debutTaps) - x
                                                          : std::numeric_limits<double>::quiet_NaN();
         const float* coefs = retenus.pour (decalage, [&] (float* c)
-                                           { coefficients (noyau.data(), debutTaps, x, taux, nbTaps, c); });
+                                           { coefficients (paires.data(), debutTaps, x, taux, nbTaps, c); });
+        if (taux == 2.0 && x >= 2.0 * tailleMorceau)
+        {
+            // At twice the speed the samples that follow read at the same offset, two input samples
+            // further each, as long as their taps end before the end of the ring; the difference of two
+            // positions is exact as above.
+            const int64_t debut = debutTaps & masqueAnneau;
+            const auto contigus =
+                static_cast<int> (std::min<int64_t> (fin - k, (tailleAnneau - nbTaps - debut) / 2 + 1));
+            int n = 1;
+            while (n < contigus && lire (k + n) - x == 2.0 * n)
+                ++n;
+            if (n > 1)
+            {
+                auDouble (coefs, nbTaps, anneau0 + debut, facteurs + k, cumul0 + k, n);
+                if (stereo)
+                    auDouble (coefs, nbTaps, anneau1 + debut, facteurs + k, cumul1 + k, n);
+                k += n;
+                continue;
+            }
+        }
         const float f = facteurs[k];
         cumul0[k] += f * calcul::produitScalaire (coefs, lireTaps (anneau0, debutTaps, nbTaps, lus), nbTaps);
         if (stereo)
             cumul1[k] +=
                 f * calcul::produitScalaire (coefs, lireTaps (anneau1, debutTaps, nbTaps, lus), nbTaps);
+        ++k;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -134,12 +135,23 @@ TEST (Calcul, EnergyReadingsAndStretchedCoefficientsMatchTheirDefinitions)
     EXPECT_EQ (choisi, attendu);
     EXPECT_EQ (portable, attendu);
 
+    // The stretched coefficients at the ends of the speeds, then at random speeds and positions: the build
+    // chosen here may divide by the reciprocal and must round as the division does.
     const auto noyau = aleatoire<float> (8194, 9u);
-    for (const double taux : {1.0, 1.37, 2.0})
+    const auto paires = calcul::tableDePaires (noyau);
+    // (speed, position, first tap)
+    std::vector<std::tuple<double, double, int64_t>> cas = {
+        {1.0, 1010.3, 1000}, {1.37, 1010.3, 1000}, {2.0, 1010.3, 1000}};
+    const auto hasards = aleatoire<double> (4000, 12u);
+    for (size_t i = 0; i < hasards.size(); i += 2)
+    {
+        const double taux = 1.5 + hasards[i], position = 3000.0 + 40.0 * hasards[i + 1];
+        cas.emplace_back (taux, position, calcul::plancher (position) - calcul::plafond (8.0 * taux) + 1);
+    }
+    for (const auto& [taux, position, premier] : cas)
     {
         SCOPED_TRACE (taux);
-        const int64_t premier = 1000;
-        const double position = 1010.3;
+        SCOPED_TRACE (position);
         const int32_t nb = 2 * static_cast<int32_t> (std::ceil (8.0 * taux));
         std::vector<float> valeurs (static_cast<size_t> (nb));
         for (int32_t k = 0; k < nb; ++k)
@@ -153,12 +165,12 @@ TEST (Calcul, EnergyReadingsAndStretchedCoefficientsMatchTheirDefinitions)
             }
         }
         std::vector<float> c1 (static_cast<size_t> (nb) + 8), c2 (static_cast<size_t> (nb) + 8);
-        calcul::noyaux().coefficientsEtires (noyau.data(), premier, position, taux, nb, c1.data());
-        calcul::coefficientsEtires<calcul::Doubles2> (noyau.data(), premier, position, taux, nb, c2.data());
+        calcul::noyaux().coefficientsEtires (paires.data(), premier, position, taux, nb, c1.data());
+        calcul::coefficientsEtires<calcul::Doubles2> (paires.data(), premier, position, taux, nb, c2.data());
         c1.resize (static_cast<size_t> (nb));
         c2.resize (static_cast<size_t> (nb));
-        EXPECT_EQ (c1, valeurs);
-        EXPECT_EQ (c2, valeurs);
+        ASSERT_EQ (c1, valeurs);
+        ASSERT_EQ (c2, valeurs);
     }
 
     // The normalised function, with lagged energies below zero (a rounding of the running energy) and a
@@ -183,6 +195,51 @@ TEST (Calcul, EnergyReadingsAndStretchedCoefficientsMatchTheirDefinitions)
         EXPECT_EQ (normaliseChoisi, valeurs);
         EXPECT_EQ (normalisePortable, valeurs);
     }
+}
+
+// The grain readings that give each output sample a lane, at half and at twice the speed: every sample's
+// sum as one reading at a time forms it, for runs shorter than a vector, with a partial last vector, and
+// (at twice the speed) longer than the stretch the input is split over; tap counts with and without a
+// last pair outside the groups of four.
+TEST (Calcul, InterleavedAndDoubleSpeedReadingsMatchOneReadingAtATime)
+{
+    const auto x = aleatoire<float> (400, 13u), facteurs = aleatoire<float> (300, 14u);
+    const auto coefsPairs = aleatoire<float> (16, 15u), coefsImpairs = aleatoire<float> (16, 16u);
+    for (const int32_t n : {1, 3, 4, 8, 13, 37})
+    {
+        SCOPED_TRACE (n);
+        const auto taille = static_cast<size_t> (2 * n);
+        std::vector<float> attendu (taille, 0.25f), choisi (taille, 0.25f), portable (taille, 0.25f);
+        for (size_t m = 0; m < static_cast<size_t> (n); ++m)
+        {
+            attendu[2 * m] += facteurs[2 * m] * calcul::produitScalaire16 (coefsPairs.data(), x.data() + m);
+            attendu[2 * m + 1] +=
+                facteurs[2 * m + 1] * calcul::produitScalaire16 (coefsImpairs.data(), x.data() + 101 + m);
+        }
+        calcul::noyaux().lecturesAlternees (coefsPairs.data(), x.data(), coefsImpairs.data(), x.data() + 101,
+                                            facteurs.data(), choisi.data(), n);
+        calcul::lecturesAlternees<calcul::Flottants4> (coefsPairs.data(), x.data(), coefsImpairs.data(),
+                                                       x.data() + 101, facteurs.data(), portable.data(), n);
+        EXPECT_EQ (choisi, attendu);
+        EXPECT_EQ (portable, attendu);
+    }
+
+    const auto coefs = aleatoire<float> (36, 17u);
+    for (const int32_t nb : {18, 32, 36})
+        for (const int32_t n : {1, 7, 13, 70, 150})
+        {
+            SCOPED_TRACE (nb);
+            SCOPED_TRACE (n);
+            const auto taille = static_cast<size_t> (n);
+            std::vector<float> attendu (taille, 0.25f), choisi (taille, 0.25f), portable (taille, 0.25f);
+            for (size_t k = 0; k < taille; ++k)
+                attendu[k] += facteurs[k] * calcul::produitScalaire (coefs.data(), x.data() + 2 * k, nb);
+            calcul::noyaux().lecturesAuDouble (coefs.data(), nb, x.data(), facteurs.data(), choisi.data(), n);
+            calcul::lecturesAuDouble<calcul::Flottants4> (coefs.data(), nb, x.data(), facteurs.data(),
+                                                          portable.data(), n);
+            EXPECT_EQ (choisi, attendu);
+            EXPECT_EQ (portable, attendu);
+        }
 }
 
 } // namespace
