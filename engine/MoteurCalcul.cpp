@@ -53,6 +53,15 @@ void coefficients (const float* paires, int64_t premier, double x, double taux, 
     coefficientsEtires<Doubles2> (paires, premier, x, taux, nb, coefs);
 }
 
+void etirees (const LectureEtiree& lecture, const float* facteurs, float* const* cumuls, int32_t debut,
+              int32_t fin) noexcept
+{
+    if (lecture.nbCanaux > 1)
+        lecturesEtirees<Doubles2, 2> (lecture, facteurs, cumuls, debut, fin);
+    else
+        lecturesEtirees<Doubles2, 1> (lecture, facteurs, cumuls, debut, fin);
+}
+
 void normaliser (const float* difference, const double* energies, double e0, float* nsdf, int32_t n) noexcept
 {
     normaliserDifferences<Doubles2> (difference, energies, e0, nsdf, n);
@@ -121,6 +130,15 @@ __attribute__ ((target ("avx2"))) void coefficientsAvx2 (const float* paires, in
     coefficientsEtires<Doubles4> (paires, premier, x, taux, nb, coefs);
 }
 
+__attribute__ ((target ("avx2"))) void etireesAvx2 (const LectureEtiree& lecture, const float* facteurs,
+                                                    float* const* cumuls, int32_t debut, int32_t fin) noexcept
+{
+    if (lecture.nbCanaux > 1)
+        lecturesEtirees<Doubles4, 2> (lecture, facteurs, cumuls, debut, fin);
+    else
+        lecturesEtirees<Doubles4, 1> (lecture, facteurs, cumuls, debut, fin);
+}
+
 __attribute__ ((target ("avx2"))) void normaliserAvx2 (const float* difference, const double* energies,
                                                        double e0, float* nsdf, int32_t n) noexcept
 {
@@ -131,18 +149,18 @@ Noyaux choisir() noexcept
 {
     __builtin_cpu_init();
     if (__builtin_cpu_supports ("avx2"))
-        return {carresFlottantsAvx2, carresDoublesAvx2, correlationsAvx2, carresAvx2,    lecturesAvx2,
-                alterneesAvx2,       auDoubleAvx2,      coefficientsAvx2, normaliserAvx2};
-    return {carresFlottants, carresDoubles, correlations, carres,    lectures,
-            alternees,       auDouble,      coefficients, normaliser};
+        return {carresFlottantsAvx2, carresDoublesAvx2, correlationsAvx2, carresAvx2,  lecturesAvx2,
+                alterneesAvx2,       auDoubleAvx2,      coefficientsAvx2, etireesAvx2, normaliserAvx2};
+    return {carresFlottants, carresDoubles, correlations, carres,  lectures,
+            alternees,       auDouble,      coefficients, etirees, normaliser};
 }
 
 #else
 
 Noyaux choisir() noexcept
 {
-    return {carresFlottants, carresDoubles, correlations, carres,    lectures,
-            alternees,       auDouble,      coefficients, normaliser};
+    return {carresFlottants, carresDoubles, correlations, carres,  lectures,
+            alternees,       auDouble,      coefficients, etirees, normaliser};
 }
 
 #endif

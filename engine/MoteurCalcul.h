@@ -315,45 +315,58 @@ inline std::vector<float> tableDePaires (const std::vector<float>& noyau)
     return paires;
 }
 
-// The kernel coefficients of a reading faster than real time: for k < nb (rounded up to whole vectors,
-// so `coefs` needs room for them), the value of the table `noyau` (512 points per unit, centre at 4096,
-// 0 outside the open range 0 .. 8192 of table positions), given as its pairs, at
-// u = (premier + k - x) / taux, linearly interpolated in single precision: the same operations, lane by
-// lane, as one tap at a time.
-template <typename V>
-__attribute__ ((always_inline)) inline void coefficientsEtires (const float* paires, int64_t premier,
-                                                                double x, double taux, int32_t nb,
-                                                                float* coefs) noexcept
+// v = premier + l in lane l.
+template <typename V> __attribute__ ((always_inline)) inline void rangs (int64_t premier, V& v) noexcept
+{
+    for (int l = 0; l < static_cast<int> (sizeof (V) / sizeof (double)); ++l)
+        v[l] = static_cast<double> (premier + l);
+}
+
+// Four kernel coefficients of a reading faster than real time, of the taps at input positions
+// taps[0] + h for h = 0 .. 3 (whole numbers; the vector holds taps[0] + l in lane l): the value of the table
+// `noyau` (512 points per unit, centre at 4096, 0 outside the open range 0 .. 8192 of table positions),
+// given as its pairs, at u = (taps[0] + h - x) / taux, linearly interpolated in single precision: the same
+// operations, lane by lane, as one tap at a time. Without `bornes` the taps must lie well inside the
+// kernel, as the taps 2 .. 2 ceil (8 taux) - 3 of a reading from floor (x) - ceil (8 taux) + 1 do.
+template <typename V, bool bornes>
+__attribute__ ((always_inline)) inline void quatreCoefficients (const float* paires, const V& taps, double x,
+                                                                double taux, Flottants4& c) noexcept
 {
     constexpr int voies = static_cast<int> (sizeof (V) / sizeof (double));
     using E = typename Compagnons<V>::Entiers;
     using F = typename Compagnons<V>::Flottants;
     using Mots2 = uint64_t __attribute__ ((vector_size (16)));
-    V rang;
-    for (int l = 0; l < voies; ++l)
-        rang[l] = l;
-    const auto debut = static_cast<double> (premier);
-    const auto paire = [paires] (int32_t i)
+    // Pair i starts 8 i bytes into the table: offsets below 2^16, taken as unsigned, index it directly.
+    const auto paire = [paires] (uint32_t octets)
     {
         uint64_t p;
-        std::memcpy (&p, paires + 2 * i, sizeof (p));
+        std::memcpy (&p, reinterpret_cast<const char*> (paires) + octets, sizeof (p));
         return p;
     };
-    for (int32_t k = 0; k < nb; k += voies)
+    for (int h = 0; h < 4; h += voies)
     {
-        // premier + k + l is exact in double, as it is in the 64-bit integer the taps are counted in.
-        const V u = ((debut + (rang + k)) - x) / taux;
+        // The tap positions are exact in double, as they are in the 64-bit integers the taps are counted in.
+        const V u = ((h == 0 ? taps : taps + h) - x) / taux;
         const V j = u * 512.0 + 4096.0;
-        const auto dedans = (j > 0.0) & (j < 8192.0);
-        const V position = dedans ? j : V{};
+        auto dedans = j == j;
+        V position = j;
+        if constexpr (bornes)
+        {
+            dedans = (j > 0.0) & (j < 8192.0);
+            position = dedans ? j : V{};
+        }
         const E i = __builtin_convertvector(position, E);
         const F f = __builtin_convertvector(position - __builtin_convertvector(i, V), F);
+        const E octets = i * 8;
         // Lanes 0 and 1 as (left, right, left, right), then lanes 2 and 3.
-        const auto bas = __builtin_bit_cast(Flottants4, (Mots2{paire (i[0]), paire (i[1])}));
+        const auto bas = __builtin_bit_cast(Flottants4, (Mots2{paire (static_cast<uint32_t> (octets[0])),
+                                                               paire (static_cast<uint32_t> (octets[1]))}));
         F gauche, droite;
         if constexpr (voies == 4)
         {
-            const auto haut = __builtin_bit_cast(Flottants4, (Mots2{paire (i[2]), paire (i[3])}));
+            const auto haut =
+                __builtin_bit_cast(Flottants4, (Mots2{paire (static_cast<uint32_t> (octets[2])),
+                                                      paire (static_cast<uint32_t> (octets[3]))}));
             gauche = __builtin_shufflevector (bas, haut, 0, 2, 4, 6);
             droite = __builtin_shufflevector (bas, haut, 1, 3, 5, 7);
         }
@@ -362,9 +375,110 @@ __attribute__ ((always_inline)) inline void coefficientsEtires (const float* pai
             gauche = __builtin_shufflevector (bas, bas, 0, 2);
             droite = __builtin_shufflevector (bas, bas, 1, 3);
         }
-        const F c = gauche + (droite - gauche) * f;
-        const F valeur = __builtin_convertvector(dedans, E) ? c : F{};
-        std::memcpy (coefs + k, &valeur, sizeof (F));
+        F valeur = gauche + (droite - gauche) * f;
+        if constexpr (bornes)
+            valeur = __builtin_convertvector(dedans, E) ? valeur : F{};
+        std::memcpy (reinterpret_cast<float*> (&c) + h, &valeur, sizeof (F));
+    }
+}
+
+// The coefficients of taps 0 .. nb - 1 of a reading faster than real time from tap `premier`, as
+// quatreCoefficients gives them, in groups of four (so `coefs` needs room for nb rounded up to 4).
+template <typename V>
+__attribute__ ((always_inline)) inline void coefficientsEtires (const float* paires, int64_t premier,
+                                                                double x, double taux, int32_t nb,
+                                                                float* coefs) noexcept
+{
+    V taps;
+    rangs (premier, taps);
+    for (int32_t k = 0; k < nb; k += 4, taps += 4.0)
+    {
+        Flottants4 c;
+        quatreCoefficients<V, true> (paires, taps, x, taux, c);
+        ranger (coefs + k, c);
+    }
+}
+
+// A grain read faster than real time, from input rings of size masque + 1.
+struct LectureEtiree
+{
+    const float* paires; // the kernel table as pairs (tableDePaires)
+    const float* anneaux[2];
+    int32_t nbCanaux;
+    int64_t masque;
+    int64_t t0;
+    double temps, taux, position;
+    int32_t demiTaps; // ceil (8 taux)
+    int32_t nbTaps;   // 2 demiTaps
+};
+
+// For k = debut .. fin - 1 and each channel c: cumuls[c][k] += facteurs[k] x
+// produitScalaire (coefficients, taps, nbTaps), reading at x = (t0 + k - temps) taux + position from
+// tap premier = floor (x) - demiTaps + 1, with the coefficients of coefficientsEtires: each output sample
+// with its own coefficients, each group of four formed and used at once.
+template <typename V, int C>
+__attribute__ ((always_inline)) inline void lecturesEtirees (const LectureEtiree& l, const float* facteurs,
+                                                             float* const* cumuls, int32_t debut,
+                                                             int32_t fin) noexcept
+{
+    const int32_t nb = l.nbTaps, nb4 = nb & ~3;
+    float tampons[C][40];
+    for (int32_t k = debut; k < fin; ++k)
+    {
+        const double x = (static_cast<double> (l.t0 + k) - l.temps) * l.taux + l.position;
+        const int64_t premier = plancher (x) - l.demiTaps + 1;
+        const float* taps[C];
+        const auto i0 = static_cast<uint64_t> (premier) & static_cast<uint64_t> (l.masque);
+        for (int c = 0; c < C; ++c)
+        {
+            taps[c] = l.anneaux[c] + i0;
+            if (i0 + static_cast<uint64_t> (nb) > static_cast<uint64_t> (l.masque) + 1)
+            {
+                copierAnneau (l.anneaux[c], static_cast<uint64_t> (l.masque), static_cast<uint64_t> (premier),
+                              nb, tampons[c]);
+                taps[c] = tampons[c];
+            }
+        }
+        Flottants4 s[C] = {}, coefs;
+        V positions;
+        rangs (premier, positions);
+        const auto ajouter = [&] (int32_t j)
+        {
+            for (int c = 0; c < C; ++c)
+            {
+                Flottants4 lu;
+                charger (lu, taps[c] + j);
+                s[c] += coefs * lu;
+            }
+            positions += 4.0;
+        };
+        // The first group reaches the kernel's start, the groups from 2 demiTaps - 6 on its end.
+        const int32_t finInterieur = std::min (nb4, 2 * l.demiTaps - 6);
+        quatreCoefficients<V, true> (l.paires, positions, x, l.taux, coefs);
+        ajouter (0);
+        int32_t j = 4;
+        for (; j < finInterieur; j += 4)
+        {
+            quatreCoefficients<V, false> (l.paires, positions, x, l.taux, coefs);
+            ajouter (j);
+        }
+        for (; j < nb4; j += 4)
+        {
+            quatreCoefficients<V, true> (l.paires, positions, x, l.taux, coefs);
+            ajouter (j);
+        }
+        float sommes[C];
+        for (int c = 0; c < C; ++c)
+            sommes[c] = (s[c][0] + s[c][1]) + (s[c][2] + s[c][3]);
+        if (j < nb)
+        {
+            quatreCoefficients<V, true> (l.paires, positions, x, l.taux, coefs);
+            for (int c = 0; c < C; ++c)
+                for (int32_t r = j; r < nb; ++r)
+                    sommes[c] += coefs[r - j] * taps[c][r];
+        }
+        for (int c = 0; c < C; ++c)
+            cumuls[c][k] += facteurs[k] * sommes[c];
     }
 }
 
@@ -389,6 +503,8 @@ struct Noyaux
                               float* cumul, int32_t n) noexcept;
     void (*coefficientsEtires) (const float* paires, int64_t premier, double x, double taux, int32_t nb,
                                 float* coefs) noexcept;
+    void (*lecturesEtirees) (const LectureEtiree& lecture, const float* facteurs, float* const* cumuls,
+                             int32_t debut, int32_t fin) noexcept;
     void (*normaliser) (const float* difference, const double* energies, double e0, float* nsdf,
                         int32_t n) noexcept;
 };

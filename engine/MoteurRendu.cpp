@@ -270,7 +270,7 @@ void Moteur::rendreGrain (Grain& g, int64_t t0, int nb, bool stereo) noexcept
     float* cumul1 = cumuls[1];
     const double position = g.position;
     const auto lire = [&] (int kLu) { return (static_cast<double> (t0 + kLu) - temps) * taux + position; };
-    float lus[36];
+    float lus[tapsUnitaires];
     if (!etire)
     {
         // At speed 1 the offset of the taps from the read position stays the same over the grain, so
@@ -364,9 +364,30 @@ void Moteur::rendreGrain (Grain& g, int64_t t0, int nb, bool stereo) noexcept
         return;
     }
 
-    // Faster than real time: the tap span is stretched as well.
+    // Faster than real time: the tap span is stretched as well, and each sample reads with its own
+    // coefficients.
     const int64_t demiTaps = calcul::plafond (8.0 * taux);
     const auto nbTaps = static_cast<int> (std::min<int64_t> (2 * demiTaps, 36));
+    const calcul::LectureEtiree lecture{paires.data(),
+                                        {anneau0, anneau1},
+                                        stereo ? 2 : 1,
+                                        masqueAnneau,
+                                        t0,
+                                        temps,
+                                        taux,
+                                        position,
+                                        static_cast<int32_t> (demiTaps),
+                                        nbTaps};
+    float* const sommes[2] = {cumul0, cumul1};
+    const auto& etirees = calcul::noyaux().lecturesEtirees;
+    if (taux != 2.0)
+    {
+        etirees (lecture, facteurs, sommes, premier, fin);
+        return;
+    }
+
+    // At twice the speed the samples that follow read at the same offset, two input samples further
+    // each, as long as their taps end before the end of the ring.
     const auto& coefficients = calcul::noyaux().coefficientsEtires;
     const auto& auDouble = calcul::noyaux().lecturesAuDouble;
     CoefficientsRetenus<36> retenus;
@@ -374,38 +395,29 @@ void Moteur::rendreGrain (Grain& g, int64_t t0, int nb, bool stereo) noexcept
     {
         const double x = lire (k);
         const int64_t debutTaps = calcul::plancher (x) - demiTaps + 1;
-        // From 2048 on, each tap's distance (debutTaps + j) - x is exact, so it is j plus the offset
-        // debutTaps - x: readings at the same offset have the same coefficients, bit for bit.
-        const double decalage = x >= 2.0 * tailleMorceau ? static_cast<double> (debutTaps) - x
-                                                         : std::numeric_limits<double>::quiet_NaN();
-        const float* coefs = retenus.pour (decalage, [&] (float* c)
-                                           { coefficients (paires.data(), debutTaps, x, taux, nbTaps, c); });
-        if (taux == 2.0 && x >= 2.0 * tailleMorceau)
-        {
-            // At twice the speed the samples that follow read at the same offset, two input samples
-            // further each, as long as their taps end before the end of the ring; the difference of two
-            // positions is exact as above.
-            const int64_t debut = debutTaps & masqueAnneau;
-            const auto contigus =
-                static_cast<int> (std::min<int64_t> (fin - k, (tailleAnneau - nbTaps - debut) / 2 + 1));
-            int n = 1;
+        const int64_t debut = debutTaps & masqueAnneau;
+        const auto contigus =
+            static_cast<int> (std::min<int64_t> (fin - k, (tailleAnneau - nbTaps - debut) / 2 + 1));
+        int n = 1;
+        // From 2048 on the difference of two positions is exact, and each tap's distance
+        // (debutTaps + j) - x is j plus the offset debutTaps - x: readings at the same offset have the same
+        // coefficients, bit for bit.
+        if (x >= 2.0 * tailleMorceau)
             while (n < contigus && lire (k + n) - x == 2.0 * n)
                 ++n;
-            if (n > 1)
-            {
-                auDouble (coefs, nbTaps, anneau0 + debut, facteurs + k, cumul0 + k, n);
-                if (stereo)
-                    auDouble (coefs, nbTaps, anneau1 + debut, facteurs + k, cumul1 + k, n);
-                k += n;
-                continue;
-            }
+        if (n == 1)
+        {
+            etirees (lecture, facteurs, sommes, k, k + 1);
+            ++k;
+            continue;
         }
-        const float f = facteurs[k];
-        cumul0[k] += f * calcul::produitScalaire (coefs, lireTaps (anneau0, debutTaps, nbTaps, lus), nbTaps);
+        const double decalage = static_cast<double> (debutTaps) - x;
+        const float* coefs = retenus.pour (decalage, [&] (float* c)
+                                           { coefficients (paires.data(), debutTaps, x, taux, nbTaps, c); });
+        auDouble (coefs, nbTaps, anneau0 + debut, facteurs + k, cumul0 + k, n);
         if (stereo)
-            cumul1[k] +=
-                f * calcul::produitScalaire (coefs, lireTaps (anneau1, debutTaps, nbTaps, lus), nbTaps);
-        ++k;
+            auDouble (coefs, nbTaps, anneau1 + debut, facteurs + k, cumul1 + k, n);
+        k += n;
     }
 }
 

@@ -39,6 +39,24 @@ template <typename T> std::vector<T> carresSimples (const T* a, const T* b, int3
     return s;
 }
 
+// The coefficients of a reading faster than real time, one tap at a time as their definition gives them.
+std::vector<float> coefficientsDefinis (const std::vector<float>& noyau, int64_t premier, double position,
+                                        double taux, int32_t nb)
+{
+    std::vector<float> valeurs (static_cast<size_t> (nb));
+    for (int32_t k = 0; k < nb; ++k)
+    {
+        const double j = ((static_cast<double> (premier) + k) - position) / taux * 512.0 + 4096.0;
+        if (j > 0.0 && j < 8192.0)
+        {
+            const auto e = static_cast<size_t> (j);
+            const float f = static_cast<float> (j - static_cast<double> (e));
+            valeurs[static_cast<size_t> (k)] = noyau[e] + (noyau[e + 1] - noyau[e]) * f;
+        }
+    }
+    return valeurs;
+}
+
 TEST (Calcul, LaggedSquaredDifferencesMatchThePlainLoop)
 {
     for (const int32_t nbRetards : {16, 17, 31, 32, 33, 160, 174, 231})
@@ -135,8 +153,7 @@ TEST (Calcul, EnergyReadingsAndStretchedCoefficientsMatchTheirDefinitions)
     EXPECT_EQ (choisi, attendu);
     EXPECT_EQ (portable, attendu);
 
-    // The stretched coefficients at the ends of the speeds, then at random speeds and positions: the build
-    // chosen here may divide by the reciprocal and must round as the division does.
+    // The stretched coefficients at the ends of the speeds, then at random speeds and positions.
     const auto noyau = aleatoire<float> (8194, 9u);
     const auto paires = calcul::tableDePaires (noyau);
     // (speed, position, first tap)
@@ -153,17 +170,7 @@ TEST (Calcul, EnergyReadingsAndStretchedCoefficientsMatchTheirDefinitions)
         SCOPED_TRACE (taux);
         SCOPED_TRACE (position);
         const int32_t nb = 2 * static_cast<int32_t> (std::ceil (8.0 * taux));
-        std::vector<float> valeurs (static_cast<size_t> (nb));
-        for (int32_t k = 0; k < nb; ++k)
-        {
-            const double j = ((static_cast<double> (premier) + k) - position) / taux * 512.0 + 4096.0;
-            if (j > 0.0 && j < 8192.0)
-            {
-                const auto e = static_cast<size_t> (j);
-                const float f = static_cast<float> (j - static_cast<double> (e));
-                valeurs[static_cast<size_t> (k)] = noyau[e] + (noyau[e + 1] - noyau[e]) * f;
-            }
-        }
+        const auto valeurs = coefficientsDefinis (noyau, premier, position, taux, nb);
         std::vector<float> c1 (static_cast<size_t> (nb) + 8), c2 (static_cast<size_t> (nb) + 8);
         calcul::noyaux().coefficientsEtires (paires.data(), premier, position, taux, nb, c1.data());
         calcul::coefficientsEtires<calcul::Doubles2> (paires.data(), premier, position, taux, nb, c2.data());
@@ -239,6 +246,73 @@ TEST (Calcul, InterleavedAndDoubleSpeedReadingsMatchOneReadingAtATime)
                                                           portable.data(), n);
             EXPECT_EQ (choisi, attendu);
             EXPECT_EQ (portable, attendu);
+        }
+}
+
+// The stretched readings, each output sample with its own coefficients: mono and stereo, at random
+// speeds, over a stretch whose taps run past the end of a small ring.
+TEST (Calcul, StretchedReadingsMatchOneReadingAtATime)
+{
+    const auto noyau = aleatoire<float> (8194, 18u);
+    const auto paires = calcul::tableDePaires (noyau);
+    constexpr int64_t masque = 255;
+    const auto gauche = aleatoire<float> (256, 19u), droite = aleatoire<float> (256, 20u);
+    const auto facteurs = aleatoire<float> (40, 21u);
+    const auto vitesses = aleatoire<double> (8, 22u);
+    for (const double hasard : vitesses)
+        for (const int32_t nbCanaux : {1, 2})
+        {
+            const double taux = 1.5 + hasard;
+            SCOPED_TRACE (taux);
+            SCOPED_TRACE (nbCanaux);
+            const int32_t demiTaps = static_cast<int32_t> (std::ceil (8.0 * taux));
+            // Taps from 996 to 1088 in a ring of 256.
+            calcul::LectureEtiree lecture{};
+            lecture.paires = paires.data();
+            lecture.anneaux[0] = gauche.data();
+            lecture.anneaux[1] = droite.data();
+            lecture.nbCanaux = nbCanaux;
+            lecture.masque = masque;
+            lecture.t0 = 3000;
+            lecture.temps = 3010.25;
+            lecture.taux = taux;
+            lecture.position = 1010.6;
+            lecture.demiTaps = demiTaps;
+            lecture.nbTaps = 2 * demiTaps;
+            std::vector<float> attendu[2], choisi[2], portable[2];
+            for (int c = 0; c < 2; ++c)
+            {
+                attendu[c] = choisi[c] = portable[c] = std::vector<float> (40, 0.25f);
+                if (c >= nbCanaux)
+                    continue;
+                for (int32_t k = 3; k < 37; ++k)
+                {
+                    const double x = (static_cast<double> (3000 + k) - 3010.25) * taux + lecture.position;
+                    const int64_t premier = calcul::plancher (x) - demiTaps + 1;
+                    const auto coefs = coefficientsDefinis (noyau, premier, x, taux, 2 * demiTaps);
+                    std::vector<float> taps (coefs.size());
+                    for (size_t j = 0; j < taps.size(); ++j)
+                        taps[j] = (c == 0 ? gauche : droite)[static_cast<size_t> (
+                            (premier + static_cast<int64_t> (j)) & masque)];
+                    attendu[c][static_cast<size_t> (k)] +=
+                        facteurs[static_cast<size_t> (k)] *
+                        calcul::produitScalaire (coefs.data(), taps.data(), 2 * demiTaps);
+                }
+            }
+            float* const sommesChoisies[2] = {choisi[0].data(), choisi[1].data()};
+            float* const sommesPortables[2] = {portable[0].data(), portable[1].data()};
+            calcul::noyaux().lecturesEtirees (lecture, facteurs.data(), sommesChoisies, 3, 37);
+            if (nbCanaux > 1)
+                calcul::lecturesEtirees<calcul::Doubles2, 2> (lecture, facteurs.data(), sommesPortables, 3,
+                                                              37);
+            else
+                calcul::lecturesEtirees<calcul::Doubles2, 1> (lecture, facteurs.data(), sommesPortables, 3,
+                                                              37);
+            for (int c = 0; c < 2; ++c)
+            {
+                EXPECT_EQ (choisi[c], attendu[c]);
+                EXPECT_EQ (portable[c], attendu[c]);
+            }
         }
 }
 
