@@ -273,6 +273,37 @@ void Moteur::rendreGrain (Grain& g, int64_t t0, int nb, bool stereo) noexcept
     float lus[tapsUnitaires];
     if (!etire)
     {
+        // Reads sample k at x with the coefficients of its own offset.
+        const auto lireSeul = [&] (int k, double x)
+        {
+            const int64_t debutTaps = calcul::plancher (x) - tapsUnitaires / 2 + 1;
+            const double decalage = static_cast<double> (debutTaps) - x;
+            const float f = facteurs[k];
+            if (decalage == 1.0 - tapsUnitaires / 2)
+            {
+                // On a whole sample the kernel is 1 there and 0 at every other tap.
+                const int64_t i = (debutTaps + tapsUnitaires / 2 - 1) & masqueAnneau;
+                cumul0[k] += f * anneau0[i];
+                if (stereo)
+                    cumul1[k] += f * anneau1[i];
+                return;
+            }
+            alignas (16) float coefs[tapsUnitaires];
+            calculerTaps (decalage, coefs);
+            cumul0[k] +=
+                f * calcul::produitScalaire16 (coefs, lireTaps (anneau0, debutTaps, tapsUnitaires, lus));
+            if (stereo)
+                cumul1[k] +=
+                    f * calcul::produitScalaire16 (coefs, lireTaps (anneau1, debutTaps, tapsUnitaires, lus));
+        };
+        // Below speed 1 the offsets only repeat at exactly half the speed.
+        if (taux != 1.0 && taux != 0.5)
+        {
+            for (int k = premier; k < fin; ++k)
+                lireSeul (k, lire (k));
+            return;
+        }
+
         // At speed 1 the offset of the taps from the read position stays the same over the grain, so
         // their coefficients are computed once, and consecutive samples, whose taps start one input
         // sample further each, are read together.
@@ -284,18 +315,12 @@ void Moteur::rendreGrain (Grain& g, int64_t t0, int nb, bool stereo) noexcept
             const double x = lire (k);
             const int64_t debutTaps = calcul::plancher (x) - tapsUnitaires / 2 + 1;
             const double decalage = static_cast<double> (debutTaps) - x;
-            const float f = facteurs[k];
             if (decalage == 1.0 - tapsUnitaires / 2)
             {
-                // On a whole sample the kernel is 1 there and 0 at every other tap.
-                const int64_t i = (debutTaps + tapsUnitaires / 2 - 1) & masqueAnneau;
-                cumul0[k] += f * anneau0[i];
-                if (stereo)
-                    cumul1[k] += f * anneau1[i];
+                lireSeul (k, x);
                 ++k;
                 continue;
             }
-            const float* coefs = retenus.pour (decalage, [&] (float* c) { calculerTaps (decalage, c); });
             // The samples that follow at the same offset, one input sample further each, as long as
             // their taps end before the end of the ring.
             const int64_t debut = debutTaps & masqueAnneau;
@@ -319,8 +344,11 @@ void Moteur::rendreGrain (Grain& g, int64_t t0, int nb, bool stereo) noexcept
                         static_cast<double> (debutSuivant) - xSuivant != decalage)
                         break;
                 }
+            const auto coefficients = [&] (double d)
+            { return retenus.pour (d, [&] (float* c) { calculerTaps (d, c); }); };
             if (n > 1)
             {
+                const float* coefs = coefficients (decalage);
                 lectures (coefs, anneau0 + debut, facteurs + k, cumul0 + k, n);
                 if (stereo)
                     lectures (coefs, anneau1 + debut, facteurs + k, cumul1 + k, n);
@@ -344,8 +372,8 @@ void Moteur::rendreGrain (Grain& g, int64_t t0, int nb, bool stereo) noexcept
                 if (m > 1)
                 {
                     // The first set stays where it is while the other slot takes the second.
-                    const float* coefs1 =
-                        retenus.pour (decalage1, [&] (float* c) { calculerTaps (decalage1, c); });
+                    const float* coefs = coefficients (decalage);
+                    const float* coefs1 = coefficients (decalage1);
                     alternees (coefs, anneau0 + debut, coefs1, anneau0 + debut1, facteurs + k, cumul0 + k, m);
                     if (stereo)
                         alternees (coefs, anneau1 + debut, coefs1, anneau1 + debut1, facteurs + k, cumul1 + k,
@@ -354,11 +382,7 @@ void Moteur::rendreGrain (Grain& g, int64_t t0, int nb, bool stereo) noexcept
                     continue;
                 }
             }
-            cumul0[k] +=
-                f * calcul::produitScalaire16 (coefs, lireTaps (anneau0, debutTaps, tapsUnitaires, lus));
-            if (stereo)
-                cumul1[k] +=
-                    f * calcul::produitScalaire16 (coefs, lireTaps (anneau1, debutTaps, tapsUnitaires, lus));
+            lireSeul (k, x);
             ++k;
         }
         return;
