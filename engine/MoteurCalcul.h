@@ -326,8 +326,10 @@ template <typename V> __attribute__ ((always_inline)) inline void rangs (int64_t
 // taps[0] + h for h = 0 .. 3 (whole numbers; the vector holds taps[0] + l in lane l): the value of the table
 // `noyau` (512 points per unit, centre at 4096, 0 outside the open range 0 .. 8192 of table positions),
 // given as its pairs, at u = (taps[0] + h - x) / taux, linearly interpolated in single precision: the same
-// operations, lane by lane, as one tap at a time. Without `bornes` the taps must lie well inside the
-// kernel, as the taps 2 .. 2 ceil (8 taux) - 3 of a reading from floor (x) - ceil (8 taux) + 1 do.
+// operations, lane by lane, as one tap at a time. The table is 0 at 0, 8192 and 8193, the ends of the
+// kernel: a position outside is read at the nearer end, where the interpolation gives the +0 the
+// definition gives. Without `bornes` the taps must lie well inside the kernel, as the taps
+// 2 .. 2 ceil (8 taux) - 3 of a reading from floor (x) - ceil (8 taux) + 1 do.
 template <typename V, bool bornes>
 __attribute__ ((always_inline)) inline void quatreCoefficients (const float* paires, const V& taps, double x,
                                                                 double taux, Flottants4& c) noexcept
@@ -348,12 +350,11 @@ __attribute__ ((always_inline)) inline void quatreCoefficients (const float* pai
         // The tap positions are exact in double, as they are in the 64-bit integers the taps are counted in.
         const V u = ((h == 0 ? taps : taps + h) - x) / taux;
         const V j = u * 512.0 + 4096.0;
-        auto dedans = j == j;
         V position = j;
         if constexpr (bornes)
         {
-            dedans = (j > 0.0) & (j < 8192.0);
-            position = dedans ? j : V{};
+            position = j > 0.0 ? j : V{};
+            position = position < 8192.0 ? position : V{} + 8192.0;
         }
         const E i = __builtin_convertvector(position, E);
         const F f = __builtin_convertvector(position - __builtin_convertvector(i, V), F);
@@ -375,9 +376,7 @@ __attribute__ ((always_inline)) inline void quatreCoefficients (const float* pai
             gauche = __builtin_shufflevector (bas, bas, 0, 2);
             droite = __builtin_shufflevector (bas, bas, 1, 3);
         }
-        F valeur = gauche + (droite - gauche) * f;
-        if constexpr (bornes)
-            valeur = __builtin_convertvector(dedans, E) ? valeur : F{};
+        const F valeur = gauche + (droite - gauche) * f;
         std::memcpy (reinterpret_cast<float*> (&c) + h, &valeur, sizeof (F));
     }
 }
@@ -452,8 +451,8 @@ __attribute__ ((always_inline)) inline void lecturesEtirees (const LectureEtiree
             }
             positions += 4.0;
         };
-        // The first group reaches the kernel's start, the groups from 2 demiTaps - 6 on its end.
-        const int32_t finInterieur = std::min (nb4, 2 * l.demiTaps - 6);
+        // The first group reaches the kernel's start, the groups past tap 2 demiTaps - 3 its end.
+        const int32_t finInterieur = std::min (nb4, 2 * l.demiTaps - 5);
         quatreCoefficients<V, true> (l.paires, positions, x, l.taux, coefs);
         ajouter (0);
         int32_t j = 4;

@@ -39,6 +39,14 @@ template <typename T> std::vector<T> carresSimples (const T* a, const T* b, int3
     return s;
 }
 
+// A kernel table of random values, 0 at its ends (0, 8192 and 8193) as the kernel is.
+std::vector<float> noyauAleatoire (uint32_t graine)
+{
+    auto noyau = aleatoire<float> (8194, graine);
+    noyau[0] = noyau[8192] = noyau[8193] = 0.0f;
+    return noyau;
+}
+
 // The coefficients of a reading faster than real time, one tap at a time as their definition gives them.
 std::vector<float> coefficientsDefinis (const std::vector<float>& noyau, int64_t premier, double position,
                                         double taux, int32_t nb)
@@ -154,7 +162,7 @@ TEST (Calcul, EnergyReadingsAndStretchedCoefficientsMatchTheirDefinitions)
     EXPECT_EQ (portable, attendu);
 
     // The stretched coefficients at the ends of the speeds, then at random speeds and positions.
-    const auto noyau = aleatoire<float> (8194, 9u);
+    const auto noyau = noyauAleatoire (9u);
     const auto paires = calcul::tableDePaires (noyau);
     // (speed, position, first tap)
     std::vector<std::tuple<double, double, int64_t>> cas = {
@@ -253,7 +261,7 @@ TEST (Calcul, InterleavedAndDoubleSpeedReadingsMatchOneReadingAtATime)
 // speeds, over a stretch whose taps run past the end of a small ring.
 TEST (Calcul, StretchedReadingsMatchOneReadingAtATime)
 {
-    const auto noyau = aleatoire<float> (8194, 18u);
+    const auto noyau = noyauAleatoire (18u);
     const auto paires = calcul::tableDePaires (noyau);
     constexpr int64_t masque = 255;
     const auto gauche = aleatoire<float> (256, 19u), droite = aleatoire<float> (256, 20u);
