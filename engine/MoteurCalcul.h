@@ -318,8 +318,11 @@ inline std::vector<float> tableDePaires (const std::vector<float>& noyau)
 // v = premier + l in lane l.
 template <typename V> __attribute__ ((always_inline)) inline void rangs (int64_t premier, V& v) noexcept
 {
+    // Whole numbers below 2^53: the sums are exact.
+    V rang;
     for (int l = 0; l < static_cast<int> (sizeof (V) / sizeof (double)); ++l)
-        v[l] = static_cast<double> (premier + l);
+        rang[l] = l;
+    v = static_cast<double> (premier) + rang;
 }
 
 // Four kernel coefficients of a reading faster than real time, of the taps at input positions
@@ -408,7 +411,7 @@ struct LectureEtiree
     int64_t t0;
     double temps, taux, position;
     int32_t demiTaps; // ceil (8 taux)
-    int32_t nbTaps;   // 2 demiTaps
+    int32_t nbTaps;   // 2 demiTaps, at most 36
 };
 
 // For k = debut .. fin - 1 and each channel c: cumuls[c][k] += facteurs[k] x
@@ -473,8 +476,11 @@ __attribute__ ((always_inline)) inline void lecturesEtirees (const LectureEtiree
         {
             quatreCoefficients<V, true> (l.paires, positions, x, l.taux, coefs);
             for (int c = 0; c < C; ++c)
-                for (int32_t r = j; r < nb; ++r)
-                    sommes[c] += coefs[r - j] * taps[c][r];
+            {
+                // nb is even: two taps are left.
+                sommes[c] += coefs[0] * taps[c][j];
+                sommes[c] += coefs[1] * taps[c][j + 1];
+            }
         }
         for (int c = 0; c < C; ++c)
             cumuls[c][k] += facteurs[k] * sommes[c];
