@@ -35,10 +35,31 @@ void lectures (const float* coefs, const float* x, const float* facteurs, float*
     lecturesSuccessives<Flottants4> (coefs, x, facteurs, cumul, n);
 }
 
-void coefficients (const float* noyau, int64_t premier, double x, double taux, int32_t nb,
+void alternees (const float* coefsPairs, const float* xPairs, const float* coefsImpairs,
+                const float* xImpairs, const float* facteurs, float* cumul, int32_t n) noexcept
+{
+    lecturesAlternees<Flottants4> (coefsPairs, xPairs, coefsImpairs, xImpairs, facteurs, cumul, n);
+}
+
+void auDouble (const float* coefs, int32_t nb, const float* x, const float* facteurs, float* cumul,
+               int32_t n) noexcept
+{
+    lecturesAuDouble<Flottants4> (coefs, nb, x, facteurs, cumul, n);
+}
+
+void coefficients (const float* paires, int64_t premier, double x, double taux, int32_t nb,
                    float* coefs) noexcept
 {
-    coefficientsEtires<Doubles2> (noyau, premier, x, taux, nb, coefs);
+    coefficientsEtires<Doubles2> (paires, premier, x, taux, nb, coefs);
+}
+
+void etirees (const LectureEtiree& lecture, const float* facteurs, float* const* cumuls, int32_t debut,
+              int32_t fin) noexcept
+{
+    if (lecture.nbCanaux > 1)
+        lecturesEtirees<Doubles2, 2> (lecture, facteurs, cumuls, debut, fin);
+    else
+        lecturesEtirees<Doubles2, 1> (lecture, facteurs, cumuls, debut, fin);
 }
 
 void normaliser (const float* difference, const double* energies, double e0, float* nsdf, int32_t n) noexcept
@@ -90,10 +111,32 @@ __attribute__ ((target ("avx2"))) void lecturesAvx2 (const float* coefs, const f
     lecturesSuccessives<Flottants8> (coefs, x, facteurs, cumul, n);
 }
 
-__attribute__ ((target ("avx2"))) void coefficientsAvx2 (const float* noyau, int64_t premier, double x,
+__attribute__ ((target ("avx2"))) void alterneesAvx2 (const float* coefsPairs, const float* xPairs,
+                                                      const float* coefsImpairs, const float* xImpairs,
+                                                      const float* facteurs, float* cumul, int32_t n) noexcept
+{
+    lecturesAlternees<Flottants8> (coefsPairs, xPairs, coefsImpairs, xImpairs, facteurs, cumul, n);
+}
+
+__attribute__ ((target ("avx2"))) void auDoubleAvx2 (const float* coefs, int32_t nb, const float* x,
+                                                     const float* facteurs, float* cumul, int32_t n) noexcept
+{
+    lecturesAuDouble<Flottants8> (coefs, nb, x, facteurs, cumul, n);
+}
+
+__attribute__ ((target ("avx2"))) void coefficientsAvx2 (const float* paires, int64_t premier, double x,
                                                          double taux, int32_t nb, float* coefs) noexcept
 {
-    coefficientsEtires<Doubles4> (noyau, premier, x, taux, nb, coefs);
+    coefficientsEtires<Doubles4> (paires, premier, x, taux, nb, coefs);
+}
+
+__attribute__ ((target ("avx2"))) void etireesAvx2 (const LectureEtiree& lecture, const float* facteurs,
+                                                    float* const* cumuls, int32_t debut, int32_t fin) noexcept
+{
+    if (lecture.nbCanaux > 1)
+        lecturesEtirees<Doubles4, 2> (lecture, facteurs, cumuls, debut, fin);
+    else
+        lecturesEtirees<Doubles4, 1> (lecture, facteurs, cumuls, debut, fin);
 }
 
 __attribute__ ((target ("avx2"))) void normaliserAvx2 (const float* difference, const double* energies,
@@ -106,16 +149,18 @@ Noyaux choisir() noexcept
 {
     __builtin_cpu_init();
     if (__builtin_cpu_supports ("avx2"))
-        return {carresFlottantsAvx2, carresDoublesAvx2, correlationsAvx2, carresAvx2,
-                lecturesAvx2,        coefficientsAvx2,  normaliserAvx2};
-    return {carresFlottants, carresDoubles, correlations, carres, lectures, coefficients, normaliser};
+        return {carresFlottantsAvx2, carresDoublesAvx2, correlationsAvx2, carresAvx2,  lecturesAvx2,
+                alterneesAvx2,       auDoubleAvx2,      coefficientsAvx2, etireesAvx2, normaliserAvx2};
+    return {carresFlottants, carresDoubles, correlations, carres,  lectures,
+            alternees,       auDouble,      coefficients, etirees, normaliser};
 }
 
 #else
 
 Noyaux choisir() noexcept
 {
-    return {carresFlottants, carresDoubles, correlations, carres, lectures, coefficients, normaliser};
+    return {carresFlottants, carresDoubles, correlations, carres,  lectures,
+            alternees,       auDouble,      coefficients, etirees, normaliser};
 }
 
 #endif

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace justesse::calcul
 {
@@ -301,40 +302,188 @@ __attribute__ ((always_inline)) inline void normaliserDifferences (const float* 
     }
 }
 
-// The kernel coefficients of a reading faster than real time: for k < nb (rounded up to whole vectors,
-// so `coefs` needs room for them), the value of the table `noyau` (512 points per unit, centre at 4096,
-// 0 outside the open range 0 .. 8192 of table positions) at u = (premier + k - x) / taux, linearly
-// interpolated in single precision: the same operations, lane by lane, as one tap at a time.
-template <typename V>
-__attribute__ ((always_inline)) inline void coefficientsEtires (const float* noyau, int64_t premier, double x,
-                                                                double taux, int32_t nb,
-                                                                float* coefs) noexcept
+// The kernel table as pairs of neighbours, paires[2 i] = noyau[i] and paires[2 i + 1] = noyau[i + 1] for
+// i < n - 1: one 64-bit load gives both ends of an interpolation.
+inline std::vector<float> tableDePaires (const std::vector<float>& noyau)
+{
+    std::vector<float> paires (2 * (noyau.size() - 1));
+    for (size_t i = 0; i + 1 < noyau.size(); ++i)
+    {
+        paires[2 * i] = noyau[i];
+        paires[2 * i + 1] = noyau[i + 1];
+    }
+    return paires;
+}
+
+// v = premier + l in lane l.
+template <typename V> __attribute__ ((always_inline)) inline void rangs (int64_t premier, V& v) noexcept
+{
+    // Whole numbers below 2^53: the sums are exact.
+    V rang;
+    for (int l = 0; l < static_cast<int> (sizeof (V) / sizeof (double)); ++l)
+        rang[l] = l;
+    v = static_cast<double> (premier) + rang;
+}
+
+// Four kernel coefficients of a reading faster than real time, of the taps at input positions
+// taps[0] + h for h = 0 .. 3 (whole numbers; the vector holds taps[0] + l in lane l): the value of the table
+// `noyau` (512 points per unit, centre at 4096, 0 outside the open range 0 .. 8192 of table positions),
+// given as its pairs, at u = (taps[0] + h - x) / taux, linearly interpolated in single precision: the same
+// operations, lane by lane, as one tap at a time. The table is 0 at 0, 8192 and 8193, the ends of the
+// kernel: a position outside is read at the nearer end, where the interpolation gives the +0 the
+// definition gives. Without `bornes` the taps must lie well inside the kernel, as the taps
+// 2 .. 2 ceil (8 taux) - 3 of a reading from floor (x) - ceil (8 taux) + 1 do.
+template <typename V, bool bornes>
+__attribute__ ((always_inline)) inline void quatreCoefficients (const float* paires, const V& taps, double x,
+                                                                double taux, Flottants4& c) noexcept
 {
     constexpr int voies = static_cast<int> (sizeof (V) / sizeof (double));
     using E = typename Compagnons<V>::Entiers;
     using F = typename Compagnons<V>::Flottants;
-    V rang;
-    for (int l = 0; l < voies; ++l)
-        rang[l] = l;
-    const auto debut = static_cast<double> (premier);
-    for (int32_t k = 0; k < nb; k += voies)
+    using Mots2 = uint64_t __attribute__ ((vector_size (16)));
+    // Pair i starts 8 i bytes into the table: offsets below 2^16, taken as unsigned, index it directly.
+    const auto paire = [paires] (uint32_t octets)
     {
-        // premier + k + l is exact in double, as it is in the 64-bit integer the taps are counted in.
-        const V u = ((debut + (rang + k)) - x) / taux;
+        uint64_t p;
+        std::memcpy (&p, reinterpret_cast<const char*> (paires) + octets, sizeof (p));
+        return p;
+    };
+    for (int h = 0; h < 4; h += voies)
+    {
+        // The tap positions are exact in double, as they are in the 64-bit integers the taps are counted in.
+        const V u = ((h == 0 ? taps : taps + h) - x) / taux;
         const V j = u * 512.0 + 4096.0;
-        const auto dedans = (j > 0.0) & (j < 8192.0);
-        const V position = dedans ? j : V{};
+        V position = j;
+        if constexpr (bornes)
+        {
+            position = j > 0.0 ? j : V{};
+            position = position < 8192.0 ? position : V{} + 8192.0;
+        }
         const E i = __builtin_convertvector(position, E);
         const F f = __builtin_convertvector(position - __builtin_convertvector(i, V), F);
+        const E octets = i * 8;
+        // Lanes 0 and 1 as (left, right, left, right), then lanes 2 and 3.
+        const auto bas = __builtin_bit_cast(Flottants4, (Mots2{paire (static_cast<uint32_t> (octets[0])),
+                                                               paire (static_cast<uint32_t> (octets[1]))}));
         F gauche, droite;
-        for (int l = 0; l < voies; ++l)
+        if constexpr (voies == 4)
         {
-            gauche[l] = noyau[i[l]];
-            droite[l] = noyau[i[l] + 1];
+            const auto haut =
+                __builtin_bit_cast(Flottants4, (Mots2{paire (static_cast<uint32_t> (octets[2])),
+                                                      paire (static_cast<uint32_t> (octets[3]))}));
+            gauche = __builtin_shufflevector (bas, haut, 0, 2, 4, 6);
+            droite = __builtin_shufflevector (bas, haut, 1, 3, 5, 7);
         }
-        const F c = gauche + (droite - gauche) * f;
-        const F valeur = __builtin_convertvector(dedans, E) ? c : F{};
-        std::memcpy (coefs + k, &valeur, sizeof (F));
+        else
+        {
+            gauche = __builtin_shufflevector (bas, bas, 0, 2);
+            droite = __builtin_shufflevector (bas, bas, 1, 3);
+        }
+        const F valeur = gauche + (droite - gauche) * f;
+        std::memcpy (reinterpret_cast<float*> (&c) + h, &valeur, sizeof (F));
+    }
+}
+
+// The coefficients of taps 0 .. nb - 1 of a reading faster than real time from tap `premier`, as
+// quatreCoefficients gives them, in groups of four (so `coefs` needs room for nb rounded up to 4).
+template <typename V>
+__attribute__ ((always_inline)) inline void coefficientsEtires (const float* paires, int64_t premier,
+                                                                double x, double taux, int32_t nb,
+                                                                float* coefs) noexcept
+{
+    V taps;
+    rangs (premier, taps);
+    for (int32_t k = 0; k < nb; k += 4, taps += 4.0)
+    {
+        Flottants4 c;
+        quatreCoefficients<V, true> (paires, taps, x, taux, c);
+        ranger (coefs + k, c);
+    }
+}
+
+// A grain read faster than real time, from input rings of size masque + 1.
+struct LectureEtiree
+{
+    const float* paires; // the kernel table as pairs (tableDePaires)
+    const float* anneaux[2];
+    int32_t nbCanaux;
+    int64_t masque;
+    int64_t t0;
+    double temps, taux, position;
+    int32_t demiTaps; // ceil (8 taux)
+    int32_t nbTaps;   // 2 demiTaps, at most 36
+};
+
+// For k = debut .. fin - 1 and each channel c: cumuls[c][k] += facteurs[k] x
+// produitScalaire (coefficients, taps, nbTaps), reading at x = (t0 + k - temps) taux + position from
+// tap premier = floor (x) - demiTaps + 1, with the coefficients of coefficientsEtires: each output sample
+// with its own coefficients, each group of four formed and used at once.
+template <typename V, int C>
+__attribute__ ((always_inline)) inline void lecturesEtirees (const LectureEtiree& l, const float* facteurs,
+                                                             float* const* cumuls, int32_t debut,
+                                                             int32_t fin) noexcept
+{
+    const int32_t nb = l.nbTaps, nb4 = nb & ~3;
+    float tampons[C][40];
+    for (int32_t k = debut; k < fin; ++k)
+    {
+        const double x = (static_cast<double> (l.t0 + k) - l.temps) * l.taux + l.position;
+        const int64_t premier = plancher (x) - l.demiTaps + 1;
+        const float* taps[C];
+        const auto i0 = static_cast<uint64_t> (premier) & static_cast<uint64_t> (l.masque);
+        for (int c = 0; c < C; ++c)
+        {
+            taps[c] = l.anneaux[c] + i0;
+            if (i0 + static_cast<uint64_t> (nb) > static_cast<uint64_t> (l.masque) + 1)
+            {
+                copierAnneau (l.anneaux[c], static_cast<uint64_t> (l.masque), static_cast<uint64_t> (premier),
+                              nb, tampons[c]);
+                taps[c] = tampons[c];
+            }
+        }
+        Flottants4 s[C] = {}, coefs;
+        V positions;
+        rangs (premier, positions);
+        const auto ajouter = [&] (int32_t j)
+        {
+            for (int c = 0; c < C; ++c)
+            {
+                Flottants4 lu;
+                charger (lu, taps[c] + j);
+                s[c] += coefs * lu;
+            }
+            positions += 4.0;
+        };
+        // The first group reaches the kernel's start, the groups past tap 2 demiTaps - 3 its end.
+        const int32_t finInterieur = std::min (nb4, 2 * l.demiTaps - 5);
+        quatreCoefficients<V, true> (l.paires, positions, x, l.taux, coefs);
+        ajouter (0);
+        int32_t j = 4;
+        for (; j < finInterieur; j += 4)
+        {
+            quatreCoefficients<V, false> (l.paires, positions, x, l.taux, coefs);
+            ajouter (j);
+        }
+        for (; j < nb4; j += 4)
+        {
+            quatreCoefficients<V, true> (l.paires, positions, x, l.taux, coefs);
+            ajouter (j);
+        }
+        float sommes[C];
+        for (int c = 0; c < C; ++c)
+            sommes[c] = (s[c][0] + s[c][1]) + (s[c][2] + s[c][3]);
+        if (j < nb)
+        {
+            quatreCoefficients<V, true> (l.paires, positions, x, l.taux, coefs);
+            for (int c = 0; c < C; ++c)
+            {
+                // nb is even: two taps are left.
+                sommes[c] += coefs[0] * taps[c][j];
+                sommes[c] += coefs[1] * taps[c][j + 1];
+            }
+        }
+        for (int c = 0; c < C; ++c)
+            cumuls[c][k] += facteurs[k] * sommes[c];
     }
 }
 
@@ -352,8 +501,15 @@ struct Noyaux
     double (*sommeCarres) (const float* x, int64_t n) noexcept;
     void (*lecturesSuccessives) (const float* coefs, const float* x, const float* facteurs, float* cumul,
                                  int32_t n) noexcept;
-    void (*coefficientsEtires) (const float* noyau, int64_t premier, double x, double taux, int32_t nb,
+    void (*lecturesAlternees) (const float* coefsPairs, const float* xPairs, const float* coefsImpairs,
+                               const float* xImpairs, const float* facteurs, float* cumul,
+                               int32_t n) noexcept;
+    void (*lecturesAuDouble) (const float* coefs, int32_t nb, const float* x, const float* facteurs,
+                              float* cumul, int32_t n) noexcept;
+    void (*coefficientsEtires) (const float* paires, int64_t premier, double x, double taux, int32_t nb,
                                 float* coefs) noexcept;
+    void (*lecturesEtirees) (const LectureEtiree& lecture, const float* facteurs, float* const* cumuls,
+                             int32_t debut, int32_t fin) noexcept;
     void (*normaliser) (const float* difference, const double* energies, double e0, float* nsdf,
                         int32_t n) noexcept;
 };
@@ -393,10 +549,25 @@ inline float produitScalaire16 (const float* a, const float* b) noexcept
     return (s[0] + s[1]) + (s[2] + s[3]);
 }
 
+// For the voies output samples of one vector: somme = produitScalaire16 (coefs, x + l) in lane l, with
+// the coefficients c[j] = coefs[j] in every lane. A lane forms its sum exactly as produitScalaire16 does.
+template <typename F>
+__attribute__ ((always_inline)) inline void sommes16 (const F* c, const float* x, F& somme) noexcept
+{
+    F s[4] = {};
+    for (int m = 0; m < 16; m += 4)
+        for (int l = 0; l < 4; ++l)
+        {
+            F lu;
+            charger (lu, x + m + l);
+            s[l] += c[m + l] * lu;
+        }
+    somme = (s[0] + s[1]) + (s[2] + s[3]);
+}
+
 // cumul[k] += facteurs[k] x produitScalaire16 (coefs, x + k) for k < n: the 16-tap readings of
 // consecutive output samples at speed 1, whose taps start one input sample further each time. A lane
-// holds one output sample and forms its sum exactly as produitScalaire16 does, so the result does not
-// depend on the vector width.
+// holds one output sample, so the result does not depend on the vector width.
 template <typename F>
 __attribute__ ((always_inline)) inline void lecturesSuccessives (const float* coefs, const float* x,
                                                                  const float* facteurs, float* cumul,
@@ -409,22 +580,123 @@ __attribute__ ((always_inline)) inline void lecturesSuccessives (const float* co
     int32_t k = 0;
     for (; k + voies <= n; k += voies)
     {
-        F s[4] = {};
-        for (int m = 0; m < 16; m += 4)
-            for (int l = 0; l < 4; ++l)
-            {
-                F lu;
-                charger (lu, x + k + m + l);
-                s[l] += c[m + l] * lu;
-            }
-        F f, somme;
+        F somme, f, cu;
+        sommes16 (c, x + k, somme);
         charger (f, facteurs + k);
-        charger (somme, cumul + k);
-        somme += f * ((s[0] + s[1]) + (s[2] + s[3]));
-        ranger (cumul + k, somme);
+        charger (cu, cumul + k);
+        cu += f * somme;
+        ranger (cumul + k, cu);
     }
     for (; k < n; ++k)
         cumul[k] += facteurs[k] * produitScalaire16 (coefs, x + k);
+}
+
+// The 16-tap readings at half speed, where every other output sample reads at the same offset one input
+// sample further: for m < n, cumul[2 m] += facteurs[2 m] x produitScalaire16 (coefsPairs, xPairs + m)
+// and cumul[2 m + 1] += facteurs[2 m + 1] x produitScalaire16 (coefsImpairs, xImpairs + m). Each
+// output sample's sum is formed in a lane as produitScalaire16 forms it, then the two kinds are
+// interleaved.
+template <typename F>
+__attribute__ ((always_inline)) inline void
+lecturesAlternees (const float* coefsPairs, const float* xPairs, const float* coefsImpairs,
+                   const float* xImpairs, const float* facteurs, float* cumul, int32_t n) noexcept
+{
+    constexpr int32_t voies = static_cast<int32_t> (sizeof (F) / sizeof (float));
+    F cp[16], ci[16];
+    for (int j = 0; j < 16; ++j)
+    {
+        cp[j] = coefsPairs[j] - F{};
+        ci[j] = coefsImpairs[j] - F{};
+    }
+    int32_t m = 0;
+    for (; m + voies <= n; m += voies)
+    {
+        F pairs, impairs, bas, haut;
+        sommes16 (cp, xPairs + m, pairs);
+        sommes16 (ci, xImpairs + m, impairs);
+        if constexpr (voies == 8)
+        {
+            bas = __builtin_shufflevector (pairs, impairs, 0, 8, 1, 9, 2, 10, 3, 11);
+            haut = __builtin_shufflevector (pairs, impairs, 4, 12, 5, 13, 6, 14, 7, 15);
+        }
+        else
+        {
+            bas = __builtin_shufflevector (pairs, impairs, 0, 4, 1, 5);
+            haut = __builtin_shufflevector (pairs, impairs, 2, 6, 3, 7);
+        }
+        F f, cu;
+        charger (f, facteurs + 2 * m);
+        charger (cu, cumul + 2 * m);
+        cu += f * bas;
+        ranger (cumul + 2 * m, cu);
+        charger (f, facteurs + 2 * m + voies);
+        charger (cu, cumul + 2 * m + voies);
+        cu += f * haut;
+        ranger (cumul + 2 * m + voies, cu);
+    }
+    for (; m < n; ++m)
+    {
+        cumul[2 * m] += facteurs[2 * m] * produitScalaire16 (coefsPairs, xPairs + m);
+        cumul[2 * m + 1] += facteurs[2 * m + 1] * produitScalaire16 (coefsImpairs, xImpairs + m);
+    }
+}
+
+// cumul[k] += facteurs[k] x produitScalaire (coefs, x + 2 k, nb) for k < n: the readings of
+// consecutive output samples at twice the speed, whose taps start two input samples further each time
+// (nb even, at most 36). The input is split into its even and odd samples, a stretch at a time, so that a
+// lane holds one output sample and reads its taps from consecutive entries; it forms its sum exactly as
+// produitScalaire does. Reads x up to index 2 (n - 1) + nb - 1.
+template <typename F>
+__attribute__ ((always_inline)) inline void lecturesAuDouble (const float* coefs, int32_t nb, const float* x,
+                                                              const float* facteurs, float* cumul,
+                                                              int32_t n) noexcept
+{
+    constexpr int32_t voies = static_cast<int32_t> (sizeof (F) / sizeof (float));
+    constexpr int32_t etendue = 64;
+    float pairs[etendue + 18], impairs[etendue + 18];
+    const int32_t nb4 = nb & ~3;
+    int32_t k0 = 0;
+    while (n - k0 >= voies)
+    {
+        const int32_t m = std::min (etendue, (n - k0) / voies * voies);
+        const float* __restrict source = x + 2 * k0;
+        for (int32_t i = 0; i < m - 1 + nb / 2; ++i)
+        {
+            pairs[i] = source[2 * i];
+            impairs[i] = source[2 * i + 1];
+        }
+        for (int32_t k = 0; k < m; k += voies)
+        {
+            F s[4] = {};
+            for (int32_t j = 0; j < nb4; j += 4)
+            {
+                F lu[4];
+                charger (lu[0], pairs + k + j / 2);
+                charger (lu[1], impairs + k + j / 2);
+                charger (lu[2], pairs + k + j / 2 + 1);
+                charger (lu[3], impairs + k + j / 2 + 1);
+                for (int l = 0; l < 4; ++l)
+                    s[l] += (coefs[j + l] - F{}) * lu[l];
+            }
+            F somme = (s[0] + s[1]) + (s[2] + s[3]);
+            if (nb4 < nb)
+            {
+                F lu[2];
+                charger (lu[0], pairs + k + nb4 / 2);
+                charger (lu[1], impairs + k + nb4 / 2);
+                somme += (coefs[nb4] - F{}) * lu[0];
+                somme += (coefs[nb4 + 1] - F{}) * lu[1];
+            }
+            F f, cu;
+            charger (f, facteurs + k0 + k);
+            charger (cu, cumul + k0 + k);
+            cu += f * somme;
+            ranger (cumul + k0 + k, cu);
+        }
+        k0 += m;
+    }
+    for (; k0 < n; ++k0)
+        cumul[k0] += facteurs[k0] * produitScalaire (coefs, x + 2 * k0, nb);
 }
 
 } // namespace justesse::calcul

@@ -86,6 +86,7 @@ void Moteur::construireNoyau()
         for (int k = 0; k < tapsUnitaires; ++k)
             noyauParPhase[static_cast<size_t> (r * tapsUnitaires + k)] =
                 noyau[static_cast<size_t> (r + pointsParEchantillon * k)];
+    paires = calcul::tableDePaires (noyau);
 }
 
 Moteur::Cibles Moteur::preparerMorceau() noexcept
@@ -268,19 +269,13 @@ void Moteur::rendreGrain (Grain& g, int64_t t0, int nb, bool stereo) noexcept
     float* cumul0 = cumuls[0];
     float* cumul1 = cumuls[1];
     const double position = g.position;
-    float lus[36];
+    const auto lire = [&] (int kLu) { return (static_cast<double> (t0 + kLu) - temps) * taux + position; };
+    float lus[tapsUnitaires];
     if (!etire)
     {
-        // At speed 1 the offset of the taps from the read position stays the same over the grain, so
-        // their coefficients are computed once, and consecutive samples, whose taps start one input
-        // sample further each, are read together.
-        CoefficientsRetenus<tapsUnitaires> retenus;
-        const auto lire = [&] (int kLu)
-        { return (static_cast<double> (t0 + kLu) - temps) * taux + position; };
-        const auto& lectures = calcul::noyaux().lecturesSuccessives;
-        for (int k = premier; k < fin;)
+        // Reads sample k at x with the coefficients of its own offset.
+        const auto lireSeul = [&] (int k, double x)
         {
-            const double x = lire (k);
             const int64_t debutTaps = calcul::plancher (x) - tapsUnitaires / 2 + 1;
             const double decalage = static_cast<double> (debutTaps) - x;
             const float f = facteurs[k];
@@ -291,10 +286,41 @@ void Moteur::rendreGrain (Grain& g, int64_t t0, int nb, bool stereo) noexcept
                 cumul0[k] += f * anneau0[i];
                 if (stereo)
                     cumul1[k] += f * anneau1[i];
+                return;
+            }
+            alignas (16) float coefs[tapsUnitaires];
+            calculerTaps (decalage, coefs);
+            cumul0[k] +=
+                f * calcul::produitScalaire16 (coefs, lireTaps (anneau0, debutTaps, tapsUnitaires, lus));
+            if (stereo)
+                cumul1[k] +=
+                    f * calcul::produitScalaire16 (coefs, lireTaps (anneau1, debutTaps, tapsUnitaires, lus));
+        };
+        // Below speed 1 the offsets only repeat at exactly half the speed.
+        if (taux != 1.0 && taux != 0.5)
+        {
+            for (int k = premier; k < fin; ++k)
+                lireSeul (k, lire (k));
+            return;
+        }
+
+        // At speed 1 the offset of the taps from the read position stays the same over the grain, so
+        // their coefficients are computed once, and consecutive samples, whose taps start one input
+        // sample further each, are read together.
+        CoefficientsRetenus<tapsUnitaires> retenus;
+        const auto& lectures = calcul::noyaux().lecturesSuccessives;
+        const auto& alternees = calcul::noyaux().lecturesAlternees;
+        for (int k = premier; k < fin;)
+        {
+            const double x = lire (k);
+            const int64_t debutTaps = calcul::plancher (x) - tapsUnitaires / 2 + 1;
+            const double decalage = static_cast<double> (debutTaps) - x;
+            if (decalage == 1.0 - tapsUnitaires / 2)
+            {
+                lireSeul (k, x);
                 ++k;
                 continue;
             }
-            const float* coefs = retenus.pour (decalage, [&] (float* c) { calculerTaps (decalage, c); });
             // The samples that follow at the same offset, one input sample further each, as long as
             // their taps end before the end of the ring.
             const int64_t debut = debutTaps & masqueAnneau;
@@ -318,44 +344,104 @@ void Moteur::rendreGrain (Grain& g, int64_t t0, int nb, bool stereo) noexcept
                         static_cast<double> (debutSuivant) - xSuivant != decalage)
                         break;
                 }
+            const auto coefficients = [&] (double d)
+            { return retenus.pour (d, [&] (float* c) { calculerTaps (d, c); }); };
             if (n > 1)
             {
+                const float* coefs = coefficients (decalage);
                 lectures (coefs, anneau0 + debut, facteurs + k, cumul0 + k, n);
                 if (stereo)
                     lectures (coefs, anneau1 + debut, facteurs + k, cumul1 + k, n);
                 k += n;
                 continue;
             }
-            cumul0[k] +=
-                f * calcul::produitScalaire16 (coefs, lireTaps (anneau0, debutTaps, tapsUnitaires, lus));
-            if (stereo)
-                cumul1[k] +=
-                    f * calcul::produitScalaire16 (coefs, lireTaps (anneau1, debutTaps, tapsUnitaires, lus));
+            // At half speed every other sample reads at the same offset, one input sample further: two
+            // such runs, interleaved, are read together.
+            if (taux == 0.5 && x >= 2.0 * tailleMorceau && fin - k >= 4 && lire (k + 2) - x == 1.0)
+            {
+                const double x1 = lire (k + 1);
+                const int64_t debutTaps1 = calcul::plancher (x1) - tapsUnitaires / 2 + 1;
+                const double decalage1 = static_cast<double> (debutTaps1) - x1;
+                const int64_t debut1 = debutTaps1 & masqueAnneau;
+                const auto nbPaires = static_cast<int> (std::min<int64_t> (
+                    (fin - k) / 2, tailleAnneau - tapsUnitaires + 1 - std::max (debut, debut1)));
+                int m = 1;
+                if (decalage1 != 1.0 - tapsUnitaires / 2)
+                    while (m < nbPaires && lire (k + 2 * m) - x == m && lire (k + 1 + 2 * m) - x1 == m)
+                        ++m;
+                if (m > 1)
+                {
+                    // The first set stays where it is while the other slot takes the second.
+                    const float* coefs = coefficients (decalage);
+                    const float* coefs1 = coefficients (decalage1);
+                    alternees (coefs, anneau0 + debut, coefs1, anneau0 + debut1, facteurs + k, cumul0 + k, m);
+                    if (stereo)
+                        alternees (coefs, anneau1 + debut, coefs1, anneau1 + debut1, facteurs + k, cumul1 + k,
+                                   m);
+                    k += 2 * m;
+                    continue;
+                }
+            }
+            lireSeul (k, x);
             ++k;
         }
         return;
     }
 
-    // Faster than real time: the tap span is stretched as well.
+    // Faster than real time: the tap span is stretched as well, and each sample reads with its own
+    // coefficients.
     const int64_t demiTaps = calcul::plafond (8.0 * taux);
     const auto nbTaps = static_cast<int> (std::min<int64_t> (2 * demiTaps, 36));
-    const auto& coefficients = calcul::noyaux().coefficientsEtires;
-    CoefficientsRetenus<36> retenus;
-    for (int k = premier; k < fin; ++k)
+    const calcul::LectureEtiree lecture{paires.data(),
+                                        {anneau0, anneau1},
+                                        stereo ? 2 : 1,
+                                        masqueAnneau,
+                                        t0,
+                                        temps,
+                                        taux,
+                                        position,
+                                        static_cast<int32_t> (demiTaps),
+                                        nbTaps};
+    float* const sommes[2] = {cumul0, cumul1};
+    const auto& etirees = calcul::noyaux().lecturesEtirees;
+    if (taux != 2.0)
     {
-        const double x = (static_cast<double> (t0 + k) - temps) * taux + position;
+        etirees (lecture, facteurs, sommes, premier, fin);
+        return;
+    }
+
+    // At twice the speed the samples that follow read at the same offset, two input samples further
+    // each, as long as their taps end before the end of the ring.
+    const auto& coefficients = calcul::noyaux().coefficientsEtires;
+    const auto& auDouble = calcul::noyaux().lecturesAuDouble;
+    CoefficientsRetenus<36> retenus;
+    for (int k = premier; k < fin;)
+    {
+        const double x = lire (k);
         const int64_t debutTaps = calcul::plancher (x) - demiTaps + 1;
-        // From 2048 on, each tap's distance (debutTaps + j) - x is exact, so it is j plus the offset
-        // debutTaps - x: readings at the same offset have the same coefficients, bit for bit.
-        const double decalage = x >= 2.0 * tailleMorceau ? static_cast<double> (debutTaps) - x
-                                                         : std::numeric_limits<double>::quiet_NaN();
+        const int64_t debut = debutTaps & masqueAnneau;
+        const auto contigus =
+            static_cast<int> (std::min<int64_t> (fin - k, (tailleAnneau - nbTaps - debut) / 2 + 1));
+        int n = 1;
+        // From 2048 on the difference of two positions is exact, and each tap's distance
+        // (debutTaps + j) - x is j plus the offset debutTaps - x: readings at the same offset have the same
+        // coefficients, bit for bit.
+        if (x >= 2.0 * tailleMorceau)
+            while (n < contigus && lire (k + n) - x == 2.0 * n)
+                ++n;
+        if (n == 1)
+        {
+            etirees (lecture, facteurs, sommes, k, k + 1);
+            ++k;
+            continue;
+        }
+        const double decalage = static_cast<double> (debutTaps) - x;
         const float* coefs = retenus.pour (decalage, [&] (float* c)
-                                           { coefficients (noyau.data(), debutTaps, x, taux, nbTaps, c); });
-        const float f = facteurs[k];
-        cumul0[k] += f * calcul::produitScalaire (coefs, lireTaps (anneau0, debutTaps, nbTaps, lus), nbTaps);
+                                           { coefficients (paires.data(), debutTaps, x, taux, nbTaps, c); });
+        auDouble (coefs, nbTaps, anneau0 + debut, facteurs + k, cumul0 + k, n);
         if (stereo)
-            cumul1[k] +=
-                f * calcul::produitScalaire (coefs, lireTaps (anneau1, debutTaps, nbTaps, lus), nbTaps);
+            auDouble (coefs, nbTaps, anneau1 + debut, facteurs + k, cumul1 + k, n);
+        k += n;
     }
 }
 

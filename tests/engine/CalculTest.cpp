@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -36,6 +37,32 @@ template <typename T> std::vector<T> carresSimples (const T* a, const T* b, int3
             s[static_cast<size_t> (k)] += e * e;
         }
     return s;
+}
+
+// A kernel table of random values, 0 at its ends (0, 8192 and 8193) as the kernel is.
+std::vector<float> noyauAleatoire (uint32_t graine)
+{
+    auto noyau = aleatoire<float> (8194, graine);
+    noyau[0] = noyau[8192] = noyau[8193] = 0.0f;
+    return noyau;
+}
+
+// The coefficients of a reading faster than real time, one tap at a time as their definition gives them.
+std::vector<float> coefficientsDefinis (const std::vector<float>& noyau, int64_t premier, double position,
+                                        double taux, int32_t nb)
+{
+    std::vector<float> valeurs (static_cast<size_t> (nb));
+    for (int32_t k = 0; k < nb; ++k)
+    {
+        const double j = ((static_cast<double> (premier) + k) - position) / taux * 512.0 + 4096.0;
+        if (j > 0.0 && j < 8192.0)
+        {
+            const auto e = static_cast<size_t> (j);
+            const float f = static_cast<float> (j - static_cast<double> (e));
+            valeurs[static_cast<size_t> (k)] = noyau[e] + (noyau[e + 1] - noyau[e]) * f;
+        }
+    }
+    return valeurs;
 }
 
 TEST (Calcul, LaggedSquaredDifferencesMatchThePlainLoop)
@@ -134,31 +161,31 @@ TEST (Calcul, EnergyReadingsAndStretchedCoefficientsMatchTheirDefinitions)
     EXPECT_EQ (choisi, attendu);
     EXPECT_EQ (portable, attendu);
 
-    const auto noyau = aleatoire<float> (8194, 9u);
-    for (const double taux : {1.0, 1.37, 2.0})
+    // The stretched coefficients at the ends of the speeds, then at random speeds and positions.
+    const auto noyau = noyauAleatoire (9u);
+    const auto paires = calcul::tableDePaires (noyau);
+    // (speed, position, first tap)
+    std::vector<std::tuple<double, double, int64_t>> cas = {
+        {1.0, 1010.3, 1000}, {1.37, 1010.3, 1000}, {2.0, 1010.3, 1000}};
+    const auto hasards = aleatoire<double> (4000, 12u);
+    for (size_t i = 0; i < hasards.size(); i += 2)
+    {
+        const double taux = 1.5 + hasards[i], position = 3000.0 + 40.0 * hasards[i + 1];
+        cas.emplace_back (taux, position, calcul::plancher (position) - calcul::plafond (8.0 * taux) + 1);
+    }
+    for (const auto& [taux, position, premier] : cas)
     {
         SCOPED_TRACE (taux);
-        const int64_t premier = 1000;
-        const double position = 1010.3;
+        SCOPED_TRACE (position);
         const int32_t nb = 2 * static_cast<int32_t> (std::ceil (8.0 * taux));
-        std::vector<float> valeurs (static_cast<size_t> (nb));
-        for (int32_t k = 0; k < nb; ++k)
-        {
-            const double j = ((static_cast<double> (premier) + k) - position) / taux * 512.0 + 4096.0;
-            if (j > 0.0 && j < 8192.0)
-            {
-                const auto e = static_cast<size_t> (j);
-                const float f = static_cast<float> (j - static_cast<double> (e));
-                valeurs[static_cast<size_t> (k)] = noyau[e] + (noyau[e + 1] - noyau[e]) * f;
-            }
-        }
+        const auto valeurs = coefficientsDefinis (noyau, premier, position, taux, nb);
         std::vector<float> c1 (static_cast<size_t> (nb) + 8), c2 (static_cast<size_t> (nb) + 8);
-        calcul::noyaux().coefficientsEtires (noyau.data(), premier, position, taux, nb, c1.data());
-        calcul::coefficientsEtires<calcul::Doubles2> (noyau.data(), premier, position, taux, nb, c2.data());
+        calcul::noyaux().coefficientsEtires (paires.data(), premier, position, taux, nb, c1.data());
+        calcul::coefficientsEtires<calcul::Doubles2> (paires.data(), premier, position, taux, nb, c2.data());
         c1.resize (static_cast<size_t> (nb));
         c2.resize (static_cast<size_t> (nb));
-        EXPECT_EQ (c1, valeurs);
-        EXPECT_EQ (c2, valeurs);
+        ASSERT_EQ (c1, valeurs);
+        ASSERT_EQ (c2, valeurs);
     }
 
     // The normalised function, with lagged energies below zero (a rounding of the running energy) and a
@@ -183,6 +210,118 @@ TEST (Calcul, EnergyReadingsAndStretchedCoefficientsMatchTheirDefinitions)
         EXPECT_EQ (normaliseChoisi, valeurs);
         EXPECT_EQ (normalisePortable, valeurs);
     }
+}
+
+// The grain readings that give each output sample a lane, at half and at twice the speed: every sample's
+// sum as one reading at a time forms it, for runs shorter than a vector, with a partial last vector, and
+// (at twice the speed) longer than the stretch the input is split over; tap counts with and without a
+// last pair outside the groups of four.
+TEST (Calcul, InterleavedAndDoubleSpeedReadingsMatchOneReadingAtATime)
+{
+    const auto x = aleatoire<float> (400, 13u), facteurs = aleatoire<float> (300, 14u);
+    const auto coefsPairs = aleatoire<float> (16, 15u), coefsImpairs = aleatoire<float> (16, 16u);
+    for (const int32_t n : {1, 3, 4, 8, 13, 37})
+    {
+        SCOPED_TRACE (n);
+        const auto taille = static_cast<size_t> (2 * n);
+        std::vector<float> attendu (taille, 0.25f), choisi (taille, 0.25f), portable (taille, 0.25f);
+        for (size_t m = 0; m < static_cast<size_t> (n); ++m)
+        {
+            attendu[2 * m] += facteurs[2 * m] * calcul::produitScalaire16 (coefsPairs.data(), x.data() + m);
+            attendu[2 * m + 1] +=
+                facteurs[2 * m + 1] * calcul::produitScalaire16 (coefsImpairs.data(), x.data() + 101 + m);
+        }
+        calcul::noyaux().lecturesAlternees (coefsPairs.data(), x.data(), coefsImpairs.data(), x.data() + 101,
+                                            facteurs.data(), choisi.data(), n);
+        calcul::lecturesAlternees<calcul::Flottants4> (coefsPairs.data(), x.data(), coefsImpairs.data(),
+                                                       x.data() + 101, facteurs.data(), portable.data(), n);
+        EXPECT_EQ (choisi, attendu);
+        EXPECT_EQ (portable, attendu);
+    }
+
+    const auto coefs = aleatoire<float> (36, 17u);
+    for (const int32_t nb : {18, 32, 36})
+        for (const int32_t n : {1, 7, 13, 70, 150})
+        {
+            SCOPED_TRACE (nb);
+            SCOPED_TRACE (n);
+            const auto taille = static_cast<size_t> (n);
+            std::vector<float> attendu (taille, 0.25f), choisi (taille, 0.25f), portable (taille, 0.25f);
+            for (size_t k = 0; k < taille; ++k)
+                attendu[k] += facteurs[k] * calcul::produitScalaire (coefs.data(), x.data() + 2 * k, nb);
+            calcul::noyaux().lecturesAuDouble (coefs.data(), nb, x.data(), facteurs.data(), choisi.data(), n);
+            calcul::lecturesAuDouble<calcul::Flottants4> (coefs.data(), nb, x.data(), facteurs.data(),
+                                                          portable.data(), n);
+            EXPECT_EQ (choisi, attendu);
+            EXPECT_EQ (portable, attendu);
+        }
+}
+
+// The stretched readings, each output sample with its own coefficients: mono and stereo, at random
+// speeds, over a stretch whose taps run past the end of a small ring.
+TEST (Calcul, StretchedReadingsMatchOneReadingAtATime)
+{
+    const auto noyau = noyauAleatoire (18u);
+    const auto paires = calcul::tableDePaires (noyau);
+    constexpr int64_t masque = 255;
+    const auto gauche = aleatoire<float> (256, 19u), droite = aleatoire<float> (256, 20u);
+    const auto facteurs = aleatoire<float> (40, 21u);
+    const auto vitesses = aleatoire<double> (8, 22u);
+    for (const double hasard : vitesses)
+        for (const int32_t nbCanaux : {1, 2})
+        {
+            const double taux = 1.5 + hasard;
+            SCOPED_TRACE (taux);
+            SCOPED_TRACE (nbCanaux);
+            const int32_t demiTaps = static_cast<int32_t> (std::ceil (8.0 * taux));
+            // Taps from 996 to 1088 in a ring of 256.
+            calcul::LectureEtiree lecture{};
+            lecture.paires = paires.data();
+            lecture.anneaux[0] = gauche.data();
+            lecture.anneaux[1] = droite.data();
+            lecture.nbCanaux = nbCanaux;
+            lecture.masque = masque;
+            lecture.t0 = 3000;
+            lecture.temps = 3010.25;
+            lecture.taux = taux;
+            lecture.position = 1010.6;
+            lecture.demiTaps = demiTaps;
+            lecture.nbTaps = 2 * demiTaps;
+            std::vector<float> attendu[2], choisi[2], portable[2];
+            for (int c = 0; c < 2; ++c)
+            {
+                attendu[c] = choisi[c] = portable[c] = std::vector<float> (40, 0.25f);
+                if (c >= nbCanaux)
+                    continue;
+                for (int32_t k = 3; k < 37; ++k)
+                {
+                    const double x = (static_cast<double> (3000 + k) - 3010.25) * taux + lecture.position;
+                    const int64_t premier = calcul::plancher (x) - demiTaps + 1;
+                    const auto coefs = coefficientsDefinis (noyau, premier, x, taux, 2 * demiTaps);
+                    std::vector<float> taps (coefs.size());
+                    for (size_t j = 0; j < taps.size(); ++j)
+                        taps[j] = (c == 0 ? gauche : droite)[static_cast<size_t> (
+                            (premier + static_cast<int64_t> (j)) & masque)];
+                    attendu[c][static_cast<size_t> (k)] +=
+                        facteurs[static_cast<size_t> (k)] *
+                        calcul::produitScalaire (coefs.data(), taps.data(), 2 * demiTaps);
+                }
+            }
+            float* const sommesChoisies[2] = {choisi[0].data(), choisi[1].data()};
+            float* const sommesPortables[2] = {portable[0].data(), portable[1].data()};
+            calcul::noyaux().lecturesEtirees (lecture, facteurs.data(), sommesChoisies, 3, 37);
+            if (nbCanaux > 1)
+                calcul::lecturesEtirees<calcul::Doubles2, 2> (lecture, facteurs.data(), sommesPortables, 3,
+                                                              37);
+            else
+                calcul::lecturesEtirees<calcul::Doubles2, 1> (lecture, facteurs.data(), sommesPortables, 3,
+                                                              37);
+            for (int c = 0; c < 2; ++c)
+            {
+                EXPECT_EQ (choisi[c], attendu[c]);
+                EXPECT_EQ (portable[c], attendu[c]);
+            }
+        }
 }
 
 } // namespace
