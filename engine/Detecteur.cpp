@@ -104,6 +104,22 @@ void Detecteur::preparer (double f)
     clarte = 0.0f;
 }
 
+void Detecteur::pousserBloc (const float* x, const float* filtres, int n) noexcept
+{
+    calcul::tronconsAnneau (static_cast<uint64_t> (masquePlein), ecritsPlein, n,
+                            [&] (uint64_t i0, int64_t j, int64_t m)
+                            { std::copy_n (x + j, m, plein.data() + i0); });
+    ecritsPlein += static_cast<uint64_t> (n);
+    // The pushes that take a decimated sample are those that bring the phase up to the factor.
+    for (int k = facteur - 1 - phaseDecimation; k < n; k += facteur)
+    {
+        reduit[static_cast<size_t> (ecritsReduits & masqueReduit)] = filtres[k];
+        ++ecritsReduits;
+        ++phasePas;
+    }
+    phaseDecimation = (phaseDecimation + n) % facteur;
+}
+
 bool Detecteur::decimer (float filtre) noexcept
 {
     const uint64_t ecritsAvant = ecritsPlein;
