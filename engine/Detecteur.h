@@ -139,6 +139,8 @@ private:
     // to those already summed instead of redoing the whole window.
     std::vector<float> pieces;
     std::vector<float> debutPiece;
+    // The current frame's pieces, oldest first.
+    std::vector<const float*> ordrePieces;
     std::vector<double> energiesDecalees;
     std::vector<float> nsdf;
     std::vector<double> affinage;
