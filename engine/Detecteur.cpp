@@ -92,6 +92,7 @@ void Detecteur::preparer (double f)
     reste = fenetre % pas;
     pieces.assign (static_cast<size_t> (2 * (nbPieces + 1) * retardMax), 0.0f);
     debutPiece.assign (static_cast<size_t> (retardMax), 0.0f);
+    ordrePieces.assign (static_cast<size_t> (nbPieces), nullptr);
     energiesDecalees.assign (static_cast<size_t> (retardMax + 1), 0.0);
     tramesFaites = 0;
 
@@ -102,6 +103,22 @@ void Detecteur::preparer (double f)
     voise = false;
     periodeLissee = periode = 0.0;
     clarte = 0.0f;
+}
+
+void Detecteur::pousserBloc (const float* x, const float* filtres, int n) noexcept
+{
+    calcul::tronconsAnneau (static_cast<uint64_t> (masquePlein), ecritsPlein, n,
+                            [&] (uint64_t i0, int64_t j, int64_t m)
+                            { std::copy_n (x + j, m, plein.data() + i0); });
+    ecritsPlein += static_cast<uint64_t> (n);
+    // The pushes that take a decimated sample are those that bring the phase up to the factor.
+    for (int k = facteur - 1 - phaseDecimation; k < n; k += facteur)
+    {
+        reduit[static_cast<size_t> (ecritsReduits & masqueReduit)] = filtres[k];
+        ++ecritsReduits;
+        ++phasePas;
+    }
+    phaseDecimation = (phaseDecimation + n) % facteur;
 }
 
 bool Detecteur::decimer (float filtre) noexcept
@@ -183,15 +200,32 @@ void Detecteur::calculerNsdf (double& energieFenetre) noexcept
             sommerPiece (fin - c * pas, tramesFaites - c, c < nbPieces);
     sommerPiece (fin, tramesFaites, true);
 
+    // Each lag's total, oldest piece first, kept in a register over all the pieces.
     const float* queue = sommesPiece (tramesFaites - nbPieces) + retardMax;
-    std::copy (queue, queue + retardMax, d);
-    for (int32_t c = nbPieces - 1; c >= 0; --c)
-    {
-        const float* somme = sommesPiece (tramesFaites - c);
-        for (int32_t k = 0; k < retardMax; ++k)
-            d[k] += somme[k];
-    }
+    const float** ordre = ordrePieces.data();
+    for (int32_t c = 0; c < nbPieces; ++c)
+        ordre[c] = sommesPiece (tramesFaites - (nbPieces - 1 - c));
     ++tramesFaites;
+    int32_t k = 0;
+    for (; k + 4 <= retardMax; k += 4)
+    {
+        calcul::Flottants4 somme;
+        calcul::charger (somme, queue + k);
+        for (int32_t c = 0; c < nbPieces; ++c)
+        {
+            calcul::Flottants4 piece;
+            calcul::charger (piece, ordre[c] + k);
+            somme += piece;
+        }
+        calcul::ranger (d + k, somme);
+    }
+    for (; k < retardMax; ++k)
+    {
+        float somme = queue[k];
+        for (int32_t c = 0; c < nbPieces; ++c)
+            somme += ordre[c][k];
+        d[k] = somme;
+    }
     std::reverse (d, d + retardMax);
 
     // The energy of the lagged window, one lag after the other, then the normalisation, which no longer

@@ -2,6 +2,7 @@
 
 #include "Numerique.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -84,6 +85,18 @@ public:
         return decimer (filtre);
     }
 
+    // Pushes that cannot complete a frame from now on: the ones before the push at which both the hop
+    // and the history would be whole.
+    int64_t poussesSansTrame() const noexcept
+    {
+        const int64_t decimations =
+            std::max<int64_t> ({1, pas - phasePas, int64_t{retardMax} + fenetre - ecritsReduits});
+        return facteur - 1 - phaseDecimation + (decimations - 1) * facteur;
+    }
+
+    // `pousserFiltre` for n samples, n at most poussesSansTrame(): the stores and counters only.
+    void pousserBloc (const float* x, const float* filtres, int n) noexcept;
+
     // Latest frame: voiced, number of consecutive voiced frames up to it, final period in input
     // samples (0 when unvoiced), confidence 0..1.
     bool estVoise() const noexcept { return voise; }
@@ -126,6 +139,8 @@ private:
     // to those already summed instead of redoing the whole window.
     std::vector<float> pieces;
     std::vector<float> debutPiece;
+    // The current frame's pieces, oldest first.
+    std::vector<const float*> ordrePieces;
     std::vector<double> energiesDecalees;
     std::vector<float> nsdf;
     std::vector<double> affinage;

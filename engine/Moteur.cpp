@@ -1,12 +1,28 @@
 #include "Moteur.h"
 #include "Hauteur.h"
+#include "MoteurCalcul.h"
 #include "Numerique.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace justesse
 {
+
+namespace
+{
+
+// +0, bit for bit: silence that runs of the engine may skip, where -0 would come out as +0.
+template <typename T> bool plusZero (T v) noexcept
+{
+    const T zero{};
+    return std::memcmp (&v, &zero, sizeof v) == 0;
+}
+
+} // namespace
 
 Moteur::Moteur()
 {
@@ -33,6 +49,7 @@ void Moteur::preparer (double f, int canaux)
         anneau.assign (static_cast<size_t> (taille), 0.0f);
     monoFiltre.assign (static_cast<size_t> (taille), 0.0f);
     mono.assign (static_cast<size_t> (taille), 0.0f);
+    zerosDroite = taille;
 
     const double coupure = std::min (0.45 * frequence, 2000.0);
     filtre.reglerPasseBas (std::tan (M_PI * coupure / frequence), 0.70710678);
@@ -89,39 +106,44 @@ bool Moteur::traiter (float* const* canaux, int nbCanauxBloc, int nbEchantillons
     reglagesMoteur = reglages;
     const Cibles cibles = preparerMorceau();
     const int64_t debutMorceau = ecrits;
+    // A right channel whose ring holds only zeros and which brings only zeros renders zeros, which is
+    // what its buffer already holds: it is neither stored nor rendered.
+    const int cStockes = c == 2 && droiteMuette (canaux[1], nbEchantillons) ? 1 : c;
+    if (c < 2)
+        zerosDroite = 0;
     // Samples before `rendus` have their output; the grains change only at a grain boundary, so the
     // samples up to one are rendered together just before it.
     int64_t rendus = ecrits;
     const auto rendreJusqua = [&] (int64_t fin)
     {
-        rendre (canaux, c, static_cast<int> (rendus - debutMorceau), rendus, static_cast<int> (fin - rendus),
-                cibles);
+        rendre (canaux, cStockes, static_cast<int> (rendus - debutMorceau), rendus,
+                static_cast<int> (fin - rendus), cibles);
         rendus = fin;
     };
 
-    const float inverse = 1.0f / static_cast<float> (c);
     // The three low-pass recursions (the mono filter and the detector's two sections) run on copies
-    // whose states stay in registers over the chunk.
+    // whose states stay in registers over each run of samples.
     Biquad passeBas = filtre;
     FiltreAntiRepliement antiRepliement = detecteur.filtreAntiRepliement();
-    for (int i = 0; i < nbEchantillons; ++i)
+    for (int i = 0; i < nbEchantillons;)
     {
-        const auto indice = static_cast<size_t> (ecrits & masqueAnneau);
-        float somme = 0.0f;
-        for (int k = 0; k < c; ++k)
-        {
-            const float x = std::isfinite (canaux[k][i]) ? canaux[k][i] : 0.0f;
-            entrees[static_cast<size_t> (k)][indice] = x;
-            somme += x;
-        }
-        // Dividing by 1 or 2 and multiplying by 1 or 1/2 give the same floats.
-        const float x = somme * inverse;
-        const double y = passeBas.filtrer (x);
-        monoFiltre[indice] = static_cast<float> (sansDenormal (y));
-        mono[indice] = x;
-        ++ecrits;
+        // Up to the next sample that may end a frame, run the mark search or reach a grain boundary,
+        // the samples are only stored and filtered, in one pass with that sample, and the published
+        // values stay.
+        const int64_t libres = echantillonsSansEvenement (rendus);
+        const bool evenement = libres < nbEchantillons - i;
+        const int nb = evenement ? static_cast<int> (libres) + 1 : nbEchantillons - i;
+        stocker (canaux, c, cStockes, i, nb, passeBas, antiRepliement);
+        const int sansEvenement = evenement ? nb - 1 : nb;
+        detecteur.pousserBloc (monoMorceau + i, filtreMorceau + i, sansEvenement);
+        std::fill_n (entree + i, sansEvenement, entreePubliee);
+        std::fill_n (sortie + i, sansEvenement, sortiePubliee);
+        std::fill_n (note + i, sansEvenement, notePubliee);
+        i += sansEvenement;
+        if (!evenement)
+            break;
 
-        const bool trameFinie = detecteur.pousserFiltre (x, antiRepliement.filtrer (x));
+        const bool trameFinie = detecteur.pousserFiltre (monoMorceau[i], filtreMorceau[i]);
         // Without a new frame the tracker only works while it is running and its search may run.
         if (trameFinie || (suiviActif && ecrits > attenteRecherche))
             suivreMarques (trameFinie);
@@ -137,11 +159,155 @@ bool Moteur::traiter (float* const* canaux, int nbCanauxBloc, int nbEchantillons
         entree[i] = entreePubliee;
         sortie[i] = sortiePubliee;
         note[i] = notePubliee;
+        ++i;
     }
     filtre = passeBas;
     detecteur.filtreAntiRepliement() = antiRepliement;
     rendreJusqua (ecrits);
     return true;
+}
+
+bool Moteur::droiteMuette (const float* droite, int n) noexcept
+{
+    int fin = n;
+    while (fin > 0 && plusZero (droite[fin - 1]))
+        --fin;
+    const bool muette = fin == 0 && zerosDroite >= tailleAnneau;
+    zerosDroite = fin == 0 ? zerosDroite + n : n - fin;
+    return muette;
+}
+
+int64_t Moteur::echantillonsSansEvenement (int64_t rendus) const noexcept
+{
+    int64_t libres =
+        std::max<int64_t> (0, std::min (detecteur.poussesSansTrame(), rendus + differeMax - ecrits));
+    if (suiviActif)
+        libres = std::min (libres, attenteRecherche > ecrits ? attenteRecherche - ecrits : 0);
+    // Sample ecrits + j reaches the centre when it is at least ceil (temps).
+    const double temps = grains[grainCourant].temps;
+    if (temps <= static_cast<double> (ecrits))
+        return 0;
+    if (temps < static_cast<double> (ecrits + libres))
+        libres = calcul::plafond (temps) - ecrits;
+    return libres;
+}
+
+void Moteur::stocker (float* const* canaux, int c, int cStockes, int debut, int nb, Biquad& passeBas,
+                      FiltreAntiRepliement& antiRepliement) noexcept
+{
+    if (nb <= 0)
+        return;
+    float* __restrict x = monoMorceau + debut;
+    const auto masque = static_cast<uint64_t> (masqueAnneau);
+    const auto premier = static_cast<uint64_t> (ecrits);
+    for (int k = 0; k < cStockes; ++k)
+    {
+        const float* __restrict source = canaux[k] + debut;
+        float* anneau = entrees[static_cast<size_t> (k)].data();
+        const auto stockerTroncon = [&] (uint64_t i0, int64_t j0, int64_t m)
+        {
+            float* __restrict r = anneau + i0;
+            const float* __restrict s = source + j0;
+            float* __restrict somme = x + j0;
+            for (int64_t j = 0; j < m; ++j)
+            {
+                const float v = std::abs (s[j]) <= std::numeric_limits<float>::max() ? s[j] : 0.0f;
+                r[j] = v;
+                // The sum starts from 0: a -0 input adds up to +0.
+                somme[j] = (k == 0 ? 0.0f : somme[j]) + v;
+            }
+        };
+        calcul::tronconsAnneau (masque, premier, nb, stockerTroncon);
+    }
+    // Dividing by 1 or 2 and multiplying by 1 or 1/2 give the same floats; a silent right channel left
+    // out adds +0, which changes no sum.
+    if (c > 1)
+        for (int j = 0; j < nb; ++j)
+            x[j] *= 0.5f;
+    calcul::tronconsAnneau (masque, premier, nb,
+                            [&] (uint64_t i0, int64_t j0, int64_t m)
+                            { std::copy_n (x + j0, m, mono.data() + i0); });
+    filtrer (x, nb, passeBas, antiRepliement, filtreMorceau + debut);
+    ecrits += nb;
+}
+
+// The mono low-pass into its ring and the detector's anti-alias filter into `filtres`. The mono
+// low-pass and the first anti-alias section filter the same input: they run side by side in the two
+// lanes of a vector, each lane with the scalar section's operations in the same order; the second section
+// takes the first one's output in both lanes of another.
+//
+// Clearing the tiny states at each step lengthens the chain that every step waits on, and changes nothing
+// while no state falls below seuilDenormaux in magnitude: a run goes first without it, noting the
+// smallest state, and again with it when one came that small (a decay into silence). Digital silence on
+// filters at rest, where every state is +0, leaves them at rest with +0 outputs.
+void Moteur::filtrer (const float* x, int nb, Biquad& passeBas, FiltreAntiRepliement& antiRepliement,
+                      float* filtres) noexcept
+{
+    const auto masque = static_cast<uint64_t> (masqueAnneau);
+    const auto premier = static_cast<uint64_t> (ecrits);
+    float* lisse = monoFiltre.data();
+    Biquad& premiere = antiRepliement.section1;
+    Biquad& seconde = antiRepliement.section2;
+    if (plusZero (passeBas.s1) && plusZero (passeBas.s2) && plusZero (premiere.s1) &&
+        plusZero (premiere.s2) && plusZero (seconde.s1) && plusZero (seconde.s2) &&
+        std::all_of (x, x + nb, plusZero<float>))
+    {
+        calcul::tronconsAnneau (masque, premier, nb,
+                                [&] (uint64_t i0, int64_t, int64_t m) { std::fill_n (lisse + i0, m, 0.0f); });
+        std::fill_n (filtres, nb, 0.0f);
+        return;
+    }
+
+    using V = calcul::Doubles2;
+    const V b0{passeBas.b0, premiere.b0}, b1{passeBas.b1, premiere.b1}, b2{passeBas.b2, premiere.b2};
+    const V a1{passeBas.a1, premiere.a1}, a2{passeBas.a2, premiere.a2};
+    const V c0 = seconde.b0 - V{}, c1 = seconde.b1 - V{}, c2 = seconde.b2 - V{};
+    const V d1 = seconde.a1 - V{}, d2 = seconde.a2 - V{};
+    // nettoyer (e) is the state kept for e; noter (s1, s2, t1, t2) sees each step's states.
+    const auto parcourir = [&] (auto nettoyer, auto noter)
+    {
+        V s1{passeBas.s1, premiere.s1}, s2{passeBas.s2, premiere.s2};
+        V t1 = seconde.s1 - V{}, t2 = seconde.s2 - V{};
+        for (int j = 0; j < nb; ++j)
+        {
+            const V u = static_cast<double> (x[j]) - V{};
+            const V y = b0 * u + s1;
+            s1 = nettoyer ((b1 * u + s2) - a1 * y);
+            s2 = nettoyer (b2 * u - a2 * y);
+            const V w = y[1] - V{};
+            const V z = c0 * w + t1;
+            t1 = nettoyer ((c1 * w + t2) - d1 * z);
+            t2 = nettoyer (c2 * w - d2 * z);
+            noter (s1, s2, t1, t2);
+            lisse[(premier + static_cast<uint64_t> (j)) & masque] = static_cast<float> (sansDenormal (y[0]));
+            filtres[j] = static_cast<float> (sansDenormal (z[0]));
+        }
+        return std::array<V, 4>{s1, s2, t1, t2};
+    };
+    // The smallest square against 1.1 x seuilDenormaux^2: a square that rounds down cannot hide a state
+    // below seuilDenormaux. The four squares meet first, so the running minimum takes one step a sample.
+    const auto moindre = [] (const V& a, const V& b) { return a < b ? a : b; };
+    V plusPetit = V{} + 1.0;
+    auto etats = parcourir ([] (const V& e) { return e; },
+                            [&] (const V& s1, const V& s2, const V& t1, const V& t2)
+                            {
+                                const V carres =
+                                    moindre (moindre (s1 * s1, s2 * s2), moindre (t1 * t1, t2 * t2));
+                                plusPetit = moindre (plusPetit, carres);
+                            });
+    const double plancher = 1.1 * seuilDenormaux * seuilDenormaux;
+    if (plusPetit[0] < plancher || plusPetit[1] < plancher)
+    {
+        const V seuil = V{} + seuilDenormaux;
+        etats = parcourir ([&seuil] (const V& e) { return (e < seuil) & (e > -seuil) ? V{} : e; },
+                           [] (const V&, const V&, const V&, const V&) {});
+    }
+    passeBas.s1 = etats[0][0];
+    passeBas.s2 = etats[1][0];
+    premiere.s1 = etats[0][1];
+    premiere.s2 = etats[1][1];
+    seconde.s1 = etats[2][0];
+    seconde.s2 = etats[3][0];
 }
 
 } // namespace justesse

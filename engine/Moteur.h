@@ -161,6 +161,11 @@ private:
     alignas (32) float facteurs[tailleMorceau] = {};
     // Largest stretch left unrendered: the input rings must still hold everything the grains read.
     int32_t differeMax = tailleMorceau;
+    // The chunk's mono input and anti-aliased input, as stored for the detector.
+    alignas (16) float monoMorceau[tailleMorceau] = {};
+    alignas (16) float filtreMorceau[tailleMorceau] = {};
+    // Latest input samples of the right channel that were +0, bit for bit.
+    int64_t zerosDroite = 0;
 
     // Mix and gain targets of the chunk being processed and the per-sample follower coefficient.
     struct Cibles
@@ -169,6 +174,14 @@ private:
         double gain = 1.0;
         double kLisse = 0.0;
     };
+
+    // Moteur.cpp
+    bool droiteMuette (const float* droite, int n) noexcept;
+    int64_t echantillonsSansEvenement (int64_t rendus) const noexcept;
+    void stocker (float* const* canaux, int c, int cStockes, int debut, int nb, Biquad& passeBas,
+                  FiltreAntiRepliement& antiRepliement) noexcept;
+    void filtrer (const float* x, int nb, Biquad& passeBas, FiltreAntiRepliement& antiRepliement,
+                  float* filtres) noexcept;
 
     // MoteurMarques.cpp
     void suivreMarques (bool trameFinie) noexcept;

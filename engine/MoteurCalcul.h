@@ -82,6 +82,17 @@ inline void copierAnneau (const T* anneau, uint64_t masque, uint64_t debut, int6
         d[i] = anneau[i - avantFin];
 }
 
+// f (i0, j, m) for the at most two contiguous runs of ring positions that absolute indices debut .. debut +
+// n - 1 take (n at most the ring's size): positions i0 .. i0 + m - 1 hold the indices debut + j on.
+template <typename F> inline void tronconsAnneau (uint64_t masque, uint64_t debut, int64_t n, F&& f)
+{
+    const uint64_t i0 = debut & masque;
+    const int64_t avantFin = std::min<int64_t> (n, static_cast<int64_t> (masque + 1 - i0));
+    f (i0, int64_t{0}, avantFin);
+    if (avantFin < n)
+        f (uint64_t{0}, avantFin, n - avantFin);
+}
+
 // Unaligned load and store. The vector is passed by reference: AVX vectors passed by value would
 // depend on the calling convention of the build.
 template <typename V, typename T>

@@ -35,6 +35,9 @@ struct EssaiMoteur
         return v;
     }
     static double periodeReference (const Moteur& m) { return m.periodeReference; }
+    // The mono low-pass and the detector's anti-alias filter, as the engine left them.
+    static Biquad passeBas (const Moteur& m) { return m.filtre; }
+    static FiltreAntiRepliement antiRepliement (Moteur& m) { return m.detecteur.filtreAntiRepliement(); }
 };
 
 } // namespace justesse

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -536,6 +537,84 @@ TEST (Moteur, OutputDoesNotDependOnTheChunkSizes)
         EXPECT_EQ (res.sortie, attendu.sortie);
         EXPECT_EQ (res.note, attendu.note);
     }
+}
+
+// A right channel that falls silent, comes back for a moment and falls silent again gives the same samples
+// whatever the chunks: its silence is skipped only once nothing else is left for its grains to read.
+// A right channel of -0 is not silence to skip: its output is the +0 the grains make of it.
+TEST (Moteur, QuietRightChannelDoesNotDependOnTheChunkSizes)
+{
+    const double frequence = 44100.0;
+    const auto x = chanter (voix::Partition().note (57.3, 0.6).souffle (0.1).note (61.6, 0.6), frequence);
+    const auto echantillon = [frequence] (double secondes)
+    { return static_cast<size_t> (secondes * frequence); };
+    std::vector<float> droite (x.size(), 0.0f);
+    for (size_t i = echantillon (0.4); i < echantillon (0.7); ++i)
+        droite[i] = 0.5f * x[i];
+    droite[echantillon (1.0)] = 0.3f;
+    Reglages r = vitesse (10.0f);
+    r.transpose = 2.0f;
+
+    Moteur reference;
+    reference.preparer (frequence, 2);
+    const auto attendu = traiter (reference, {x, droite}, r, 1024);
+    EXPECT_TRUE (std::any_of (attendu.canaux[1].begin() + static_cast<long> (echantillon (1.0)),
+                              attendu.canaux[1].begin() + static_cast<long> (echantillon (1.05)),
+                              [] (float v) { return std::abs (v) > 0.01f; }));
+    for (const int morceau : {1, 7, 333})
+    {
+        SCOPED_TRACE (morceau);
+        Moteur m;
+        m.preparer (frequence, 2);
+        const auto res = traiter (m, {x, droite}, r, morceau);
+        EXPECT_EQ (res.canaux[0], attendu.canaux[0]);
+        EXPECT_EQ (res.canaux[1], attendu.canaux[1]);
+        EXPECT_EQ (res.sortie, attendu.sortie);
+    }
+
+    Moteur negatif;
+    negatif.preparer (frequence, 2);
+    const auto res = traiter (negatif, {x, std::vector<float> (x.size(), -0.0f)}, r);
+    EXPECT_TRUE (std::all_of (res.canaux[1].begin(), res.canaux[1].end(),
+                              [] (float v) { return v == 0.0f && !std::signbit (v); }));
+}
+
+// The mono low-pass and the anti-alias sections, which the engine runs over runs of samples, reach the
+// states of the one-sample sections bit for bit, through a decay into silence, where their tiny states
+// are cleared, a stretch at rest and the voice again.
+TEST (Moteur, LowPassesKeepTheStatesOfTheirOneSampleSections)
+{
+    const double frequence = 48000.0;
+    auto x = chanter (voix::Partition().note (57.3, 0.3), frequence);
+    const auto note = x;
+    x.resize (x.size() + static_cast<size_t> (0.5 * frequence), 0.0f);
+    x.insert (x.end(), note.begin(), note.end());
+
+    Moteur m;
+    m.preparer (frequence, 1);
+    justesse::Biquad passeBas = EssaiMoteur::passeBas (m);
+    justesse::FiltreAntiRepliement antiRepliement = EssaiMoteur::antiRepliement (m);
+    const auto memes = [] (const justesse::Biquad& a, const justesse::Biquad& b)
+    { return std::memcmp (&a.s1, &b.s1, sizeof a.s1) == 0 && std::memcmp (&a.s2, &b.s2, sizeof a.s2) == 0; };
+    const Reglages r = vitesse (0.0f);
+    std::vector<float> e (333), so (333), no (333);
+    bool auRepos = false;
+    for (size_t i = 0; i + 333 <= x.size(); i += 333)
+    {
+        std::vector<float> bloc (x.begin() + static_cast<long> (i), x.begin() + static_cast<long> (i + 333));
+        float* canaux[1] = {bloc.data()};
+        ASSERT_TRUE (m.traiter (canaux, 1, 333, r, e.data(), so.data(), no.data()));
+        for (size_t k = i; k < i + 333; ++k)
+        {
+            passeBas.filtrer (0.0f + x[k]);
+            antiRepliement.filtrer (0.0f + x[k]);
+        }
+        ASSERT_TRUE (memes (EssaiMoteur::passeBas (m), passeBas)) << i;
+        ASSERT_TRUE (memes (EssaiMoteur::antiRepliement (m).section1, antiRepliement.section1)) << i;
+        ASSERT_TRUE (memes (EssaiMoteur::antiRepliement (m).section2, antiRepliement.section2)) << i;
+        auRepos = auRepos || (passeBas.s1 == 0.0 && antiRepliement.section2.s2 == 0.0);
+    }
+    EXPECT_TRUE (auRepos);
 }
 
 // A stereo track carrying the same voice on both sides is processed as the mono voice is; a block
