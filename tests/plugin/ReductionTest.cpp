@@ -98,6 +98,26 @@ TEST (Reduction, RunsAreSplitAtPointEnds)
     EXPECT_DOUBLE_EQ (r.totaux.ecart, 500 * 50.0);
 }
 
+// A run ends where any one of the three values changes, wherever that falls: the target alone, one
+// sample after another.
+TEST (Reduction, ARunEndsWhereAnyValueChanges)
+{
+    for (const int changement : {1, 2, 3, 4, 5, 6, 7, 8, 9, 301})
+    {
+        SCOPED_TRACE (changement);
+        const std::vector<float> d (400, 62.5f), o (400, 62.0f);
+        std::vector<float> t (static_cast<size_t> (changement), 62.0f);
+        t.resize (400, 64.0f);
+        Historique h;
+        Reduction r;
+        r.pas = 480;
+        r.reduire (d.data(), o.data(), t.data(), 400, h);
+        EXPECT_EQ (r.totaux.voises, 400);
+        EXPECT_DOUBLE_EQ (r.totaux.ecart, changement * 50.0 + (400 - changement) * 150.0);
+        EXPECT_EQ (r.derniereCible, 64.0f);
+    }
+}
+
 TEST (Reduction, CounterWrapKeepsTheIndexSequence)
 {
     Historique h;
