@@ -5,7 +5,19 @@ travail=$(mktemp -d)
 # would fill it with the entries of runs that were killed. A soak run beside the test suite takes
 # another (CORLA_SERVEUR_JACK), so that the suite's server never meets it.
 serveur="${CORLA_SERVEUR_JACK:-corla-essais}"
-trap 'pkill -P $$ 2>/dev/null; wait; rm -rf "$travail"' EXIT
+# jalv goes first, alone: a JACK client closing while its server shuts down can wait for ever. If jalv
+# itself does not end, the final wait holds the script until the test's time limit reports it.
+vivant() { etat=$(ps -o stat= -p "$1" 2>/dev/null) && [ "${etat#Z}" = "$etat" ]; }
+nettoyer() {
+    if [ -n "${pidJalv:-}" ]; then
+        kill "$pidJalv" 2>/dev/null || true
+        for i in $(seq 100); do vivant "$pidJalv" || break; sleep 0.1; done
+    fi
+    pkill -P $$ 2>/dev/null || true
+    wait
+    rm -rf "$travail"
+}
+trap nettoyer EXIT
 export LV2_PATH="$dossier:/usr/lib/lv2"
 export JACK_DEFAULT_SERVER="$serveur"
 export JACK_NO_AUDIO_RESERVATION=1
