@@ -93,6 +93,7 @@ void Moteur::preparer (double f, int canaux)
 
     graine = 19088743u;
     mixLisse = gainLisse = 1.0;
+    coefLisse = 1.0 - std::exp (-1.0 / (0.02 * frequence));
     premierBloc = true;
 }
 

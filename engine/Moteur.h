@@ -146,6 +146,11 @@ private:
     float notePubliee = 0.0f;
     double mixLisse = 1.0;
     double gainLisse = 1.0;
+    // The followers' per-sample coefficient at the prepared rate, and the gain of the last Output
+    // setting seen: an exp and a pow per block otherwise, for inputs that rarely change.
+    double coefLisse = 0.0;
+    float sortieDuGain = 0.0f;
+    double gainSortie = 1.0;
     Reglages reglagesMoteur;
     std::vector<float> noyau;
     // `noyau` regrouped by phase: row r holds noyau[r + 512 k] for the 16 taps k of a reading at speed

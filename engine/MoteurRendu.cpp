@@ -94,10 +94,15 @@ Moteur::Cibles Moteur::preparerMorceau() noexcept
     Cibles c;
     c.mix =
         reglagesMoteur.mix < 0.0f ? 0.0 : std::min (static_cast<double> (reglagesMoteur.mix), 100.0) * 0.01;
-    c.gain = reglagesMoteur.sortie < -12.0f
-                 ? 0.251188643150958
-                 : std::pow (10.0, std::min (static_cast<double> (reglagesMoteur.sortie), 12.0) / 20.0);
-    c.kLisse = 1.0 - std::exp (-1.0 / (0.02 * frequence));
+    if (reglagesMoteur.sortie != sortieDuGain)
+    {
+        sortieDuGain = reglagesMoteur.sortie;
+        gainSortie = sortieDuGain < -12.0f
+                         ? 0.251188643150958
+                         : std::pow (10.0, std::min (static_cast<double> (sortieDuGain), 12.0) / 20.0);
+    }
+    c.gain = gainSortie;
+    c.kLisse = coefLisse;
     if (premierBloc)
     {
         mixLisse = c.mix;

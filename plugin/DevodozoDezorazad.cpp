@@ -7,6 +7,8 @@
 #include "Parametres.h"
 #include "Pont.h"
 
+#include <cstring>
+
 namespace
 {
 
@@ -67,6 +69,8 @@ DevodozoDezorazad::DevodozoDezorazad()
 {
     for (const auto& id : corla::tousLesIds())
         valeurs.push_back (parametres.getRawParameterValue (id));
+    jassert (valeurs.size() == valeursDernierBloc.size());
+    reglagesDernierBloc = reglagesDe (valeursDernierBloc);
     for (int i = 0; i < 12; ++i)
         interrupteurs[static_cast<size_t> (i)] = parametres.getParameter (corla::idNote (i));
 
@@ -170,28 +174,51 @@ void DevodozoDezorazad::prepareToPlay (double sampleRate, int)
     ecouteChef.autoInterne.preparer (sampleRate, n);
 }
 
-justesse::Reglages DevodozoDezorazad::reglagesActuels() const
+justesse::Reglages DevodozoDezorazad::reglagesDe (const Valeurs& v)
 {
-    const auto v = [this] (size_t i) { return valeurs[i]->load (std::memory_order_relaxed); };
     const auto dixiemes = [] (float x) { return std::round (x / 0.1f) * 0.1f; };
 
     justesse::Reglages r;
-    r.tonique = juce::jlimit (0, 11, arrondiPair (v (0)));
-    r.gamme = juce::jlimit (0, 9, arrondiPair (v (1)));
+    r.tonique = juce::jlimit (0, 11, arrondiPair (v[0]));
+    r.gamme = juce::jlimit (0, 9, arrondiPair (v[1]));
     uint16_t notes = 0;
     for (size_t i = 0; i < 12; ++i)
-        if (v (10 + i) > 0.5f)
+        if (v[10 + i] > 0.5f)
             notes = static_cast<uint16_t> (notes | (1u << i));
     r.notes = notes;
-    r.vitesse = std::round (v (2));
-    r.humanize = std::round (v (3));
-    r.vibrato = std::round (v (4));
-    r.formant = dixiemes (v (5));
-    r.preserver = v (6) > 0.5f;
-    r.transpose = std::round (v (7));
-    r.mix = std::round (v (8));
-    r.sortie = dixiemes (v (9));
+    r.vitesse = std::round (v[2]);
+    r.humanize = std::round (v[3]);
+    r.vibrato = std::round (v[4]);
+    r.formant = dixiemes (v[5]);
+    r.preserver = v[6] > 0.5f;
+    r.transpose = std::round (v[7]);
+    r.mix = std::round (v[8]);
+    r.sortie = dixiemes (v[9]);
     return r;
+}
+
+DevodozoDezorazad::Valeurs DevodozoDezorazad::lireValeurs() const noexcept
+{
+    Valeurs v;
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] = valeurs[i]->load (std::memory_order_relaxed);
+    return v;
+}
+
+justesse::Reglages DevodozoDezorazad::reglagesActuels() const
+{
+    return reglagesDe (lireValeurs());
+}
+
+const justesse::Reglages& DevodozoDezorazad::reglagesDuBloc() noexcept
+{
+    const Valeurs v = lireValeurs();
+    if (std::memcmp (v.data(), valeursDernierBloc.data(), sizeof v) != 0)
+    {
+        valeursDernierBloc = v;
+        reglagesDernierBloc = reglagesDe (v);
+    }
+    return reglagesDernierBloc;
 }
 
 int DevodozoDezorazad::masqueInterrupteurs() const

@@ -84,6 +84,12 @@ private:
     void traiterBloc (juce::AudioBuffer<float>& buffer, bool contourne);
     int nbCanauxTraites() const;
     int masqueInterrupteurs() const;
+    // The 22 raw values, in the order of corla::tousLesIds().
+    using Valeurs = std::array<float, 22>;
+    Valeurs lireValeurs() const noexcept;
+    static justesse::Reglages reglagesDe (const Valeurs& v);
+    // reglagesActuels() for the audio thread: remade only when a raw value changed since the last block.
+    const justesse::Reglages& reglagesDuBloc() noexcept;
     // Takes the key, scale and switches now set as applied, so that the timer sees no change in them:
     // after a restore, after Auto sets or puts back values, after the scale is applied.
     void noterReglagesPoses();
@@ -102,6 +108,9 @@ private:
     Historique historique;
 
     std::vector<std::atomic<float>*> valeurs;
+    // Always the settings of valeursDernierBloc, bit for bit.
+    Valeurs valeursDernierBloc{};
+    justesse::Reglages reglagesDernierBloc;
     std::array<juce::RangedAudioParameter*, 12> interrupteurs{};
     std::unique_ptr<FilMesures> filMesures;
 

@@ -54,7 +54,7 @@ void DevodozoDezorazad::traiterBloc (juce::AudioBuffer<float>& buffer, bool cont
         }
     }
 
-    auto reglages = reglagesActuels();
+    auto reglages = reglagesDuBloc();
     if (contourne)
         reglages.mix = reglages.sortie = 0.0f;
     traiterMoteur (buffer, n, reglages);

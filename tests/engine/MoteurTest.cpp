@@ -504,6 +504,67 @@ TEST (Moteur, MixAndGainFollowTheirSettings)
                  0.002);
 }
 
+// Output changing between blocks, back to earlier settings and below -12 dB, on one engine prepared
+// again at another rate: every block glides from where the last one left off towards its own
+// setting's gain, with the time constant of the rate in force.
+TEST (Moteur, GainFollowsEveryOutputChange)
+{
+    struct Cas
+    {
+        double frequence;
+        std::vector<float> sorties;
+    };
+    const Cas cas[] = {{48000.0, {0.0f, 12.0f, -6.0f, 12.0f, -20.0f, 0.0f}},
+                       {44100.0, {-20.0f, 12.0f, 0.0f}}};
+    Moteur m;
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE (c.frequence);
+        m.preparer (c.frequence, 1);
+        const auto longueur = static_cast<size_t> (0.45 * c.frequence);
+        const auto x = chanter (voix::Partition().note (57.3, 1.4).note (59.6, 1.4), c.frequence);
+        const auto latence = static_cast<size_t> (std::lround (0.01 * c.frequence));
+        const auto sec = [&] (size_t i) { return i < latence ? 0.0f : x[i - latence]; };
+        const double k = 1.0 - std::exp (-1.0 / (0.02 * c.frequence));
+        Reglages r;
+        r.mix = 0.0f;
+        double gain = 0.0;
+        for (size_t s = 0; s < c.sorties.size(); ++s)
+        {
+            SCOPED_TRACE (c.sorties[s]);
+            r.sortie = c.sorties[s];
+            const double cible = r.sortie < -12.0f ? 0.251188643150958 : std::pow (10.0, r.sortie / 20.0);
+            if (s == 0)
+                gain = cible;
+            const size_t debut = s * longueur;
+            const auto y = traiter (m,
+                                    {std::vector<float> (x.begin() + static_cast<long> (debut),
+                                                         x.begin() + static_cast<long> (debut + longueur))},
+                                    r)
+                               .canaux[0];
+            for (size_t i = 0; i < longueur; ++i)
+            {
+                if (gain != cible)
+                {
+                    gain += (cible - gain) * k;
+                    if (std::abs (gain - cible) < cible * 1e-6)
+                        gain = cible;
+                }
+                const float entree = sec (debut + i);
+                if (gain == cible)
+                {
+                    ASSERT_EQ (y[i], cible == 1.0 ? entree : entree * static_cast<float> (cible)) << i;
+                }
+                else if (std::abs (entree) >= 1e-3f)
+                {
+                    ASSERT_NEAR (y[i] / entree, gain, 1e-6 * std::max (gain, cible)) << i;
+                }
+            }
+            EXPECT_EQ (gain, cible);
+        }
+    }
+}
+
 // Chunking is the owner's business: any chunk size gives the same samples and published values.
 TEST (Moteur, OutputDoesNotDependOnTheChunkSizes)
 {

@@ -1,10 +1,12 @@
 #include "DevodozoDezorazad.h"
 #include "EssaiParametres.h"
 #include "Gammes.h"
+#include "VoixSynthetique.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -104,6 +106,51 @@ TEST (Processeur, ClearsChannelsBeyondTheProcessedOnes)
     p.processBlock (buffer, midi);
     EXPECT_EQ (buffer.getMagnitude (1, 0, 256), 0.0f);
     EXPECT_EQ (buffer.getMagnitude (2, 0, 256), 0.0f);
+}
+
+// Settings changed between blocks, some of them back to earlier values, reach the engine from the next
+// block on exactly as the same settings read afresh do.
+TEST (Processeur, SettingsChangedBetweenBlocksReachTheEngine)
+{
+    struct Changement
+    {
+        int bloc;
+        const char* id;
+        float valeur;
+    };
+    const Changement changements[] = {
+        {20, "sortie", 6.0f},    {40, "mix", 50.0f},      {60, "sortie", 0.0f},  {60, "transpose", 3.0f},
+        {80, "preserver", 0.0f}, {100, "formant", -2.5f}, {120, "mix", 100.0f},  {140, "transpose", 0.0f},
+        {160, "sortie", -20.0f}, {180, "vitesse", 80.0f}, {200, "sortie", 6.0f},
+    };
+    const int bloc = 256;
+    const auto chant = voix::chanter (voix::Partition().note (57.3, 0.6).fricativeS (0.1).note (61.6, 0.6),
+                                      voix::Voix(), 48000.0)
+                           .signal;
+    DevodozoDezorazad p;
+    ASSERT_TRUE (
+        p.setBusesLayout (disposition (juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono())));
+    p.prepareToPlay (48000.0, bloc);
+    justesse::Moteur moteur;
+    moteur.preparer (48000.0, 1);
+    std::vector<float> attendu = chant, entree (bloc), sortie (bloc), note (bloc);
+    juce::AudioBuffer<float> tampon (1, bloc);
+    juce::MidiBuffer midi;
+    for (int b = 0; (b + 1) * bloc <= static_cast<int> (chant.size()); ++b)
+    {
+        for (const auto& c : changements)
+            if (c.bloc == b)
+                regler (p, c.id, c.valeur);
+        const auto debut = static_cast<size_t> (b * bloc);
+        tampon.copyFrom (0, 0, chant.data() + debut, bloc);
+        p.processBlock (tampon, midi);
+        const juce::ScopedNoDenormals sansDenormaux;
+        float* canal = attendu.data() + debut;
+        ASSERT_TRUE (
+            moteur.traiter (&canal, 1, bloc, p.reglagesActuels(), entree.data(), sortie.data(), note.data()));
+        for (int i = 0; i < bloc; ++i)
+            ASSERT_EQ (tampon.getSample (0, i), canal[i]) << b << " " << i;
+    }
 }
 
 TEST (Processeur, BypassIsTheInputDelayedByTheLatency)
