@@ -11,6 +11,8 @@
 namespace justesse
 {
 
+struct RotationFondu;
+
 // The correction engine. It delays the input by `latence` samples (10 ms) and rebuilds the voice from
 // pitch-synchronous grains.
 //
@@ -160,10 +162,10 @@ private:
     std::vector<float> paires;
 
     // Rendering runs behind the input, one stretch of samples between two grain boundaries at a time,
-    // grain after grain: each grain's fields and fade stay in registers over the stretch. The grain sums
-    // of the stretch per channel, and the factors (fade x gain) of the grain being rendered.
+    // grain after grain: each grain's fields stay in registers over the stretch. The grain sums of the
+    // stretch per channel, and the factors (fade x gain) of each grain slot.
     alignas (32) float cumuls[2][tailleMorceau] = {};
-    alignas (32) float facteurs[tailleMorceau] = {};
+    alignas (32) float facteurs[nbGrains][tailleMorceau] = {};
     // Largest stretch left unrendered: the input rings must still hold everything the grains read.
     int32_t differeMax = tailleMorceau;
     // The chunk's mono input and anti-aliased input, as stored for the detector.
@@ -208,7 +210,15 @@ private:
     Cibles preparerMorceau() noexcept;
     void rendre (float* const* canaux, int nbCanauxTraites, int debut, int64_t t0, int nb,
                  const Cibles& cibles) noexcept;
-    void rendreGrain (Grain& g, int64_t t0, int nb, bool stereo) noexcept;
+    // The samples of a stretch on which a grain sounds, as indices from the stretch's start.
+    struct Etendue
+    {
+        int premier = 0, fin = 0;
+    };
+    Etendue fondreGrain (Grain& g, float* facteursGrain, int64_t t0, int nb, RotationFondu* rotations,
+                         int& nbRotations) noexcept;
+    void lireGrain (const Grain& g, const float* facteursGrain, int64_t t0, Etendue etendue,
+                    bool stereo) noexcept;
     void calculerTaps (double decalage, float* coefs) const noexcept;
     const float* lireTaps (const float* anneau, int64_t premier, int nb, float* tampon) const noexcept;
 };

@@ -60,6 +60,88 @@ template <int N> struct CoefficientsRetenus
 
 } // namespace
 
+// The fade's phasor (cos, sin) turns by (pasCos, pasSin) before each of the n samples it weighs; the weight
+// is its sine or cosine squared times the gain, divided by `taux` for a stretched kernel.
+struct RotationFondu
+{
+    double cos, sin, pasCos, pasSin;
+    double gain, taux;
+    bool descente, etire;
+    float* facteurs;
+    int n;
+    // The grain that keeps the phasor where its fade stops, nullptr when a later fade of the grain does.
+    Moteur::Grain* grain;
+    int64_t tFin;
+};
+
+namespace
+{
+
+// A window weight times the grain's gain, divided by its speed for a stretched kernel.
+float facteurFondu (double poids, double gain, double taux, bool etire) noexcept
+{
+    return etire ? static_cast<float> (poids * gain / taux) : static_cast<float> (poids * gain);
+}
+
+void tournerSeule (RotationFondu& r) noexcept
+{
+    double c = r.cos, s = r.sin;
+    const double pc = r.pasCos, ps = r.pasSin, gain = r.gain, taux = r.taux;
+    const bool descente = r.descente, etire = r.etire;
+    for (int k = 0; k < r.n; ++k)
+    {
+        const double cTourne = c * pc - s * ps;
+        s = s * pc + c * ps;
+        c = cTourne;
+        r.facteurs[k] = facteurFondu (descente ? c * c : s * s, gain, taux, etire);
+    }
+    r.cos = c;
+    r.sin = s;
+    r.facteurs += r.n;
+    r.n = 0;
+}
+
+// Two fades side by side, one in each lane of a vector with the scalar steps in the same order: each
+// rotation waits on the previous one, and two chains take the time of one. A division by 1 leaves a
+// product unchanged, so a lane without a stretched kernel divides by 1 when the other one divides.
+void tournerEnsemble (RotationFondu& a, RotationFondu& b, int n) noexcept
+{
+    using V = calcul::Doubles2;
+    using Masque = int64_t __attribute__ ((vector_size (16)));
+    V c{a.cos, b.cos}, s{a.sin, b.sin};
+    const V pc{a.pasCos, b.pasCos}, ps{a.pasSin, b.pasSin}, gain{a.gain, b.gain};
+    const V taux{a.etire ? a.taux : 1.0, b.etire ? b.taux : 1.0};
+    const Masque descente{a.descente ? -1 : 0, b.descente ? -1 : 0};
+    const auto tourner = [&] (auto diviser)
+    {
+        for (int k = 0; k < n; ++k)
+        {
+            const V cTourne = c * pc - s * ps;
+            s = s * pc + c * ps;
+            c = cTourne;
+            const V poids = descente ? c * c : s * s;
+            const auto f = __builtin_convertvector(diviser (poids * gain), calcul::Compagnons<V>::Flottants);
+            a.facteurs[k] = f[0];
+            b.facteurs[k] = f[1];
+        }
+    };
+    if (a.etire || b.etire)
+        tourner ([&taux] (V v) { return v / taux; });
+    else
+        tourner ([] (V v) { return v; });
+    a.cos = c[0];
+    a.sin = s[0];
+    b.cos = c[1];
+    b.sin = s[1];
+    for (auto* r : {&a, &b})
+    {
+        r->facteurs += n;
+        r->n -= n;
+    }
+}
+
+} // namespace
+
 void Moteur::construireNoyau()
 {
     constexpr double beta = 8.0;
@@ -151,10 +233,39 @@ void Moteur::rendre (float* const* canaux, int nbCanauxTraites, int debut, int64
     std::fill_n (cumuls[0], nb, 0.0f);
     if (stereo)
         std::fill_n (cumuls[1], nb, 0.0f);
-    // Slot order, as the sums of each sample must add the grains in that order.
-    for (auto& g : grains)
-        if (g.actif)
-            rendreGrain (g, t0, nb, stereo);
+    // Every grain's fade first, two at a time, then the readings in slot order, as the sums of each
+    // sample must add the grains in that order.
+    RotationFondu rotations[2 * nbGrains];
+    int nbRotations = 0;
+    Etendue etendues[nbGrains] = {};
+    for (int i = 0; i < nbGrains; ++i)
+        if (grains[i].actif)
+            etendues[i] = fondreGrain (grains[i], facteurs[i], t0, nb, rotations, nbRotations);
+    // `a` is the first fade with samples left, paired with each later one in turn.
+    for (int a = 0, b = 1; b < nbRotations; ++b)
+    {
+        tournerEnsemble (rotations[a], rotations[b], std::min (rotations[a].n, rotations[b].n));
+        if (rotations[a].n == 0)
+            a = b;
+    }
+    for (int i = 0; i < nbRotations; ++i)
+    {
+        RotationFondu& r = rotations[i];
+        if (r.n > 0)
+            tournerSeule (r);
+        if (r.grain != nullptr)
+        {
+            r.grain->tFondu = r.tFin;
+            r.grain->fonduDescente = r.descente;
+            r.grain->fonduCos = r.cos;
+            r.grain->fonduSin = r.sin;
+            r.grain->pasCos = r.pasCos;
+            r.grain->pasSin = r.pasSin;
+        }
+    }
+    for (int i = 0; i < nbGrains; ++i)
+        if (etendues[i].premier < etendues[i].fin)
+            lireGrain (grains[i], facteurs[i], t0, etendues[i], stereo);
 
     // Once both followers sit on their targets they stay there exactly: the glide is skipped, and at
     // full mix and unity gain the output is the grain sum itself.
@@ -191,10 +302,12 @@ void Moteur::rendre (float* const* canaux, int nbCanauxTraites, int debut, int64
     }
 }
 
-// Adds grain g to the sums of samples t0 .. t0 + nb - 1. Its window weight is a squared sine rising over
-// `montee` before the centre and a squared cosine falling over `descente` after it (1 while the next
-// grain is unknown); the slot frees itself once its fade-out is over.
-void Moteur::rendreGrain (Grain& g, int64_t t0, int nb, bool stereo) noexcept
+// The samples of t0 .. t0 + nb - 1 on which grain g sounds, with their factors (window weight x gain) in
+// `facteursGrain`: the factors that a fade's rotations give are left to the rotations it adds. Its window
+// weight is a squared sine rising over `montee` before the centre and a squared cosine falling over
+// `descente` after it (1 while the next grain is unknown); the slot frees itself once its fade-out is over.
+Moteur::Etendue Moteur::fondreGrain (Grain& g, float* facteursGrain, int64_t t0, int nb,
+                                     RotationFondu* rotations, int& nbRotations) noexcept
 {
     constexpr double quartDeTour = M_PI / 2.0;
     const double temps = g.temps, montee = g.montee, descente = g.descente, taux = g.taux;
@@ -215,60 +328,52 @@ void Moteur::rendreGrain (Grain& g, int64_t t0, int nb, bool stereo) noexcept
         g.actif = false;
 
     const double gain = g.gain;
-    const auto facteur = [etire, gain, taux] (double poids)
-    { return etire ? static_cast<float> (poids * gain / taux) : static_cast<float> (poids * gain); };
     // The fade angle turns by a fixed step per sample: a phasor (cos, sin), rotated at each sample,
-    // set from the angle itself where a fade starts or resumes.
-    int64_t tFondu = g.tFondu;
-    bool fonduDescente = g.fonduDescente;
-    double fonduCos = g.fonduCos, fonduSin = g.fonduSin, pasCos = g.pasCos, pasSin = g.pasSin;
-    const auto tourner = [&]()
-    {
-        const double c = fonduCos * pasCos - fonduSin * pasSin;
-        fonduSin = fonduSin * pasCos + fonduCos * pasSin;
-        fonduCos = c;
-    };
+    // set from the angle itself where a fade starts and kept in the grain where it stops.
+    RotationFondu* derniere = nullptr;
     const auto fondre = [&] (int debut, int finFondu, bool enDescente)
     {
         if (debut >= finFondu)
             return;
         const int64_t t = t0 + debut;
-        if (tFondu == t - 1 && fonduDescente == enDescente)
-            tourner();
-        else
+        RotationFondu r{g.fonduCos,       g.fonduSin, g.pasCos,
+                        g.pasSin,         gain,       taux,
+                        enDescente,       etire,      facteursGrain + debut,
+                        finFondu - debut, &g,         t0 + finFondu - 1};
+        if (!(g.tFondu == t - 1 && g.fonduDescente == enDescente))
         {
             const auto maintenant = static_cast<double> (t);
             const double angle = enDescente ? (maintenant - temps) * quartDeTour / descente
                                             : (maintenant - debutMontee) / montee * quartDeTour;
             const double pas = quartDeTour / (enDescente ? descente : montee);
-            fonduCos = std::cos (angle);
-            fonduSin = std::sin (angle);
-            pasCos = std::cos (pas);
-            pasSin = std::sin (pas);
-            fonduDescente = enDescente;
+            r.cos = std::cos (angle);
+            r.sin = std::sin (angle);
+            r.pasCos = std::cos (pas);
+            r.pasSin = std::sin (pas);
+            r.facteurs[0] = facteurFondu (enDescente ? r.cos * r.cos : r.sin * r.sin, gain, taux, etire);
+            ++r.facteurs;
+            --r.n;
         }
-        const auto poids = [&] { return facteur (enDescente ? fonduCos * fonduCos : fonduSin * fonduSin); };
-        facteurs[debut] = poids();
-        for (int k = debut + 1; k < finFondu; ++k)
-        {
-            tourner();
-            facteurs[k] = poids();
-        }
-        tFondu = t0 + finFondu - 1;
+        if (derniere != nullptr)
+            derniere->grain = nullptr;
+        rotations[nbRotations] = r;
+        derniere = &rotations[nbRotations++];
     };
     fondre (premier, centre, false);
     if (descente >= 0.0)
         fondre (centre, fin, true);
     else
-        for (int k = centre; k < fin; ++k)
-            facteurs[k] = facteur (1.0);
-    g.tFondu = tFondu;
-    g.fonduDescente = fonduDescente;
-    g.fonduCos = fonduCos;
-    g.fonduSin = fonduSin;
-    g.pasCos = pasCos;
-    g.pasSin = pasSin;
+        std::fill (facteursGrain + centre, facteursGrain + fin, facteurFondu (1.0, gain, taux, etire));
+    return {premier, fin};
+}
 
+// Adds grain g, with its factors, to the sums of the samples of `etendue` (indices from t0).
+void Moteur::lireGrain (const Grain& g, const float* facteursGrain, int64_t t0, Etendue etendue,
+                        bool stereo) noexcept
+{
+    const int premier = etendue.premier, fin = etendue.fin;
+    const double temps = g.temps, taux = g.taux;
+    const bool etire = taux > 1.0;
     const float* anneau0 = entrees[0].data();
     const float* anneau1 = stereo ? entrees[1].data() : anneau0;
     float* cumul0 = cumuls[0];
@@ -283,7 +388,7 @@ void Moteur::rendreGrain (Grain& g, int64_t t0, int nb, bool stereo) noexcept
         {
             const int64_t debutTaps = calcul::plancher (x) - tapsUnitaires / 2 + 1;
             const double decalage = static_cast<double> (debutTaps) - x;
-            const float f = facteurs[k];
+            const float f = facteursGrain[k];
             if (decalage == 1.0 - tapsUnitaires / 2)
             {
                 // On a whole sample the kernel is 1 there and 0 at every other tap.
@@ -354,9 +459,9 @@ void Moteur::rendreGrain (Grain& g, int64_t t0, int nb, bool stereo) noexcept
             if (n > 1)
             {
                 const float* coefs = coefficients (decalage);
-                lectures (coefs, anneau0 + debut, facteurs + k, cumul0 + k, n);
+                lectures (coefs, anneau0 + debut, facteursGrain + k, cumul0 + k, n);
                 if (stereo)
-                    lectures (coefs, anneau1 + debut, facteurs + k, cumul1 + k, n);
+                    lectures (coefs, anneau1 + debut, facteursGrain + k, cumul1 + k, n);
                 k += n;
                 continue;
             }
@@ -379,10 +484,11 @@ void Moteur::rendreGrain (Grain& g, int64_t t0, int nb, bool stereo) noexcept
                     // The first set stays where it is while the other slot takes the second.
                     const float* coefs = coefficients (decalage);
                     const float* coefs1 = coefficients (decalage1);
-                    alternees (coefs, anneau0 + debut, coefs1, anneau0 + debut1, facteurs + k, cumul0 + k, m);
+                    alternees (coefs, anneau0 + debut, coefs1, anneau0 + debut1, facteursGrain + k,
+                               cumul0 + k, m);
                     if (stereo)
-                        alternees (coefs, anneau1 + debut, coefs1, anneau1 + debut1, facteurs + k, cumul1 + k,
-                                   m);
+                        alternees (coefs, anneau1 + debut, coefs1, anneau1 + debut1, facteursGrain + k,
+                                   cumul1 + k, m);
                     k += 2 * m;
                     continue;
                 }
@@ -411,7 +517,7 @@ void Moteur::rendreGrain (Grain& g, int64_t t0, int nb, bool stereo) noexcept
     const auto& etirees = calcul::noyaux().lecturesEtirees;
     if (taux != 2.0)
     {
-        etirees (lecture, facteurs, sommes, premier, fin);
+        etirees (lecture, facteursGrain, sommes, premier, fin);
         return;
     }
 
@@ -436,16 +542,16 @@ void Moteur::rendreGrain (Grain& g, int64_t t0, int nb, bool stereo) noexcept
                 ++n;
         if (n == 1)
         {
-            etirees (lecture, facteurs, sommes, k, k + 1);
+            etirees (lecture, facteursGrain, sommes, k, k + 1);
             ++k;
             continue;
         }
         const double decalage = static_cast<double> (debutTaps) - x;
         const float* coefs = retenus.pour (decalage, [&] (float* c)
                                            { coefficients (paires.data(), debutTaps, x, taux, nbTaps, c); });
-        auDouble (coefs, nbTaps, anneau0 + debut, facteurs + k, cumul0 + k, n);
+        auDouble (coefs, nbTaps, anneau0 + debut, facteursGrain + k, cumul0 + k, n);
         if (stereo)
-            auDouble (coefs, nbTaps, anneau1 + debut, facteurs + k, cumul1 + k, n);
+            auDouble (coefs, nbTaps, anneau1 + debut, facteursGrain + k, cumul1 + k, n);
         k += n;
     }
 }
