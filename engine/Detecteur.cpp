@@ -287,33 +287,27 @@ int32_t Detecteur::choisirRetard (uint64_t ecritsAvant, double energieFenetre) n
             return -1;
     }
 
+    // Lobe by lobe, with the lobe's maximum taken without a branch: a branch on each lag's rise or fall
+    // is mispredicted at every turn of the function.
     int32_t maxima[64];
     int32_t nbMaxima = 0;
-    bool dansLobe = false;
-    int32_t meilleur = 0;
-    // The lobe's maximum so far stays in a register rather than being read back through its index.
-    float valeurMeilleure = 0.0f;
-    for (int32_t t = tau0; t < retardMax; ++t)
+    for (int32_t t = tau0; nbMaxima < 64;)
     {
-        const float valeur = n[t];
-        if (valeur > 0.0f)
+        while (t < retardMax && !(n[t] > 0.0f))
+            ++t;
+        if (t >= retardMax)
+            break;
+        int32_t meilleur = t;
+        float valeurMeilleure = n[t];
+        for (++t; t < retardMax && n[t] > 0.0f; ++t)
         {
-            if (!dansLobe || valeur > valeurMeilleure)
-            {
-                dansLobe = true;
-                meilleur = t;
-                valeurMeilleure = valeur;
-            }
+            meilleur = n[t] > valeurMeilleure ? t : meilleur;
+            valeurMeilleure = std::max (valeurMeilleure, n[t]);
         }
-        else if (dansLobe)
-        {
-            dansLobe = false;
-            if (meilleur >= retardMin && nbMaxima < 64)
-                maxima[nbMaxima++] = meilleur;
-        }
+        // A lobe still open at the last lag counts unless its maximum is on that lag.
+        if (meilleur >= retardMin && (t < retardMax || meilleur < retardMax - 1))
+            maxima[nbMaxima++] = meilleur;
     }
-    if (dansLobe && meilleur >= retardMin && nbMaxima < 64 && meilleur < retardMax - 1)
-        maxima[nbMaxima++] = meilleur;
     if (nbMaxima == 0)
         return -1;
 
