@@ -200,6 +200,19 @@ void Detecteur::calculerNsdf (double& energieFenetre) noexcept
             sommerPiece (fin - c * pas, tramesFaites - c, c < nbPieces);
     sommerPiece (fin, tramesFaites, true);
 
+    // The energy of the lagged window, one lag after the other: a chain of additions that each wait on
+    // the previous one, with the lags' totals summed in its shadow. The normalisation, which would wait
+    // on the chain, then runs several lags at a time.
+    double* energies = energiesDecalees.data();
+    double energieDecalee = e0;
+    const auto decaler = [&] (int32_t tau)
+    {
+        const double entrant = t[retardMax - tau];
+        const double sortant = t[retardMax + fenetre - tau];
+        energieDecalee = energieDecalee + entrant * entrant - sortant * sortant;
+        energies[tau] = energieDecalee;
+    };
+
     // Each lag's total, oldest piece first, kept in a register over all the pieces.
     const float* queue = sommesPiece (tramesFaites - nbPieces) + retardMax;
     const float** ordre = ordrePieces.data();
@@ -218,7 +231,11 @@ void Detecteur::calculerNsdf (double& energieFenetre) noexcept
             somme += piece;
         }
         calcul::ranger (d + k, somme);
+        for (int32_t tau = k + 1; tau <= k + 4; ++tau)
+            decaler (tau);
     }
+    for (int32_t tau = k + 1; tau <= retardMax; ++tau)
+        decaler (tau);
     for (; k < retardMax; ++k)
     {
         float somme = queue[k];
@@ -227,18 +244,6 @@ void Detecteur::calculerNsdf (double& energieFenetre) noexcept
         d[k] = somme;
     }
     std::reverse (d, d + retardMax);
-
-    // The energy of the lagged window, one lag after the other, then the normalisation, which no longer
-    // waits on that chain and runs several lags at a time.
-    double* energies = energiesDecalees.data();
-    double energieDecalee = e0;
-    for (int32_t tau = 1; tau <= retardMax; ++tau)
-    {
-        const double entrant = t[retardMax - tau];
-        const double sortant = t[retardMax + fenetre - tau];
-        energieDecalee = energieDecalee + entrant * entrant - sortant * sortant;
-        energies[tau] = energieDecalee;
-    }
     nsdf[0] = 1.0f;
     calcul::noyaux().normaliser (difference.data() + 1, energies + 1, e0, nsdf.data() + 1, retardMax);
 }
