@@ -140,6 +140,28 @@ void tournerEnsemble (RotationFondu& a, RotationFondu& b, int n) noexcept
     }
 }
 
+// How far a run of samples reads at steps of `pas` input samples: from sample n on (n >= 1), the first
+// sample before `fin` whose position, computed as `lire` does, is not x + pas n, or fin. Two samples at
+// a time, each lane with the scalar steps: the test, not a chain, is the cost.
+int finDeSuite (int n, int fin, int64_t tK, double temps, double taux, double position, double x,
+                double pas) noexcept
+{
+    using V = calcul::Doubles2;
+    const V un{0.0, 1.0};
+    for (; n + 2 <= fin; n += 2)
+    {
+        const V t = static_cast<double> (tK + n) + un;
+        const auto egaux = ((t - temps) * taux + position) - x == (static_cast<double> (n) + un) * pas;
+        if (egaux[0] == 0)
+            return n;
+        if (egaux[1] == 0)
+            return n + 1;
+    }
+    if (n < fin && (static_cast<double> (tK + n) - temps) * taux + position - x == n * pas)
+        ++n;
+    return n;
+}
+
 } // namespace
 
 void Moteur::construireNoyau()
@@ -442,8 +464,7 @@ void Moteur::lireGrain (const Grain& g, const float* facteursGrain, int64_t t0, 
                 // Then x and a later position less than a chunk away are within a factor of 2 of each
                 // other, so their difference is exact: it is n exactly when sample k + n reads at the
                 // same offset, n input samples further.
-                while (n < contigus && lire (k + n) - x == n)
-                    ++n;
+                n = finDeSuite (n, contigus, t0 + k, temps, taux, position, x, 1.0);
             }
             else
                 for (; n < contigus; ++n)
@@ -538,8 +559,7 @@ void Moteur::lireGrain (const Grain& g, const float* facteursGrain, int64_t t0, 
         // (debutTaps + j) - x is j plus the offset debutTaps - x: readings at the same offset have the same
         // coefficients, bit for bit.
         if (x >= 2.0 * tailleMorceau)
-            while (n < contigus && lire (k + n) - x == 2.0 * n)
-                ++n;
+            n = finDeSuite (n, contigus, t0 + k, temps, taux, position, x, 2.0);
         if (n == 1)
         {
             etirees (lecture, facteursGrain, sommes, k, k + 1);
