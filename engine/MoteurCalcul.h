@@ -130,30 +130,20 @@ __attribute__ ((always_inline)) inline void blocSommesDecalees (const T* a, cons
         ranger (sommes + q * voies, s[q]);
 }
 
-template <typename T, typename V, int NB>
-__attribute__ ((always_inline)) inline void blocCarresDecales (const T* a, const T* b, int32_t nbJ,
-                                                               T* sommes) noexcept
-{
-    blocSommesDecalees<T, V, NB> (
-        a, b, nbJ, sommes, [](V & somme, const V& x, const V& y) __attribute__ ((always_inline)) {
-            const V e = x - y;
-            somme += e * e;
-        });
-}
-
-// sommes[k] = sum over j = 0 .. nbJ - 1 of (a[j] - b[j + k])^2, for k = 0 .. nbRetards - 1, in blocks
-// of NB vectors of lags; nbRetards >= NB x (lanes per vector). The lags left over take one block of
-// as few vectors as cover them, moved back to end on the last lag (it recomputes up to lanes - 1 lags
-// to the same values) so that no lane reads past the data. Reads b up to index nbJ + nbRetards - 2.
-template <typename T, typename V, int NB>
-__attribute__ ((always_inline)) inline void carresDecales (const T* a, const T* b, int32_t nbJ, T* sommes,
-                                                           int32_t nbRetards) noexcept
+// sommes[k] = the sum that ajouter (sum, a[j], b[j + k]) adds to over j = 0 .. nbJ - 1, for k = 0 ..
+// nbRetards - 1, in blocks of NB vectors of lags; nbRetards >= NB x (lanes per vector). The lags left over
+// take one block of as few vectors as cover them, moved back to end on the last lag (it recomputes up to
+// lanes - 1 lags to the same values) so that no lane reads past the data. Reads b up to index
+// nbJ + nbRetards - 2.
+template <typename T, typename V, int NB, typename Ajout>
+__attribute__ ((always_inline)) inline void sommesDecalees (const T* a, const T* b, int32_t nbJ, T* sommes,
+                                                            int32_t nbRetards, Ajout ajouter) noexcept
 {
     static_assert (NB >= 1 && NB <= 8, "blocks of 1 to 8 vectors");
     constexpr int32_t voies = static_cast<int32_t> (sizeof (V) / sizeof (T));
     int32_t k0 = 0;
     for (; k0 + NB * voies <= nbRetards; k0 += NB * voies)
-        blocCarresDecales<T, V, NB> (a, b + k0, nbJ, sommes + k0);
+        blocSommesDecalees<T, V, NB> (a, b + k0, nbJ, sommes + k0, ajouter);
     const int32_t vecteurs = (nbRetards - k0 + voies - 1) / voies;
     k0 = nbRetards - vecteurs * voies;
     switch (vecteurs)
@@ -161,30 +151,43 @@ __attribute__ ((always_inline)) inline void carresDecales (const T* a, const T* 
     case 0:
         break;
     case 1:
-        blocCarresDecales<T, V, 1> (a, b + k0, nbJ, sommes + k0);
+        blocSommesDecalees<T, V, 1> (a, b + k0, nbJ, sommes + k0, ajouter);
         break;
     case 2:
-        blocCarresDecales<T, V, (NB >= 2 ? 2 : 1)> (a, b + k0, nbJ, sommes + k0);
+        blocSommesDecalees<T, V, (NB >= 2 ? 2 : 1)> (a, b + k0, nbJ, sommes + k0, ajouter);
         break;
     case 3:
-        blocCarresDecales<T, V, (NB >= 3 ? 3 : 1)> (a, b + k0, nbJ, sommes + k0);
+        blocSommesDecalees<T, V, (NB >= 3 ? 3 : 1)> (a, b + k0, nbJ, sommes + k0, ajouter);
         break;
     case 4:
-        blocCarresDecales<T, V, (NB >= 4 ? 4 : 1)> (a, b + k0, nbJ, sommes + k0);
+        blocSommesDecalees<T, V, (NB >= 4 ? 4 : 1)> (a, b + k0, nbJ, sommes + k0, ajouter);
         break;
     case 5:
-        blocCarresDecales<T, V, (NB >= 5 ? 5 : 1)> (a, b + k0, nbJ, sommes + k0);
+        blocSommesDecalees<T, V, (NB >= 5 ? 5 : 1)> (a, b + k0, nbJ, sommes + k0, ajouter);
         break;
     case 6:
-        blocCarresDecales<T, V, (NB >= 6 ? 6 : 1)> (a, b + k0, nbJ, sommes + k0);
+        blocSommesDecalees<T, V, (NB >= 6 ? 6 : 1)> (a, b + k0, nbJ, sommes + k0, ajouter);
         break;
     case 7:
-        blocCarresDecales<T, V, (NB >= 7 ? 7 : 1)> (a, b + k0, nbJ, sommes + k0);
+        blocSommesDecalees<T, V, (NB >= 7 ? 7 : 1)> (a, b + k0, nbJ, sommes + k0, ajouter);
         break;
     default:
-        blocCarresDecales<T, V, NB> (a, b + k0, nbJ, sommes + k0);
+        blocSommesDecalees<T, V, NB> (a, b + k0, nbJ, sommes + k0, ajouter);
         break;
     }
+}
+
+// sommes[k] = sum over j = 0 .. nbJ - 1 of (a[j] - b[j + k])^2, for k = 0 .. nbRetards - 1, as
+// sommesDecalees.
+template <typename T, typename V, int NB>
+__attribute__ ((always_inline)) inline void carresDecales (const T* a, const T* b, int32_t nbJ, T* sommes,
+                                                           int32_t nbRetards) noexcept
+{
+    sommesDecalees<T, V, NB> (
+        a, b, nbJ, sommes, nbRetards, [](V & somme, const V& x, const V& y) __attribute__ ((always_inline)) {
+            const V e = x - y;
+            somme += e * e;
+        });
 }
 
 // Sum of x[i]^2 for i < n as four partial sums (i mod 4) combined as (0 + 2) + (1 + 3), then the last
@@ -208,8 +211,8 @@ inline double sommeCarresDoubles (const double* x, int32_t n) noexcept
 }
 
 // For k = 0 .. nbRetards - 1 (nbRetards >= 2 x lanes per vector): produits[k] = sum over
-// i = 0 .. nbI - 1 of y[i] x y[i + decalage + k], in blocks of up to four vectors of lags (the last one
-// moved back to end on the last lag), and energies[k] = the sum of y[i + decalage + k]^2: the first
+// i = 0 .. nbI - 1 of y[i] x y[i + decalage + k], as sommesDecalees with blocks of up to four vectors of
+// lags, and energies[k] = the sum of y[i + decalage + k]^2: the first
 // lag's by sommeCarresDoubles and each next lag's by sliding the window one sample, whatever the
 // vector width.
 template <typename V>
@@ -219,24 +222,16 @@ correlationsDecalees (const double* y, int32_t nbI, int32_t decalage, double* pr
 {
     constexpr int32_t voies = static_cast<int32_t> (sizeof (V) / sizeof (double));
     const double* z = y + decalage;
-    const int32_t nb = std::min (4, nbRetards / voies);
-    for (int32_t k0 = 0;; k0 += nb * voies)
+    const auto produit = [](V & somme, const V& gauche, const V& droite) __attribute__ ((always_inline))
     {
-        if (k0 + nb * voies > nbRetards)
-            k0 = nbRetards - nb * voies;
-        const auto produit = [](V & somme, const V& gauche, const V& droite) __attribute__ ((always_inline))
-        {
-            somme += gauche * droite;
-        };
-        if (nb == 4)
-            blocSommesDecalees<double, V, 4> (y, z + k0, nbI, produits + k0, produit);
-        else if (nb == 3)
-            blocSommesDecalees<double, V, 3> (y, z + k0, nbI, produits + k0, produit);
-        else
-            blocSommesDecalees<double, V, 2> (y, z + k0, nbI, produits + k0, produit);
-        if (k0 + nb * voies >= nbRetards)
-            break;
-    }
+        somme += gauche * droite;
+    };
+    if (nbRetards >= 4 * voies)
+        sommesDecalees<double, V, 4> (y, z, nbI, produits, nbRetards, produit);
+    else if (nbRetards >= 3 * voies)
+        sommesDecalees<double, V, 3> (y, z, nbI, produits, nbRetards, produit);
+    else
+        sommesDecalees<double, V, 2> (y, z, nbI, produits, nbRetards, produit);
 
     double e = sommeCarresDoubles (z, nbI);
     energies[0] = e;
