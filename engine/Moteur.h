@@ -107,6 +107,8 @@ private:
     bool suiviActif = false;
     double periodeReference = 0.0;
     std::vector<double> correlations;
+    // Scratch of the mark search: the low-passed voice it correlates, then the squares the energy-peak
+    // scan runs over (at most 1.25 x the period + 3 samples, against the 2.2 x the longest period sized).
     std::vector<double> segment;
     // Energies of the lagged windows, filled alongside `correlations`.
     std::vector<double> energiesDecalees;
@@ -194,7 +196,7 @@ private:
     void suivreMarques (bool trameFinie) noexcept;
     bool chercherSuivante (long long derniere, double periode, double& ecart, double& score) noexcept;
     bool recherchePrete (long long derniere, double periode) noexcept;
-    int64_t centreLePlusFort (int64_t premier, int64_t dernier, int64_t demiLargeur) const noexcept;
+    int64_t centreLePlusFort (int64_t premier, int64_t dernier, int64_t demiLargeur) noexcept;
 
     // MoteurTrajectoire.cpp
     double corrigerHauteur (double m, double dt) noexcept;

@@ -30,29 +30,41 @@ int64_t demiFenetreEnergie (double frequence, double periode)
 } // namespace
 
 // Centre c in [premier, dernier] whose samples c - k .. c + k carry the most energy; a later centre
-// wins only when clearly stronger, so near-ties keep the earlier one.
-int64_t Moteur::centreLePlusFort (int64_t premier, int64_t dernier, int64_t k) const noexcept
+// wins only when clearly stronger, so near-ties keep the earlier one. The squares are taken first, in
+// vectors, so that the running sum only adds and subtracts; the bar a centre must pass is kept from one
+// record to the next rather than remade at every centre.
+int64_t Moteur::centreLePlusFort (int64_t premier, int64_t dernier, int64_t k) noexcept
 {
-    const auto carre = [this] (int64_t i)
-    {
-        const double v = mono[static_cast<size_t> (i & masqueAnneau)];
-        return v * v;
-    };
+    // carres[i] is the square of sample premier - k + i.
+    double* carres = segment.data();
+    const int64_t etendue = dernier - premier;
+    const int64_t n = etendue + 2 * k + 1;
+    calcul::tronconsAnneau (static_cast<uint64_t> (masqueAnneau), static_cast<uint64_t> (premier - k), n,
+                            [&] (uint64_t i0, int64_t j0, int64_t m)
+                            {
+                                const float* __restrict x = mono.data() + i0;
+                                double* __restrict c = carres + j0;
+                                for (int64_t i = 0; i < m; ++i)
+                                {
+                                    const double v = x[i];
+                                    c[i] = v * v;
+                                }
+                            });
     double energie = 0.0;
-    for (int64_t i = premier - k; i <= premier + k; ++i)
-        energie += carre (i);
-    int64_t meilleur = premier;
-    double plusForte = energie;
-    for (int64_t c = premier + 1; c <= dernier; ++c)
+    for (int64_t i = 0; i <= 2 * k; ++i)
+        energie += carres[i];
+    int64_t meilleur = 0;
+    double seuil = energie * 1.000001;
+    for (int64_t j = 1; j <= etendue; ++j)
     {
-        energie = energie + carre (c + k) - carre (c - k - 1);
-        if (energie > plusForte * 1.000001)
+        energie = energie + carres[j + 2 * k] - carres[j - 1];
+        if (energie > seuil)
         {
-            plusForte = energie;
-            meilleur = c;
+            seuil = energie * 1.000001;
+            meilleur = j;
         }
     }
-    return meilleur;
+    return premier + meilleur;
 }
 
 void Moteur::suivreMarques (bool trameFinie) noexcept
