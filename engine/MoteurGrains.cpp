@@ -11,6 +11,7 @@
 
 #include "Hauteur.h"
 #include "Moteur.h"
+#include "MoteurCalcul.h"
 
 #include <algorithm>
 #include <cmath>
@@ -177,26 +178,33 @@ bool Moteur::choisirMarque (double q, double limite, double& marque, double& per
         }
     }
 
+    // The walk goes from the oldest mark to the newest through the ring's at most two runs of positions.
     // The distance of the best mark so far stays in a register: reading it back through the chosen
-    // index would chain every step of the walk to the previous one.
-    int32_t choisie = -1; // age of the chosen mark
+    // position would chain every step of the walk to the previous one.
+    int64_t position = -1; // ring position of the chosen mark
     double plusProche = 0.0;
-    for (int32_t age = nbMarques - 1; age >= 0; --age)
-    {
-        const double candidate = marques[indice (age)];
-        if (candidate > limite)
-            break;
-        const double distance = std::abs (candidate - q);
-        if (choisie < 0 || distance < plusProche)
-        {
-            choisie = age;
-            plusProche = distance;
-        }
-    }
-    if (choisie < 0 || plusProche > 2.0 * p)
+    bool auDela = false;
+    calcul::tronconsAnneau (nbMarquesMax - 1, static_cast<uint64_t> (indice (nbMarques - 1)), nbMarques,
+                            [&] (uint64_t i0, int64_t, int64_t m)
+                            {
+                                for (int64_t i = static_cast<int64_t> (i0);
+                                     i < static_cast<int64_t> (i0) + m && !auDela; ++i)
+                                {
+                                    const double candidate = marques[i];
+                                    auDela = candidate > limite;
+                                    const double distance = std::abs (candidate - q);
+                                    if (!auDela && (position < 0 || distance < plusProche))
+                                    {
+                                        position = i;
+                                        plusProche = distance;
+                                    }
+                                }
+                            });
+    if (position < 0 || plusProche > 2.0 * p)
         return false;
 
-    marque = marques[indice (choisie)];
+    marque = marques[position];
+    const auto choisie = static_cast<int32_t> ((teteMarques + nbMarquesMax - 1 - position) % nbMarquesMax);
     if (choisie == nbMarques - 1)
         periode = nbMarques >= 2 ? periodesMarques[indice (choisie - 1)] : p;
     else if (choisie == 0)
