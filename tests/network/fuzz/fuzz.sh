@@ -38,7 +38,8 @@ fi
 
 [ "$ENTREES" -gt 0 ] || exit 0
 # From the seeds alone, with a fixed seed and a fixed number of inputs rather than a time, so that every
-# run, on a machine of any speed, explores exactly as the runs that were checked; a longer, random exploration is run by hand (README).
+# run, on a machine of any speed, explores exactly as the runs that were checked; a longer, random
+# exploration is run by hand (README).
 rm -rf "$TRAVAIL/corpus"
 mkdir -p "$TRAVAIL/corpus"
 cp "$SOURCES"/tests/network/fuzz/graines/* "$TRAVAIL/corpus/"

@@ -17,7 +17,8 @@ cmake --build "$TRAVAIL" -j"$(nproc)" --target corla_fuzz_etat
 
 [ "$ENTREES" -gt 0 ] || exit 0
 # From the seeds alone, with a fixed seed and a fixed number of inputs rather than a time, so that every
-# run, on a machine of any speed, explores exactly as the runs that were checked; a longer, random exploration is run by hand (README).
+# run, on a machine of any speed, explores exactly as the runs that were checked; a longer, random
+# exploration is run by hand (README).
 rm -rf "$TRAVAIL/corpus"
 mkdir -p "$TRAVAIL/corpus"
 cp "$SOURCES"/tests/plugin/fuzz/graines/* "$TRAVAIL/corpus/"
