@@ -145,7 +145,8 @@ __attribute__ ((always_inline)) inline void sommesDecalees (const T* a, const T*
     for (; k0 + NB * voies <= nbRetards; k0 += NB * voies)
         blocSommesDecalees<T, V, NB> (a, b + k0, nbJ, sommes + k0, ajouter);
     const int32_t vecteurs = (nbRetards - k0 + voies - 1) / voies;
-    k0 = nbRetards - vecteurs * voies;
+    // At least 0 whenever nbRetards >= NB x lanes; the max shows the compiler as much.
+    k0 = std::max (0, nbRetards - vecteurs * voies);
     switch (vecteurs)
     {
     case 0:
