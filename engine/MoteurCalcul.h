@@ -18,6 +18,11 @@
 #include <cstring>
 #include <vector>
 
+namespace justesse
+{
+struct Biquad;
+}
+
 namespace justesse::calcul
 {
 
@@ -519,6 +524,9 @@ struct Noyaux
                              int32_t debut, int32_t fin) noexcept;
     void (*normaliser) (const float* difference, const double* energies, double e0, float* nsdf,
                         int32_t n) noexcept;
+    // The mono low-pass (lisse, a ring) and the detector's two anti-alias sections (filtres) over x.
+    void (*filtrerSections) (const float* x, int32_t nb, Biquad& passeBas, Biquad& premiere, Biquad& seconde,
+                             float* lisse, uint64_t premier, uint64_t masque, float* filtres) noexcept;
 };
 
 const Noyaux& noyaux() noexcept;
