@@ -4,7 +4,6 @@
 #include "Numerique.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -232,15 +231,8 @@ void Moteur::stocker (float* const* canaux, int c, int cStockes, int debut, int 
     ecrits += nb;
 }
 
-// The mono low-pass into its ring and the detector's anti-alias filter into `filtres`. The mono
-// low-pass and the first anti-alias section filter the same input: they run side by side in the two
-// lanes of a vector, each lane with the scalar section's operations in the same order; the second section
-// takes the first one's output in both lanes of another.
-//
-// Clearing the tiny states at each step lengthens the chain that every step waits on, and changes nothing
-// while no state falls below seuilDenormaux in magnitude: a run goes first without it, noting the
-// smallest state, and again with it when one came that small (a decay into silence). Digital silence on
-// filters at rest, where every state is +0, leaves them at rest with +0 outputs.
+// The mono low-pass into its ring and the detector's anti-alias filter into `filtres`; filters at rest
+// on digital silence stay at rest with +0 outputs.
 void Moteur::filtrer (const float* x, int nb, Biquad& passeBas, FiltreAntiRepliement& antiRepliement,
                       float* filtres) noexcept
 {
@@ -259,56 +251,7 @@ void Moteur::filtrer (const float* x, int nb, Biquad& passeBas, FiltreAntiReplie
         return;
     }
 
-    using V = calcul::Doubles2;
-    const V b0{passeBas.b0, premiere.b0}, b1{passeBas.b1, premiere.b1}, b2{passeBas.b2, premiere.b2};
-    const V a1{passeBas.a1, premiere.a1}, a2{passeBas.a2, premiere.a2};
-    const V c0 = seconde.b0 - V{}, c1 = seconde.b1 - V{}, c2 = seconde.b2 - V{};
-    const V d1 = seconde.a1 - V{}, d2 = seconde.a2 - V{};
-    // nettoyer (e) is the state kept for e; noter (s1, s2, t1, t2) sees each step's states.
-    const auto parcourir = [&] (auto nettoyer, auto noter)
-    {
-        V s1{passeBas.s1, premiere.s1}, s2{passeBas.s2, premiere.s2};
-        V t1 = seconde.s1 - V{}, t2 = seconde.s2 - V{};
-        for (int j = 0; j < nb; ++j)
-        {
-            const V u = static_cast<double> (x[j]) - V{};
-            const V y = b0 * u + s1;
-            s1 = nettoyer ((b1 * u + s2) - a1 * y);
-            s2 = nettoyer (b2 * u - a2 * y);
-            const V w = y[1] - V{};
-            const V z = c0 * w + t1;
-            t1 = nettoyer ((c1 * w + t2) - d1 * z);
-            t2 = nettoyer (c2 * w - d2 * z);
-            noter (s1, s2, t1, t2);
-            lisse[(premier + static_cast<uint64_t> (j)) & masque] = static_cast<float> (sansDenormal (y[0]));
-            filtres[j] = static_cast<float> (sansDenormal (z[0]));
-        }
-        return std::array<V, 4>{s1, s2, t1, t2};
-    };
-    // The smallest square against 1.1 x seuilDenormaux^2: a square that rounds down cannot hide a state
-    // below seuilDenormaux. The four squares meet first, so the running minimum takes one step a sample.
-    const auto moindre = [] (const V& a, const V& b) { return a < b ? a : b; };
-    V plusPetit = V{} + 1.0;
-    auto etats = parcourir ([] (const V& e) { return e; },
-                            [&] (const V& s1, const V& s2, const V& t1, const V& t2)
-                            {
-                                const V carres =
-                                    moindre (moindre (s1 * s1, s2 * s2), moindre (t1 * t1, t2 * t2));
-                                plusPetit = moindre (plusPetit, carres);
-                            });
-    const double plancher = 1.1 * seuilDenormaux * seuilDenormaux;
-    if (plusPetit[0] < plancher || plusPetit[1] < plancher)
-    {
-        const V seuil = V{} + seuilDenormaux;
-        etats = parcourir ([&seuil] (const V& e) { return (e < seuil) & (e > -seuil) ? V{} : e; },
-                           [] (const V&, const V&, const V&, const V&) {});
-    }
-    passeBas.s1 = etats[0][0];
-    passeBas.s2 = etats[1][0];
-    premiere.s1 = etats[0][1];
-    premiere.s2 = etats[1][1];
-    seconde.s1 = etats[2][0];
-    seconde.s2 = etats[3][0];
+    calcul::noyaux().filtrerSections (x, nb, passeBas, premiere, seconde, lisse, premier, masque, filtres);
 }
 
 } // namespace justesse

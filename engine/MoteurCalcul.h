@@ -18,6 +18,11 @@
 #include <cstring>
 #include <vector>
 
+namespace justesse
+{
+struct Biquad;
+}
+
 namespace justesse::calcul
 {
 
@@ -145,7 +150,8 @@ __attribute__ ((always_inline)) inline void sommesDecalees (const T* a, const T*
     for (; k0 + NB * voies <= nbRetards; k0 += NB * voies)
         blocSommesDecalees<T, V, NB> (a, b + k0, nbJ, sommes + k0, ajouter);
     const int32_t vecteurs = (nbRetards - k0 + voies - 1) / voies;
-    k0 = nbRetards - vecteurs * voies;
+    // At least 0 whenever nbRetards >= NB x lanes; the max shows the compiler as much.
+    k0 = std::max (0, nbRetards - vecteurs * voies);
     switch (vecteurs)
     {
     case 0:
@@ -518,6 +524,9 @@ struct Noyaux
                              int32_t debut, int32_t fin) noexcept;
     void (*normaliser) (const float* difference, const double* energies, double e0, float* nsdf,
                         int32_t n) noexcept;
+    // The mono low-pass (lisse, a ring) and the detector's two anti-alias sections (filtres) over x.
+    void (*filtrerSections) (const float* x, int32_t nb, Biquad& passeBas, Biquad& premiere, Biquad& seconde,
+                             float* lisse, uint64_t premier, uint64_t masque, float* filtres) noexcept;
 };
 
 const Noyaux& noyaux() noexcept;

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "Historique.h"
+#include "MoteurCalcul.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 // Reduces the engine's per-sample detected pitch d, output pitch o and target note t (0 when absent)
 // into history points of `pas` samples and into block totals for the measurement feed.
@@ -34,6 +36,33 @@ struct Reduction
         derniereCible = 0.0f;
     }
 
+    // The first sample after i and before `fin` whose three values are not those of sample i, or fin:
+    // four samples at a time, each lane with the scalar comparisons, then one at a time. Out of line, as a
+    // run costs one call: inlined, a caller's arrays of fewer than five samples draw a bounds warning for
+    // the four-sample loads, which never run on them.
+    __attribute__ ((noinline)) static int finDeSerie (const float* d, const float* o, const float* t, int i,
+                                                      int fin) noexcept
+    {
+        using F = justesse::calcul::Flottants4;
+        const F di = d[i] - F{}, oi = o[i] - F{}, ti = t[i] - F{};
+        int f = i + 1;
+        for (; f + 4 <= fin; f += 4)
+        {
+            F a, b, c;
+            justesse::calcul::charger (a, d + f);
+            justesse::calcul::charger (b, o + f);
+            justesse::calcul::charger (c, t + f);
+            const auto egaux = (a == di) & (b == oi) & (c == ti);
+            uint64_t moities[2];
+            std::memcpy (moities, &egaux, sizeof moities);
+            if ((moities[0] & moities[1]) != ~uint64_t{0})
+                break;
+        }
+        while (f < fin && d[f] == d[i] && o[f] == o[i] && t[f] == t[i])
+            ++f;
+        return f;
+    }
+
     // The engine publishes its pitches once per grain, so the samples come in runs of equal values:
     // each run is added at once, up to the end of the point it falls in. The sums of d and o stay
     // exact (a few hundred floats of one range fit a double's mantissa whichever way they are added).
@@ -42,9 +71,7 @@ struct Reduction
         for (int i = 0; i < n;)
         {
             const int finPoint = i + std::min (n - i, pas - echantillons);
-            int fin = i + 1;
-            while (fin < finPoint && d[fin] == d[i] && o[fin] == o[i] && t[fin] == t[i])
-                ++fin;
+            const int fin = finDeSerie (d, o, t, i, finPoint);
             const int nb = fin - i;
             if (d[i] > 0.0f)
             {

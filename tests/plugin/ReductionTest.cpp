@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -65,6 +66,27 @@ TEST (Reduction, BlockTotalsFeedTheMeasurements)
     EXPECT_DOUBLE_EQ (r.totaux.correction, 75.0); // |o - d| in cents: 0 + 50 + 25
     EXPECT_DOUBLE_EQ (r.totaux.ecart, 0.0);       // the voiced sample without a target adds nothing
     EXPECT_EQ (h.position.load(), 0);
+}
+
+// As for the target below, a run ends where the detected or the output pitch steps, wherever that falls
+// among the samples compared together: 11 voiced samples, one value stepping after the first k.
+TEST (Reduction, ARunAlsoEndsWhereTheDetectedOrOutputPitchChanges)
+{
+    for (int valeur = 0; valeur < 2; ++valeur)
+        for (int k = 1; k <= 10; ++k)
+        {
+            SCOPED_TRACE (testing::Message() << "value " << valeur << ", step after " << k);
+            std::vector<float> d (11, 60.0f), o (11, 60.0f), t (11, 60.0f);
+            auto& change = valeur == 0 ? d : o;
+            std::fill (change.begin() + k, change.end(), 61.0f);
+            Historique h;
+            Reduction r;
+            r.reduire (d.data(), o.data(), t.data(), 11, h);
+            const double apres = 11 - k;
+            EXPECT_EQ (r.totaux.hauteur, 11 * 60.0 + (valeur == 0 ? apres : 0.0));
+            EXPECT_EQ (r.totaux.correction, 100.0 * apres);
+            EXPECT_EQ (r.totaux.ecart, valeur == 0 ? 100.0 * apres : 0.0);
+        }
 }
 
 // Runs of equal values, as the engine publishes them, across point ends and two calls: 300 samples at
