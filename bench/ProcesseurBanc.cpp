@@ -3,18 +3,27 @@
 
 #include <benchmark/benchmark.h>
 
+#include <initializer_list>
+
 namespace
 {
 
 using banc::secondesCpu;
 
-// processBlock over the whole phrase per iteration, in blocks of range(0) samples on range(1) channels.
-void processBlockVoix (benchmark::State& etat)
+struct Reglage
 {
-    const int tailleBloc = static_cast<int> (etat.range (0));
-    const int canaux = static_cast<int> (etat.range (1));
+    const char* id;
+    float valeur;
+};
+
+// processBlock over the whole phrase per iteration, in blocks of `tailleBloc` samples on `canaux` channels,
+// with `reglages` applied to the default setting.
+void mesurer (benchmark::State& etat, int tailleBloc, int canaux, std::initializer_list<Reglage> reglages)
+{
     DevodozoDezorazad processeur;
     banc::preparer (processeur, canaux, tailleBloc);
+    for (const auto& r : reglages)
+        banc::regler (processeur, r.id, r.valeur);
     const auto voix = banc::voixChantee (canaux);
     juce::AudioBuffer<float> tampon (canaux, tailleBloc);
 
@@ -35,9 +44,32 @@ void processBlockVoix (benchmark::State& etat)
     etat.counters["cpu_s_par_s_audio"] = cpu / secondesAudio;
 }
 
+// The default setting, in blocks of range(0) samples on range(1) channels.
+void processBlockVoix (benchmark::State& etat)
+{
+    mesurer (etat, static_cast<int> (etat.range (0)), static_cast<int> (etat.range (1)), {});
+}
+
+// The settings that cost most beside the default, mono in blocks of 512: grains read at about twice or half
+// the input's speed, and formants moved.
+void processBlockReglage (benchmark::State& etat, std::initializer_list<Reglage> reglages)
+{
+    mesurer (etat, 512, 1, reglages);
+}
+
 BENCHMARK (processBlockVoix)
     ->ArgNames ({"bloc", "canaux"})
     ->ArgsProduct ({{64, 512, 2048}, {1, 2}})
+    ->Unit (benchmark::kMillisecond);
+
+BENCHMARK_CAPTURE (processBlockReglage, transpose_plus12_sans_preserver,
+                   {{"transpose", 12.0f}, {"preserver", 0.0f}})
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (processBlockReglage, transpose_moins12_sans_preserver,
+                   {{"transpose", -12.0f}, {"preserver", 0.0f}})
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (processBlockReglage, formant_plus12, {{"formant", 12.0f}})->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (processBlockReglage, formant_moins12, {{"formant", -12.0f}})
     ->Unit (benchmark::kMillisecond);
 
 } // namespace

@@ -337,17 +337,26 @@ template <typename V> __attribute__ ((always_inline)) inline void rangs (int64_t
     v = static_cast<double> (premier) + rang;
 }
 
+// Table positions per input sample of a reading at `taux`.
+inline double echelleNoyau (double taux) noexcept
+{
+    return 512.0 / taux;
+}
+
 // Four kernel coefficients of a reading faster than real time, of the taps at input positions
 // taps[0] + h for h = 0 .. 3 (whole numbers; the vector holds taps[0] + l in lane l): the value of the table
 // `noyau` (512 points per unit, centre at 4096, 0 outside the open range 0 .. 8192 of table positions),
-// given as its pairs, at u = (taps[0] + h - x) / taux, linearly interpolated in single precision: the same
-// operations, lane by lane, as one tap at a time. The table is 0 at 0, 8192 and 8193, the ends of the
-// kernel: a position outside is read at the nearer end, where the interpolation gives the +0 the
-// definition gives. Without `bornes` the taps must lie well inside the kernel, as the taps
-// 2 .. 2 ceil (8 taux) - 3 of a reading from floor (x) - ceil (8 taux) + 1 do.
+// given as its pairs, at table position (taps[0] + h - x) x echelle + 4096, linearly interpolated in single
+// precision: the same operations, lane by lane, as one tap at a time. `echelle` is 512 / taux, so the
+// position is u = (taps[0] + h - x) / taux taken in table units with a product instead of a quotient, which
+// takes several times longer in every vector unit; the two differ by at most one unit in the last place of
+// the position, far below the single-precision fraction that interpolates the table. The table is 0 at 0,
+// 8192 and 8193, the ends of the kernel: a position outside is read at the nearer end, where the
+// interpolation gives the +0 the definition gives. Without `bornes` the taps must lie well inside the kernel,
+// as the taps 2 .. 2 ceil (8 taux) - 3 of a reading from floor (x) - ceil (8 taux) + 1 do.
 template <typename V, bool bornes>
 __attribute__ ((always_inline)) inline void quatreCoefficients (const float* paires, const V& taps, double x,
-                                                                double taux, Flottants4& c) noexcept
+                                                                double echelle, Flottants4& c) noexcept
 {
     constexpr int voies = static_cast<int> (sizeof (V) / sizeof (double));
     using E = typename Compagnons<V>::Entiers;
@@ -363,8 +372,7 @@ __attribute__ ((always_inline)) inline void quatreCoefficients (const float* pai
     for (int h = 0; h < 4; h += voies)
     {
         // The tap positions are exact in double, as they are in the 64-bit integers the taps are counted in.
-        const V u = ((h == 0 ? taps : taps + h) - x) / taux;
-        const V j = u * 512.0 + 4096.0;
+        const V j = ((h == 0 ? taps : taps + h) - x) * echelle + 4096.0;
         V position = j;
         if constexpr (bornes)
         {
@@ -403,12 +411,13 @@ __attribute__ ((always_inline)) inline void coefficientsEtires (const float* pai
                                                                 double x, double taux, int32_t nb,
                                                                 float* coefs) noexcept
 {
+    const double echelle = echelleNoyau (taux);
     V taps;
     rangs (premier, taps);
     for (int32_t k = 0; k < nb; k += 4, taps += 4.0)
     {
         Flottants4 c;
-        quatreCoefficients<V, true> (paires, taps, x, taux, c);
+        quatreCoefficients<V, true> (paires, taps, x, echelle, c);
         ranger (coefs + k, c);
     }
 }
@@ -436,6 +445,7 @@ __attribute__ ((always_inline)) inline void lecturesEtirees (const LectureEtiree
                                                              int32_t fin) noexcept
 {
     const int32_t nb = l.nbTaps, nb4 = nb & ~3;
+    const double echelle = echelleNoyau (l.taux);
     float tampons[C][40];
     for (int32_t k = debut; k < fin; ++k)
     {
@@ -468,17 +478,17 @@ __attribute__ ((always_inline)) inline void lecturesEtirees (const LectureEtiree
         };
         // The first group reaches the kernel's start, the groups past tap 2 demiTaps - 3 its end.
         const int32_t finInterieur = std::min (nb4, 2 * l.demiTaps - 5);
-        quatreCoefficients<V, true> (l.paires, positions, x, l.taux, coefs);
+        quatreCoefficients<V, true> (l.paires, positions, x, echelle, coefs);
         ajouter (0);
         int32_t j = 4;
         for (; j < finInterieur; j += 4)
         {
-            quatreCoefficients<V, false> (l.paires, positions, x, l.taux, coefs);
+            quatreCoefficients<V, false> (l.paires, positions, x, echelle, coefs);
             ajouter (j);
         }
         for (; j < nb4; j += 4)
         {
-            quatreCoefficients<V, true> (l.paires, positions, x, l.taux, coefs);
+            quatreCoefficients<V, true> (l.paires, positions, x, echelle, coefs);
             ajouter (j);
         }
         float sommes[C];
@@ -486,7 +496,7 @@ __attribute__ ((always_inline)) inline void lecturesEtirees (const LectureEtiree
             sommes[c] = (s[c][0] + s[c][1]) + (s[c][2] + s[c][3]);
         if (j < nb)
         {
-            quatreCoefficients<V, true> (l.paires, positions, x, l.taux, coefs);
+            quatreCoefficients<V, true> (l.paires, positions, x, echelle, coefs);
             for (int c = 0; c < C; ++c)
             {
                 // nb is even: two taps are left.

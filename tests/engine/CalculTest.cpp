@@ -54,7 +54,8 @@ std::vector<float> coefficientsDefinis (const std::vector<float>& noyau, int64_t
     std::vector<float> valeurs (static_cast<size_t> (nb));
     for (int32_t k = 0; k < nb; ++k)
     {
-        const double j = ((static_cast<double> (premier) + k) - position) / taux * 512.0 + 4096.0;
+        const double j =
+            ((static_cast<double> (premier) + k) - position) * calcul::echelleNoyau (taux) + 4096.0;
         if (j > 0.0 && j < 8192.0)
         {
             const auto e = static_cast<size_t> (j);
