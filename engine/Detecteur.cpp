@@ -201,16 +201,24 @@ void Detecteur::calculerNsdf (double& energieFenetre) noexcept
     sommerPiece (fin, tramesFaites, true);
 
     // The energy of the lagged window, one lag after the other: a chain of additions that each wait on
-    // the previous one, with the lags' totals summed in its shadow. The normalisation, which would wait
-    // on the chain, then runs several lags at a time.
+    // the previous one, with the lags' totals summed in its shadow. Each step of the chain adds the
+    // changes of two lags at once, and the odd lag branches off it. The squares of the float samples
+    // are exact in double. The normalisation, which would wait on the chain, then runs several lags at a
+    // time.
     double* energies = energiesDecalees.data();
     double energieDecalee = e0;
-    const auto decaler = [&] (int32_t tau)
+    const auto variation = [t, this] (int32_t tau)
     {
         const double entrant = t[retardMax - tau];
         const double sortant = t[retardMax + fenetre - tau];
-        energieDecalee = energieDecalee + entrant * entrant - sortant * sortant;
-        energies[tau] = energieDecalee;
+        return entrant * entrant - sortant * sortant;
+    };
+    const auto decaler = [&] (int32_t tau)
+    {
+        const double impaire = variation (tau), paire = variation (tau + 1);
+        energies[tau] = energieDecalee + impaire;
+        energieDecalee = energieDecalee + (impaire + paire);
+        energies[tau + 1] = energieDecalee;
     };
 
     // Each lag's total, oldest piece first, kept in a register over all the pieces.
@@ -231,11 +239,14 @@ void Detecteur::calculerNsdf (double& energieFenetre) noexcept
             somme += piece;
         }
         calcul::ranger (d + k, somme);
-        for (int32_t tau = k + 1; tau <= k + 4; ++tau)
-            decaler (tau);
+        decaler (k + 1);
+        decaler (k + 3);
     }
-    for (int32_t tau = k + 1; tau <= retardMax; ++tau)
+    int32_t tau = k + 1;
+    for (; tau < retardMax; tau += 2)
         decaler (tau);
+    if (tau == retardMax)
+        energies[tau] = energieDecalee + variation (tau);
     for (; k < retardMax; ++k)
     {
         float somme = queue[k];
