@@ -51,6 +51,8 @@ void Biquad::reglerPasseBas (double k, double q) noexcept
     b2 = b0;
     a1 = 2.0 * (k * k - 1.0) * norme;
     a2 = (1.0 - k / q + k * k) * norme;
+    c1 = b1 - a1 * b0;
+    c2 = b2 - a2 * b0;
     s1 = s2 = 0.0;
 }
 

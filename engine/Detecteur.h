@@ -14,6 +14,8 @@ namespace justesse
 struct Biquad
 {
     double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+    // The input's share of each next state once the output is folded into it: b1 - a1 b0, b2 - a2 b0.
+    double c1 = 0.0, c2 = 0.0;
     double s1 = 0.0, s2 = 0.0;
 
     // Low-pass with K = tan(pi x cut-off / rate) and quality factor q; clears the state.
@@ -24,10 +26,11 @@ struct Biquad
     double filtrer (double u) noexcept
     {
         const double y = b0 * u + s1;
-        // b1 u + s2 first: the next state then waits on y for one multiplication and one subtraction,
-        // which shortens the recursion that every sample goes through.
-        const double e1 = (b1 * u + s2) - a1 * y;
-        const double e2 = b2 * u - a2 * y;
+        // The next states from the current ones rather than from y, and c1 u + s2 first: each then
+        // waits on s1 for one multiplication and one subtraction, the recursion that every sample goes
+        // through, while y is formed beside it.
+        const double e1 = (c1 * u + s2) - a1 * s1;
+        const double e2 = c2 * u - a2 * s1;
         // Stored on every path, the states can stay in registers over a loop.
         s1 = sansDenormal (e1);
         s2 = sansDenormal (e2);

@@ -43,10 +43,10 @@ __attribute__ ((always_inline)) inline void sections (const float* x, int32_t nb
                                                       float* filtres) noexcept
 {
     using V = Doubles2;
-    const V b0{passeBas.b0, premiere.b0}, b1{passeBas.b1, premiere.b1}, b2{passeBas.b2, premiere.b2};
+    const V b0{passeBas.b0, premiere.b0}, c1{passeBas.c1, premiere.c1}, c2{passeBas.c2, premiere.c2};
     const V a1{passeBas.a1, premiere.a1}, a2{passeBas.a2, premiere.a2};
-    const V c0 = seconde.b0 - V{}, c1 = seconde.b1 - V{}, c2 = seconde.b2 - V{};
-    const V d1 = seconde.a1 - V{}, d2 = seconde.a2 - V{};
+    const V g0 = seconde.b0 - V{}, g1 = seconde.c1 - V{}, g2 = seconde.c2 - V{};
+    const V h1 = seconde.a1 - V{}, h2 = seconde.a2 - V{};
     // nettoyer (e) is the state kept for e; noter (s1, s2, t1, t2) sees each step's states.
     const auto parcourir = [&] (auto nettoyer, auto noter)
     {
@@ -56,12 +56,14 @@ __attribute__ ((always_inline)) inline void sections (const float* x, int32_t nb
         {
             const V u = static_cast<double> (x[j]) - V{};
             const V y = b0 * u + s1;
-            s1 = nettoyer ((b1 * u + s2) - a1 * y);
-            s2 = nettoyer (b2 * u - a2 * y);
+            const V e1 = (c1 * u + s2) - a1 * s1;
+            s2 = nettoyer (c2 * u - a2 * s1);
+            s1 = nettoyer (e1);
             const V w = y[1] - V{};
-            const V z = c0 * w + t1;
-            t1 = nettoyer ((c1 * w + t2) - d1 * z);
-            t2 = nettoyer (c2 * w - d2 * z);
+            const V z = g0 * w + t1;
+            const V f1 = (g1 * w + t2) - h1 * t1;
+            t2 = nettoyer (g2 * w - h2 * t1);
+            t1 = nettoyer (f1);
             noter (s1, s2, t1, t2);
             lisse[(premier + static_cast<uint64_t> (j)) & masque] = static_cast<float> (sansDenormal (y[0]));
             filtres[j] = static_cast<float> (sansDenormal (z[0]));
