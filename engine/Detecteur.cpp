@@ -90,6 +90,7 @@ void Detecteur::preparer (double f)
     trame.assign (static_cast<size_t> (retardMax + fenetre + 4), 0.0f);
     difference.assign (static_cast<size_t> (retardMax + 2), 0.0f);
     nsdf.assign (static_cast<size_t> (retardMax + 2), 1.0f);
+    positifs.assign (static_cast<size_t> (retardMax + 63) / 64, 0);
     nbPieces = fenetre / pas;
     reste = fenetre % pas;
     pieces.assign (static_cast<size_t> (2 * (nbPieces + 1) * retardMax), 0.0f);
@@ -305,19 +306,34 @@ int32_t Detecteur::choisirRetard (uint64_t ecritsAvant, double energieFenetre) n
             return -1;
     }
 
-    // Lobe by lobe, with the lobe's maximum taken without a branch: a branch on each lag's rise or fall
-    // is mispredicted at every turn of the function.
+    // Lobe by lobe, with the lobe's ends found in a mask of the positive lags and its maximum taken
+    // without a branch: a branch on each lag's sign, rise or fall is mispredicted at every turn of the
+    // function.
+    uint64_t* mots = positifs.data();
+    for (int32_t debut = 0; debut < retardMax; debut += 64)
+        mots[debut / 64] = calcul::positifs (n + debut, std::min (64, retardMax - debut));
+    // The first lag from t on that is positive, or not, as `positif` asks; retardMax when none is.
+    const auto suivant = [mots, this] (int32_t t, bool positif)
+    {
+        for (; t < retardMax; t = (t | 63) + 1)
+        {
+            const uint64_t mot = (positif ? mots[t / 64] : ~mots[t / 64]) >> (t % 64);
+            if (mot != 0)
+                return std::min (retardMax, t + __builtin_ctzll (mot));
+        }
+        return retardMax;
+    };
     int32_t maxima[64];
     int32_t nbMaxima = 0;
     for (int32_t t = tau0; nbMaxima < 64;)
     {
-        while (t < retardMax && !(n[t] > 0.0f))
-            ++t;
+        t = suivant (t, true);
         if (t >= retardMax)
             break;
+        const int32_t fin = suivant (t, false);
         int32_t meilleur = t;
         float valeurMeilleure = n[t];
-        for (++t; t < retardMax && n[t] > 0.0f; ++t)
+        for (++t; t < fin; ++t)
         {
             meilleur = n[t] > valeurMeilleure ? t : meilleur;
             valeurMeilleure = std::max (valeurMeilleure, n[t]);

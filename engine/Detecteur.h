@@ -146,6 +146,8 @@ private:
     std::vector<const float*> ordrePieces;
     std::vector<double> energiesDecalees;
     std::vector<float> nsdf;
+    // Bit t % 64 of word t / 64: whether nsdf[t] > 0.
+    std::vector<uint64_t> positifs;
     std::vector<double> affinage;
 
     uint64_t ecritsPlein = 0;

@@ -112,6 +112,26 @@ __attribute__ ((always_inline)) inline void ranger (T* p, const V& v) noexcept
     std::memcpy (p, &v, sizeof (V));
 }
 
+// Bit i set for each of x[0 .. n) (n at most 64) greater than 0, four at a time where the processor has a
+// mask move.
+inline uint64_t positifs (const float* x, int32_t n) noexcept
+{
+    uint64_t mot = 0;
+    int32_t i = 0;
+#if defined(__SSE__)
+    for (; i + 4 <= n; i += 4)
+    {
+        Flottants4 v;
+        charger (v, x + i);
+        const auto bits = __builtin_ia32_movmskps (__builtin_bit_cast(Flottants4, v > Flottants4{}));
+        mot |= static_cast<uint64_t> (bits) << i;
+    }
+#endif
+    for (; i < n; ++i)
+        mot |= static_cast<uint64_t> (x[i] > 0.0f) << i;
+    return mot;
+}
+
 // sommes[k] = the sum over j = 0 .. nbJ - 1 that ajouter (sum, a[j], b[j + k]) adds to, for the NB x (lanes
 // per vector) lags k = 0, 1, ... One sum per lane, in registers for the whole window.
 template <typename T, typename V, int NB, typename Ajout>
