@@ -203,60 +203,14 @@ void Detecteur::calculerNsdf (double& energieFenetre) noexcept
             sommerPiece (fin - c * pas, tramesFaites - c, c < nbPieces);
     sommerPiece (fin, tramesFaites, true);
 
-    // The energy of the lagged window, one lag after the other: a chain of additions that each wait on
-    // the previous one, with the lags' totals summed in its shadow. Each step of the chain adds the
-    // changes of two lags at once, and the odd lag branches off it. The squares of the float samples
-    // are exact in double. The normalisation, which would wait on the chain, then runs several lags at a
-    // time.
-    double* energies = energiesDecalees.data();
-    double energieDecalee = e0;
-    const auto variation = [t, this] (int32_t tau)
-    {
-        const double entrant = t[retardMax - tau];
-        const double sortant = t[retardMax + fenetre - tau];
-        return entrant * entrant - sortant * sortant;
-    };
-    const auto decaler = [&] (int32_t tau)
-    {
-        const double impaire = variation (tau), paire = variation (tau + 1);
-        energies[tau] = energieDecalee + impaire;
-        energieDecalee = energieDecalee + (impaire + paire);
-        energies[tau + 1] = energieDecalee;
-    };
-
-    // Each lag's total, oldest piece first, kept in a register over all the pieces.
+    // Each lag's total, oldest piece first, and the lagged energies.
     const float* queue = sommesPiece (tramesFaites - nbPieces) + retardMax;
     const float** ordre = ordrePieces.data();
     for (int32_t c = 0; c < nbPieces; ++c)
         ordre[c] = sommesPiece (tramesFaites - (nbPieces - 1 - c));
     ++tramesFaites;
-    int32_t k = 0;
-    for (; k + 4 <= retardMax; k += 4)
-    {
-        calcul::Flottants4 somme;
-        calcul::charger (somme, queue + k);
-        for (int32_t c = 0; c < nbPieces; ++c)
-        {
-            calcul::Flottants4 piece;
-            calcul::charger (piece, ordre[c] + k);
-            somme += piece;
-        }
-        calcul::ranger (d + k, somme);
-        decaler (k + 1);
-        decaler (k + 3);
-    }
-    int32_t tau = k + 1;
-    for (; tau < retardMax; tau += 2)
-        decaler (tau);
-    if (tau == retardMax)
-        energies[tau] = energieDecalee + variation (tau);
-    for (; k < retardMax; ++k)
-    {
-        float somme = queue[k];
-        for (int32_t c = 0; c < nbPieces; ++c)
-            somme += ordre[c][k];
-        d[k] = somme;
-    }
+    double* energies = energiesDecalees.data();
+    calcul::noyaux().sommesNsdf (queue, ordre, nbPieces, retardMax, d, t, fenetre, e0, energies);
     std::reverse (d, d + retardMax);
     nsdf[0] = 1.0f;
     calcul::noyaux().normaliser (difference.data() + 1, energies + 1, e0, nsdf.data() + 1, retardMax);

@@ -139,6 +139,12 @@ void etirees (const LectureEtiree& lecture, const float* facteurs, float* const*
         lecturesEtirees<Doubles2, 1> (lecture, facteurs, cumuls, debut, fin);
 }
 
+void sommes (const float* queue, const float* const* pieces, int32_t nbPieces, int32_t nb, float* totaux,
+             const float* trame, int32_t fenetre, double e0, double* energies) noexcept
+{
+    sommesNsdf<Flottants4> (queue, pieces, nbPieces, nb, totaux, trame, fenetre, e0, energies);
+}
+
 void normaliser (const float* difference, const double* energies, double e0, float* nsdf, int32_t n) noexcept
 {
     normaliserDifferences<Doubles2> (difference, energies, e0, nsdf, n);
@@ -216,6 +222,14 @@ __attribute__ ((target ("avx2"))) void etireesAvx2 (const LectureEtiree& lecture
         lecturesEtirees<Doubles4, 1> (lecture, facteurs, cumuls, debut, fin);
 }
 
+__attribute__ ((target ("avx2"))) void sommesAvx2 (const float* queue, const float* const* pieces,
+                                                   int32_t nbPieces, int32_t nb, float* totaux,
+                                                   const float* trame, int32_t fenetre, double e0,
+                                                   double* energies) noexcept
+{
+    sommesNsdf<Flottants8> (queue, pieces, nbPieces, nb, totaux, trame, fenetre, e0, energies);
+}
+
 __attribute__ ((target ("avx2"))) void normaliserAvx2 (const float* difference, const double* energies,
                                                        double e0, float* nsdf, int32_t n) noexcept
 {
@@ -235,19 +249,19 @@ Noyaux choisir() noexcept
 {
     __builtin_cpu_init();
     if (__builtin_cpu_supports ("avx2"))
-        return {carresFlottantsAvx2, carresDoublesAvx2, correlationsAvx2,   carresAvx2,
-                lecturesAvx2,        alterneesAvx2,     auDoubleAvx2,       coefficientsAvx2,
-                etireesAvx2,         normaliserAvx2,    filtrerSectionsAvx2};
-    return {carresFlottants, carresDoubles, correlations, carres,     lectures,       alternees,
-            auDouble,        coefficients,  etirees,      normaliser, filtrerSections};
+        return {carresFlottantsAvx2, carresDoublesAvx2, correlationsAvx2, carresAvx2,
+                lecturesAvx2,        alterneesAvx2,     auDoubleAvx2,     coefficientsAvx2,
+                etireesAvx2,         sommesAvx2,        normaliserAvx2,   filtrerSectionsAvx2};
+    return {carresFlottants, carresDoubles, correlations, carres, lectures,   alternees,
+            auDouble,        coefficients,  etirees,      sommes, normaliser, filtrerSections};
 }
 
 #else
 
 Noyaux choisir() noexcept
 {
-    return {carresFlottants, carresDoubles, correlations, carres,     lectures,       alternees,
-            auDouble,        coefficients,  etirees,      normaliser, filtrerSections};
+    return {carresFlottants, carresDoubles, correlations, carres, lectures,   alternees,
+            auDouble,        coefficients,  etirees,      sommes, normaliser, filtrerSections};
 }
 
 #endif

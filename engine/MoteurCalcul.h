@@ -112,6 +112,61 @@ __attribute__ ((always_inline)) inline void ranger (T* p, const V& v) noexcept
     std::memcpy (p, &v, sizeof (V));
 }
 
+// The sums of the normalised square-difference function over nb lags, in lag order largest first:
+// totaux[k] = queue[k] + pieces[0][k] + ... + pieces[nbPieces - 1][k], in that order, each lag's sum in its
+// own lane; and for tau = 1 .. nb, energies[tau], the energy e0 of the window trame[nb .. nb + fenetre)
+// taken tau samples earlier. The energies are a chain of additions, each waiting on the previous one, that
+// runs in the totals' shadow: each step adds the changes of two lags, the odd lag branching off it, and the
+// squares of the float samples are exact in double.
+template <typename F>
+__attribute__ ((always_inline)) inline void
+sommesNsdf (const float* queue, const float* const* pieces, int32_t nbPieces, int32_t nb, float* totaux,
+            const float* trame, int32_t fenetre, double e0, double* energies) noexcept
+{
+    constexpr int32_t voies = static_cast<int32_t> (sizeof (F) / sizeof (float));
+    double energie = e0;
+    const auto variation = [trame, nb, fenetre] (int32_t tau)
+    {
+        const double entrant = trame[nb - tau];
+        const double sortant = trame[nb + fenetre - tau];
+        return entrant * entrant - sortant * sortant;
+    };
+    const auto decaler = [&] (int32_t tau)
+    {
+        const double impaire = variation (tau), paire = variation (tau + 1);
+        energies[tau] = energie + impaire;
+        energie = energie + (impaire + paire);
+        energies[tau + 1] = energie;
+    };
+    int32_t k = 0;
+    for (; k + voies <= nb; k += voies)
+    {
+        F somme;
+        charger (somme, queue + k);
+        for (int32_t c = 0; c < nbPieces; ++c)
+        {
+            F piece;
+            charger (piece, pieces[c] + k);
+            somme += piece;
+        }
+        ranger (totaux + k, somme);
+        for (int32_t tau = k + 1; tau < k + voies; tau += 2)
+            decaler (tau);
+    }
+    int32_t tau = k + 1;
+    for (; tau < nb; tau += 2)
+        decaler (tau);
+    if (tau == nb)
+        energies[tau] = energie + variation (tau);
+    for (; k < nb; ++k)
+    {
+        float somme = queue[k];
+        for (int32_t c = 0; c < nbPieces; ++c)
+            somme += pieces[c][k];
+        totaux[k] = somme;
+    }
+}
+
 // Bit i set for each of x[0 .. n) (n at most 64) greater than 0, four at a time where the processor has a
 // mask move.
 inline uint64_t positifs (const float* x, int32_t n) noexcept
@@ -552,6 +607,9 @@ struct Noyaux
                                 float* coefs) noexcept;
     void (*lecturesEtirees) (const LectureEtiree& lecture, const float* facteurs, float* const* cumuls,
                              int32_t debut, int32_t fin) noexcept;
+    void (*sommesNsdf) (const float* queue, const float* const* pieces, int32_t nbPieces, int32_t nb,
+                        float* totaux, const float* trame, int32_t fenetre, double e0,
+                        double* energies) noexcept;
     void (*normaliser) (const float* difference, const double* energies, double e0, float* nsdf,
                         int32_t n) noexcept;
     // The mono low-pass (lisse, a ring) and the detector's two anti-alias sections (filtres) over x.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <tuple>
 #include <vector>
 
@@ -210,6 +211,82 @@ TEST (Calcul, EnergyReadingsAndStretchedCoefficientsMatchTheirDefinitions)
                                                          normalisePortable.data(), 11);
         EXPECT_EQ (normaliseChoisi, valeurs);
         EXPECT_EQ (normalisePortable, valeurs);
+    }
+}
+
+// The NSDF's lag totals and lagged energies: lag counts below a vector, with a partial last vector, and odd
+// (the last energy then has no pair); one piece and several.
+TEST (Calcul, NsdfSumsMatchTheirDefinition)
+{
+    constexpr int32_t fenetre = 30;
+    const double e0 = 3.5;
+    for (const int32_t nb : {7, 16, 23, 174})
+        for (const int32_t nbPieces : {1, 7})
+        {
+            SCOPED_TRACE (nb);
+            SCOPED_TRACE (nbPieces);
+            const auto n = static_cast<size_t> (nb);
+            const auto queue = aleatoire<float> (n, 20u), trame = aleatoire<float> (n + fenetre, 21u);
+            std::vector<std::vector<float>> pieces;
+            std::vector<const float*> adresses;
+            for (int32_t c = 0; c < nbPieces; ++c)
+                adresses.push_back (pieces.emplace_back (aleatoire<float> (n, 22u + c)).data());
+
+            std::vector<float> totaux (n);
+            std::vector<double> energies (n + 1);
+            for (size_t k = 0; k < n; ++k)
+            {
+                totaux[k] = queue[k];
+                for (const auto& piece : pieces)
+                    totaux[k] += piece[k];
+            }
+            const auto variation = [&] (int32_t tau)
+            {
+                const double entrant = trame[static_cast<size_t> (nb - tau)];
+                const double sortant = trame[static_cast<size_t> (nb + fenetre - tau)];
+                return entrant * entrant - sortant * sortant;
+            };
+            double energie = e0;
+            for (int32_t tau = 1; tau <= nb; tau += 2)
+            {
+                const double impaire = variation (tau);
+                energies[static_cast<size_t> (tau)] = energie + impaire;
+                if (tau < nb)
+                {
+                    energie = energie + (impaire + variation (tau + 1));
+                    energies[static_cast<size_t> (tau + 1)] = energie;
+                }
+            }
+
+            for (const bool choisi : {true, false})
+            {
+                std::vector<float> t (n);
+                std::vector<double> e (n + 1);
+                (choisi ? calcul::noyaux().sommesNsdf
+                        : calcul::sommesNsdf<calcul::Flottants4>)(queue.data(), adresses.data(), nbPieces, nb,
+                                                                  t.data(), trame.data(), fenetre, e0,
+                                                                  e.data());
+                EXPECT_EQ (t, totaux);
+                EXPECT_EQ (e, energies);
+            }
+        }
+}
+
+// The mask of the positive values: -0, NaN and the smallest denormal around the ends of the vectors.
+TEST (Calcul, PositiveMaskMatchesTheComparison)
+{
+    std::vector<float> x = aleatoire<float> (64, 30u);
+    x[3] = -0.0f;
+    x[4] = std::nanf ("");
+    x[5] = std::numeric_limits<float>::denorm_min();
+    x[63] = 1.0f;
+    for (const int32_t n : {0, 3, 4, 6, 63, 64})
+    {
+        SCOPED_TRACE (n);
+        uint64_t attendu = 0;
+        for (int32_t i = 0; i < n; ++i)
+            attendu |= static_cast<uint64_t> (x[static_cast<size_t> (i)] > 0.0f) << i;
+        EXPECT_EQ (calcul::positifs (x.data(), n), attendu);
     }
 }
 
