@@ -160,7 +160,8 @@ private:
     // `noyau` regrouped by phase: row r holds noyau[r + 512 k] for the 16 taps k of a reading at speed
     // 1 or below, so that a grain's coefficients are two contiguous rows and one interpolation.
     std::vector<float> noyauParPhase;
-    // `noyau` as pairs of neighbours, for the readings faster than real time (calcul::tableDePaires).
+    // `noyau` as points and steps to the next, for the readings faster than real time
+    // (calcul::tableDePaires).
     std::vector<float> paires;
 
     // Rendering runs behind the input, one stretch of samples between two grain boundaries at a time,

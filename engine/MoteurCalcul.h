@@ -389,15 +389,16 @@ __attribute__ ((always_inline)) inline void normaliserDifferences (const float* 
     }
 }
 
-// The kernel table as pairs of neighbours, paires[2 i] = noyau[i] and paires[2 i + 1] = noyau[i + 1] for
-// i < n - 1: one 64-bit load gives both ends of an interpolation.
+// The kernel table as pairs, paires[2 i] = noyau[i] and paires[2 i + 1] = noyau[i + 1] - noyau[i] for
+// i < n - 1: one 64-bit load gives a point and the step to the next one, the difference that an
+// interpolation between them would otherwise take at each reading.
 inline std::vector<float> tableDePaires (const std::vector<float>& noyau)
 {
     std::vector<float> paires (2 * (noyau.size() - 1));
     for (size_t i = 0; i + 1 < noyau.size(); ++i)
     {
         paires[2 * i] = noyau[i];
-        paires[2 * i + 1] = noyau[i + 1];
+        paires[2 * i + 1] = noyau[i + 1] - noyau[i];
     }
     return paires;
 }
@@ -457,24 +458,24 @@ __attribute__ ((always_inline)) inline void quatreCoefficients (const float* pai
         const E i = __builtin_convertvector(position, E);
         const F f = __builtin_convertvector(position - __builtin_convertvector(i, V), F);
         const E octets = i * 8;
-        // Lanes 0 and 1 as (left, right, left, right), then lanes 2 and 3.
+        // Lanes 0 and 1 as (point, step, point, step), then lanes 2 and 3.
         const auto bas = __builtin_bit_cast(Flottants4, (Mots2{paire (static_cast<uint32_t> (octets[0])),
                                                                paire (static_cast<uint32_t> (octets[1]))}));
-        F gauche, droite;
+        F point, pente;
         if constexpr (voies == 4)
         {
             const auto haut =
                 __builtin_bit_cast(Flottants4, (Mots2{paire (static_cast<uint32_t> (octets[2])),
                                                       paire (static_cast<uint32_t> (octets[3]))}));
-            gauche = __builtin_shufflevector (bas, haut, 0, 2, 4, 6);
-            droite = __builtin_shufflevector (bas, haut, 1, 3, 5, 7);
+            point = __builtin_shufflevector (bas, haut, 0, 2, 4, 6);
+            pente = __builtin_shufflevector (bas, haut, 1, 3, 5, 7);
         }
         else
         {
-            gauche = __builtin_shufflevector (bas, bas, 0, 2);
-            droite = __builtin_shufflevector (bas, bas, 1, 3);
+            point = __builtin_shufflevector (bas, bas, 0, 2);
+            pente = __builtin_shufflevector (bas, bas, 1, 3);
         }
-        const F valeur = gauche + (droite - gauche) * f;
+        const F valeur = point + pente * f;
         std::memcpy (reinterpret_cast<float*> (&c) + h, &valeur, sizeof (F));
     }
 }
