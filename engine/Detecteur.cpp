@@ -94,6 +94,7 @@ void Detecteur::preparer (double f)
     nbPieces = fenetre / pas;
     reste = fenetre % pas;
     pieces.assign (static_cast<size_t> (2 * (nbPieces + 1) * retardMax), 0.0f);
+    energiesPieces.assign (static_cast<size_t> (2 * (nbPieces + 1)), 0.0);
     debutPiece.assign (static_cast<size_t> (retardMax), 0.0f);
     ordrePieces.assign (static_cast<size_t> (nbPieces), nullptr);
     energiesDecalees.assign (static_cast<size_t> (retardMax + 1), 0.0);
@@ -143,11 +144,9 @@ bool Detecteur::decimer (float filtre) noexcept
     calcul::copierAnneau (reduit.data(), static_cast<uint64_t> (masqueReduit),
                           static_cast<uint64_t> (ecritsReduits - r), r, trame.data());
 
+    const double energieBrute = energiePleine (ecritsAvant);
     double energieFenetre = 0.0;
     calculerNsdf (energieFenetre);
-
-    const double energieBrute =
-        energieAvant (plein, static_cast<uint64_t> (masquePlein), ecritsAvant, longueurPleine);
     const double energieReduite = energieFenetre * facteur;
 
     const int32_t retard = choisirRetard (ecritsAvant, energieFenetre);
@@ -214,6 +213,37 @@ void Detecteur::calculerNsdf (double& energieFenetre) noexcept
     std::reverse (d, d + retardMax);
     nsdf[0] = 1.0f;
     calcul::noyaux().normaliser (difference.data() + 1, energies + 1, e0, nsdf.data() + 1, retardMax);
+}
+
+// The energy of the input over the frame's window at the full rate, summed in the same pieces as the
+// window's lagged sums: each hop's energy is taken once instead of at every frame that covers it.
+double Detecteur::energiePleine (uint64_t ecritsAvant) noexcept
+{
+    const auto masque = static_cast<uint64_t> (masquePlein);
+    const auto piece = static_cast<uint64_t> (facteur) * static_cast<uint64_t> (pas);
+    const auto queue = static_cast<int64_t> (facteur) * reste;
+    const auto sommer = [&] (int64_t numero, uint64_t fin, bool entiere)
+    {
+        double* e = energiesPiece (numero);
+        e[1] = energieAvant (plein, masque, fin, queue);
+        if (entiere)
+            e[0] = energieAvant (plein, masque, fin - static_cast<uint64_t> (queue),
+                                 static_cast<int64_t> (piece) - queue) +
+                   e[1];
+    };
+    if (tramesFaites == 0)
+        for (int32_t c = nbPieces; c >= 1; --c)
+            sommer (tramesFaites - c, ecritsAvant - static_cast<uint64_t> (c) * piece, c < nbPieces);
+    sommer (tramesFaites, ecritsAvant, true);
+    double energie = energiesPiece (tramesFaites - nbPieces)[1];
+    for (int32_t c = nbPieces - 1; c >= 0; --c)
+        energie += energiesPiece (tramesFaites - c)[0];
+    return energie;
+}
+
+double* Detecteur::energiesPiece (int64_t numero) noexcept
+{
+    return energiesPieces.data() + 2 * ((numero + nbPieces + 1) % (nbPieces + 1));
 }
 
 float* Detecteur::sommesPiece (int64_t numero) noexcept

@@ -142,6 +142,9 @@ private:
     // to those already summed instead of redoing the whole window.
     std::vector<float> pieces;
     std::vector<float> debutPiece;
+    // The input's energy at the full rate over the same pieces, in the same slots: over the whole piece,
+    // then over its last facteur x reste samples.
+    std::vector<double> energiesPieces;
     // The current frame's pieces, oldest first.
     std::vector<const float*> ordrePieces;
     std::vector<double> energiesDecalees;
@@ -172,6 +175,8 @@ private:
     void calculerNsdf (double& energieFenetre) noexcept;
     // Slot of the piece that ends `numero` hops after the first frame's end (down to -nbPieces).
     float* sommesPiece (int64_t numero) noexcept;
+    double* energiesPiece (int64_t numero) noexcept;
+    double energiePleine (uint64_t ecritsAvant) noexcept;
     void sommerPiece (int32_t fin, int64_t numero, bool entiere) noexcept;
     int32_t choisirRetard (uint64_t ecritsAvant, double energieFenetre) noexcept;
     // A key maximum of the normalised function refined by a parabola through its neighbours: the lag
