@@ -144,9 +144,8 @@ bool Detecteur::decimer (float filtre) noexcept
     calcul::copierAnneau (reduit.data(), static_cast<uint64_t> (masqueReduit),
                           static_cast<uint64_t> (ecritsReduits - r), r, trame.data());
 
-    const double energieBrute = energiePleine (ecritsAvant);
-    double energieFenetre = 0.0;
-    calculerNsdf (energieFenetre);
+    double energieFenetre = 0.0, energieBrute = 0.0;
+    calculerNsdf (ecritsAvant, energieFenetre, energieBrute);
     const double energieReduite = energieFenetre * facteur;
 
     const int32_t retard = choisirRetard (ecritsAvant, energieFenetre);
@@ -185,8 +184,9 @@ bool Detecteur::decimer (float filtre) noexcept
 // d(tau) for every lag, summed piece by piece: the window is the last `reste` samples of the piece
 // nbPieces hops back followed by the nbPieces newest pieces, added oldest first. Within a piece each lag
 // has its own running sum in window order (see MoteurCalcul.h), largest lag first, which makes both
-// reads ascending; the total is put back in lag order.
-void Detecteur::calculerNsdf (double& energieFenetre) noexcept
+// reads ascending; the total is put back in lag order. The input's energy at the full rate over the
+// window (`energieBrute`) is summed from the same pieces, so each hop's energy is taken once.
+void Detecteur::calculerNsdf (uint64_t ecritsAvant, double& energieFenetre, double& energieBrute) noexcept
 {
     const float* t = trame.data();
     const float* w = t + retardMax;
@@ -197,10 +197,15 @@ void Detecteur::calculerNsdf (double& energieFenetre) noexcept
 
     // The first frame has no pieces summed yet: the oldest one only needs its tail.
     const int32_t fin = retardMax + fenetre;
+    const auto piecePleine = static_cast<uint64_t> (facteur) * static_cast<uint64_t> (pas);
     if (tramesFaites == 0)
         for (int32_t c = nbPieces; c >= 1; --c)
-            sommerPiece (fin - c * pas, tramesFaites - c, c < nbPieces);
-    sommerPiece (fin, tramesFaites, true);
+            sommerPiece (fin - c * pas, ecritsAvant - static_cast<uint64_t> (c) * piecePleine,
+                         tramesFaites - c, c < nbPieces);
+    sommerPiece (fin, ecritsAvant, tramesFaites, true);
+    energieBrute = energiesPiece (tramesFaites - nbPieces)[1];
+    for (int32_t c = nbPieces - 1; c >= 0; --c)
+        energieBrute += energiesPiece (tramesFaites - c)[0];
 
     // Each lag's total, oldest piece first, and the lagged energies.
     const float* queue = sommesPiece (tramesFaites - nbPieces) + retardMax;
@@ -215,32 +220,6 @@ void Detecteur::calculerNsdf (double& energieFenetre) noexcept
     calcul::noyaux().normaliser (difference.data() + 1, energies + 1, e0, nsdf.data() + 1, retardMax);
 }
 
-// The energy of the input over the frame's window at the full rate, summed in the same pieces as the
-// window's lagged sums: each hop's energy is taken once instead of at every frame that covers it.
-double Detecteur::energiePleine (uint64_t ecritsAvant) noexcept
-{
-    const auto masque = static_cast<uint64_t> (masquePlein);
-    const auto piece = static_cast<uint64_t> (facteur) * static_cast<uint64_t> (pas);
-    const auto queue = static_cast<int64_t> (facteur) * reste;
-    const auto sommer = [&] (int64_t numero, uint64_t fin, bool entiere)
-    {
-        double* e = energiesPiece (numero);
-        e[1] = energieAvant (plein, masque, fin, queue);
-        if (entiere)
-            e[0] = energieAvant (plein, masque, fin - static_cast<uint64_t> (queue),
-                                 static_cast<int64_t> (piece) - queue) +
-                   e[1];
-    };
-    if (tramesFaites == 0)
-        for (int32_t c = nbPieces; c >= 1; --c)
-            sommer (tramesFaites - c, ecritsAvant - static_cast<uint64_t> (c) * piece, c < nbPieces);
-    sommer (tramesFaites, ecritsAvant, true);
-    double energie = energiesPiece (tramesFaites - nbPieces)[1];
-    for (int32_t c = nbPieces - 1; c >= 0; --c)
-        energie += energiesPiece (tramesFaites - c)[0];
-    return energie;
-}
-
 double* Detecteur::energiesPiece (int64_t numero) noexcept
 {
     return energiesPieces.data() + 2 * ((numero + nbPieces + 1) % (nbPieces + 1));
@@ -251,17 +230,25 @@ float* Detecteur::sommesPiece (int64_t numero) noexcept
     return pieces.data() + 2 * retardMax * ((numero + nbPieces + 1) % (nbPieces + 1));
 }
 
-// The lagged sums of the piece of one hop that ends at index `fin` of the frame's copy: over its last
-// `reste` samples, and when `entiere`, over the whole piece as its first samples plus that tail.
-void Detecteur::sommerPiece (int32_t fin, int64_t numero, bool entiere) noexcept
+// The lagged sums of the piece of one hop that ends at index `fin` of the frame's copy, and its energy at
+// the full rate, where it ends before input sample `finPlein`: over its last `reste` samples (facteur x
+// reste at the full rate), and when `entiere`, over the whole piece as its first samples plus that tail.
+void Detecteur::sommerPiece (int32_t fin, uint64_t finPlein, int64_t numero, bool entiere) noexcept
 {
     float* somme = sommesPiece (numero);
     float* queue = somme + retardMax;
     const float* t = trame.data();
     const auto carres = calcul::noyaux().carresFlottants;
     carres (t + fin - reste, t + fin - reste - retardMax, reste, queue, retardMax);
+    const auto masque = static_cast<uint64_t> (masquePlein);
+    const int64_t queuePleine = int64_t{facteur} * reste;
+    double* energies = energiesPiece (numero);
+    energies[1] = energieAvant (plein, masque, finPlein, queuePleine);
     if (!entiere)
         return;
+    energies[0] = energieAvant (plein, masque, finPlein - static_cast<uint64_t> (queuePleine),
+                                int64_t{facteur} * pas - queuePleine) +
+                  energies[1];
     float* debut = debutPiece.data();
     carres (t + fin - pas, t + fin - pas - retardMax, pas - reste, debut, retardMax);
     for (int32_t k = 0; k < retardMax; ++k)

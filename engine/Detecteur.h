@@ -172,12 +172,11 @@ private:
     // Stores a decimated sample and runs a frame when one is due.
     bool decimer (float filtre) noexcept;
     // Steps of one analysis frame, in the order `pousser` runs them.
-    void calculerNsdf (double& energieFenetre) noexcept;
+    void calculerNsdf (uint64_t ecritsAvant, double& energieFenetre, double& energieBrute) noexcept;
     // Slot of the piece that ends `numero` hops after the first frame's end (down to -nbPieces).
     float* sommesPiece (int64_t numero) noexcept;
     double* energiesPiece (int64_t numero) noexcept;
-    double energiePleine (uint64_t ecritsAvant) noexcept;
-    void sommerPiece (int32_t fin, int64_t numero, bool entiere) noexcept;
+    void sommerPiece (int32_t fin, uint64_t finPlein, int64_t numero, bool entiere) noexcept;
     int32_t choisirRetard (uint64_t ecritsAvant, double energieFenetre) noexcept;
     // A key maximum of the normalised function refined by a parabola through its neighbours: the lag
     // between the integer lags, and the peak's height there.

@@ -236,7 +236,7 @@ __attribute__ ((target ("avx2"))) void normaliserAvx2 (const float* difference, 
     normaliserDifferences<Doubles4> (difference, energies, e0, nsdf, n);
 }
 
-// The same operations in VEX encoding: three-operand forms and no spilled coefficients.
+// The same operations in VEX encoding: three-operand forms, with fewer copies between registers.
 __attribute__ ((target ("avx2"))) void filtrerSectionsAvx2 (const float* x, int32_t nb, Biquad& passeBas,
                                                             Biquad& premiere, Biquad& seconde, float* lisse,
                                                             uint64_t premier, uint64_t masque,
