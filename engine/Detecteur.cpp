@@ -86,6 +86,7 @@ void Detecteur::preparer (double f)
 
     reduit.assign (static_cast<size_t> (masqueReduit) + 1, 0.0f);
     plein.assign (static_cast<size_t> (masquePlein) + 1, 0.0f);
+    pleinDouble.assign (static_cast<size_t> (masquePlein) + 1, 0.0);
     affinage.assign (static_cast<size_t> (masquePlein) + 1, 0.0);
     trame.assign (static_cast<size_t> (retardMax + fenetre + 4), 0.0f);
     difference.assign (static_cast<size_t> (retardMax + 2), 0.0f);
@@ -113,7 +114,10 @@ void Detecteur::pousserBloc (const float* x, const float* filtres, int n) noexce
 {
     calcul::tronconsAnneau (static_cast<uint64_t> (masquePlein), ecritsPlein, n,
                             [&] (uint64_t i0, int64_t j, int64_t m)
-                            { std::copy_n (x + j, m, plein.data() + i0); });
+                            {
+                                std::copy_n (x + j, m, plein.data() + i0);
+                                std::copy_n (x + j, m, pleinDouble.data() + i0);
+                            });
     ecritsPlein += static_cast<uint64_t> (n);
     // The pushes that take a decimated sample are those that bring the phase up to the factor.
     for (int k = facteur - 1 - phaseDecimation; k < n; k += facteur)
@@ -413,9 +417,7 @@ bool Detecteur::periodeDoublePlusNette (double p, uint64_t ecritsAvant) noexcept
     if (static_cast<double> (n) < p2 || m > static_cast<int64_t> (affinage.size()) ||
         std::floor (p) - marge - 1 < 1 || 2 * marge + 4 > maxRetards)
         return false;
-    double* y = affinage.data();
-    calcul::copierAnneau (plein.data(), static_cast<uint64_t> (masquePlein),
-                          ecritsAvant - static_cast<uint64_t> (m), m, y);
+    const double* y = derniersPleins (ecritsAvant, m);
     double e0 = 0.0;
     for (int64_t i = 0; i < n; ++i)
         e0 += y[i] * y[i];
@@ -480,6 +482,18 @@ double Detecteur::lisser (double p) noexcept
     return med;
 }
 
+// The n full-rate samples before absolute index `fin`, in double: in place in the ring when they do not
+// wrap around its end, else gathered into `affinage`.
+const double* Detecteur::derniersPleins (uint64_t fin, int64_t n) noexcept
+{
+    const auto masque = static_cast<uint64_t> (masquePlein);
+    const uint64_t debut = (fin - static_cast<uint64_t> (n)) & masque;
+    if (static_cast<int64_t> (debut) + n <= static_cast<int64_t> (masque) + 1)
+        return pleinDouble.data() + debut;
+    calcul::copierAnneau (pleinDouble.data(), masque, fin - static_cast<uint64_t> (n), n, affinage.data());
+    return affinage.data();
+}
+
 // The decimated lag is only known to about one decimated sample; a plain difference function on the
 // raw input around it, with a parabola through the minimum, gives the period to a fraction of an
 // input sample. As for the NSDF, the lags are computed largest first.
@@ -503,9 +517,7 @@ double Detecteur::affiner (double p, uint64_t ecritsAvant) noexcept
         nbRetards > maxRetards)
         return p;
 
-    double* y = affinage.data();
-    calcul::copierAnneau (plein.data(), static_cast<uint64_t> (masquePlein),
-                          ecritsAvant - static_cast<uint64_t> (m), m, y);
+    const double* y = derniersPleins (ecritsAvant, m);
 
     // sommes[k] holds D(hi + 1 - k). Up to 12 lags are computed even when fewer are needed (one block
     // of registers at the usual rates); the extra ones read samples of the copy and are not used.

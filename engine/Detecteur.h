@@ -81,7 +81,9 @@ public:
     FiltreAntiRepliement& filtreAntiRepliement() noexcept { return antiRepliement; }
     bool pousserFiltre (float x, float filtre) noexcept
     {
-        plein[ecritsPlein & static_cast<uint64_t> (masquePlein)] = x;
+        const uint64_t i = ecritsPlein & static_cast<uint64_t> (masquePlein);
+        plein[i] = x;
+        pleinDouble[i] = x;
         ++ecritsPlein;
         if (++phaseDecimation < facteur)
             return false;
@@ -134,6 +136,9 @@ private:
 
     std::vector<float> reduit;
     std::vector<float> plein;
+    // The same samples in double precision, converted once as they come, for the full-rate
+    // refinements whose kernels work in double.
+    std::vector<double> pleinDouble;
     std::vector<float> trame;
     std::vector<float> difference;
     // The lagged sums of the last pieces of one hop each, in the kernel's lag order (largest first):
@@ -189,6 +194,7 @@ private:
     bool estStable (int32_t retard, uint64_t ecritsAvant) const noexcept;
     double lisser (double periodeBrute) noexcept;
     double affiner (double periodeEstimee, uint64_t ecritsAvant) noexcept;
+    const double* derniersPleins (uint64_t fin, int64_t n) noexcept;
 };
 
 } // namespace justesse
