@@ -456,7 +456,14 @@ __attribute__ ((always_inline)) inline void quatreCoefficients (const float* pai
             position = position < 8192.0 ? position : V{} + 8192.0;
         }
         const E i = __builtin_convertvector(position, E);
-        const F f = __builtin_convertvector(position - __builtin_convertvector(i, V), F);
+        V entiers;
+        // Four 32-bit lanes go back to double in two halves and a merge; truncating the positions in
+        // place, which are not negative, gives the same whole values in one instruction.
+        if constexpr (voies == 4)
+            asm("vroundpd $3, %1, %0" : "=x"(entiers) : "x"(position));
+        else
+            entiers = __builtin_convertvector(i, V);
+        const F f = __builtin_convertvector(position - entiers, F);
         const E octets = i * 8;
         // Lanes 0 and 1 as (point, step, point, step), then lanes 2 and 3.
         const auto bas = __builtin_bit_cast(Flottants4, (Mots2{paire (static_cast<uint32_t> (octets[0])),
