@@ -194,11 +194,18 @@ __attribute__ ((always_inline)) inline void blocSommesDecalees (const T* a, cons
                                                                 T* sommes, Ajout ajouter) noexcept
 {
     constexpr int32_t voies = static_cast<int32_t> (sizeof (V) / sizeof (T));
-    V s[NB] = {};
+    // Cleared one vector at a time and unrolled, the sums live in registers from the start: cleared as
+    // a whole, the array was set up in memory by a string store that cost a good part of a short piece's
+    // sums, at every call.
+    V s[NB];
+#pragma GCC unroll 8
+    for (int q = 0; q < NB; ++q)
+        s[q] = V{};
     for (int32_t j = 0; j < nbJ; ++j)
     {
         // x - 0 is x in every lane and compiles to one broadcast (0 + x would turn -0 into +0).
         const V aj = a[j] - V{};
+#pragma GCC unroll 8
         for (int q = 0; q < NB; ++q)
         {
             V bq;
