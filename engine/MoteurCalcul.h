@@ -194,9 +194,9 @@ __attribute__ ((always_inline)) inline void blocSommesDecalees (const T* a, cons
                                                                 T* sommes, Ajout ajouter) noexcept
 {
     constexpr int32_t voies = static_cast<int32_t> (sizeof (V) / sizeof (T));
-    // Cleared one vector at a time and unrolled, the sums live in registers from the start: cleared as
-    // a whole, the array was set up in memory by a string store that cost a good part of a short piece's
-    // sums, at every call.
+    // Cleared and stored one vector at a time, unrolled, the sums stay in registers throughout: cleared
+    // as a whole, the array lived in memory, set up by a string store and copied out in halves, which
+    // cost a good part of a short piece's sums at every call.
     V s[NB];
 #pragma GCC unroll 8
     for (int q = 0; q < NB; ++q)
@@ -213,6 +213,7 @@ __attribute__ ((always_inline)) inline void blocSommesDecalees (const T* a, cons
             ajouter (s[q], aj, bq);
         }
     }
+#pragma GCC unroll 8
     for (int q = 0; q < NB; ++q)
         ranger (sommes + q * voies, s[q]);
 }
