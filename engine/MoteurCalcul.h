@@ -376,7 +376,6 @@ __attribute__ ((always_inline)) inline void normaliserDifferences (const float* 
                                                                    float* nsdf, int32_t n) noexcept
 {
     constexpr int32_t voies = static_cast<int32_t> (sizeof (V) / sizeof (double));
-    using E = typename Compagnons<V>::Entiers;
     using F = typename Compagnons<V>::Flottants;
     int32_t k = 0;
     for (; k + voies <= n; k += voies)
@@ -387,8 +386,9 @@ __attribute__ ((always_inline)) inline void normaliserDifferences (const float* 
         charger (e, energies + k);
         const V m = (e < V{} ? V{} : e) + e0;
         const V valeur = 1.0 - __builtin_convertvector(d, V) / m;
-        const F r = __builtin_convertvector(m > V{} + 1e-20, E) ? __builtin_convertvector(valeur, F) : F{};
-        ranger (nsdf + k, r);
+        // Chosen before the rounding to float: a double mask has nothing to narrow.
+        const V retenue = m > V{} + 1e-20 ? valeur : V{};
+        ranger (nsdf + k, __builtin_convertvector(retenue, F));
     }
     for (; k < n; ++k)
     {
