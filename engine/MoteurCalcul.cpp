@@ -31,8 +31,10 @@ void correlations (const double* y, int32_t nbI, int32_t decalage, double* produ
 }
 
 // The mono low-pass and the first anti-alias section filter the same input: they run side by side in the
-// two lanes of a vector, each lane with the scalar section's operations in the same order; the second
-// section takes the first one's output in both lanes of another.
+// two lanes of a vector, each lane with the scalar section's operations in the same order. The second
+// section keeps its two states in the lanes of another, (s1, s2): its next states are (c1 w + s2) - a1 s1
+// and (c2 w - 0) - a2 s1, where subtracting -0 changes nothing. Both outputs are cleared of tiny values and
+// rounded to float together.
 //
 // Clearing the tiny states at each step lengthens the chain that every step waits on, and changes nothing
 // while no state falls below seuilDenormaux in magnitude: a run goes first without it, noting the
@@ -45,13 +47,14 @@ __attribute__ ((always_inline)) inline void sections (const float* x, int32_t nb
     using V = Doubles2;
     const V b0{passeBas.b0, premiere.b0}, c1{passeBas.c1, premiere.c1}, c2{passeBas.c2, premiere.c2};
     const V a1{passeBas.a1, premiere.a1}, a2{passeBas.a2, premiere.a2};
-    const V g0 = seconde.b0 - V{}, g1 = seconde.c1 - V{}, g2 = seconde.c2 - V{};
-    const V h1 = seconde.a1 - V{}, h2 = seconde.a2 - V{};
-    // nettoyer (e) is the state kept for e; noter (s1, s2, t1, t2) sees each step's states.
+    const V g0 = seconde.b0 - V{}, g{seconde.c1, seconde.c2}, h{seconde.a1, seconde.a2};
+    const V moinsZero = V{} - 0.0;
+    const V seuil = V{} + seuilDenormaux;
+    // nettoyer (e) is the state kept for e; noter (s1, s2, t) sees each step's states.
     const auto parcourir = [&] (auto nettoyer, auto noter)
     {
         V s1{passeBas.s1, premiere.s1}, s2{passeBas.s2, premiere.s2};
-        V t1 = seconde.s1 - V{}, t2 = seconde.s2 - V{};
+        V t{seconde.s1, seconde.s2};
         for (int j = 0; j < nb; ++j)
         {
             const V u = static_cast<double> (x[j]) - V{};
@@ -60,40 +63,36 @@ __attribute__ ((always_inline)) inline void sections (const float* x, int32_t nb
             s2 = nettoyer (c2 * u - a2 * s1);
             s1 = nettoyer (e1);
             const V w = y[1] - V{};
-            const V z = g0 * w + t1;
-            const V f1 = (g1 * w + t2) - h1 * t1;
-            t2 = nettoyer (g2 * w - h2 * t1);
-            t1 = nettoyer (f1);
-            noter (s1, s2, t1, t2);
-            lisse[(premier + static_cast<uint64_t> (j)) & masque] = static_cast<float> (sansDenormal (y[0]));
-            filtres[j] = static_cast<float> (sansDenormal (z[0]));
+            const V t1 = t[0] - V{};
+            const V z = g0 * w + t;
+            t = nettoyer ((g * w + __builtin_shufflevector (t, moinsZero, 1, 2)) - h * t1);
+            noter (s1, s2, t);
+            // Lane 0 the low-pass's output, lane 1 the anti-alias filter's.
+            const V sorties = __builtin_shufflevector (y, z, 0, 2);
+            const V nettes = (sorties < seuil) & (sorties > -seuil) ? V{} : sorties;
+            const auto f = __builtin_convertvector(nettes, Compagnons<V>::Flottants);
+            lisse[(premier + static_cast<uint64_t> (j)) & masque] = f[0];
+            filtres[j] = f[1];
         }
-        return std::array<V, 4>{s1, s2, t1, t2};
+        return std::array<V, 3>{s1, s2, t};
     };
     // The smallest square against 1.1 x seuilDenormaux^2: a square that rounds down cannot hide a state
-    // below seuilDenormaux. The four squares meet first, so the running minimum takes one step a sample.
+    // below seuilDenormaux. The squares meet first, so the running minimum takes one step a sample.
     const auto moindre = [] (const V& a, const V& b) { return a < b ? a : b; };
     V plusPetit = V{} + 1.0;
-    auto etats = parcourir ([] (const V& e) { return e; },
-                            [&] (const V& s1, const V& s2, const V& t1, const V& t2)
-                            {
-                                const V carres =
-                                    moindre (moindre (s1 * s1, s2 * s2), moindre (t1 * t1, t2 * t2));
-                                plusPetit = moindre (plusPetit, carres);
-                            });
+    auto etats =
+        parcourir ([] (const V& e) { return e; }, [&] (const V& s1, const V& s2, const V& t)
+                   { plusPetit = moindre (plusPetit, moindre (moindre (s1 * s1, s2 * s2), t * t)); });
     const double plancher = 1.1 * seuilDenormaux * seuilDenormaux;
     if (plusPetit[0] < plancher || plusPetit[1] < plancher)
-    {
-        const V seuil = V{} + seuilDenormaux;
         etats = parcourir ([&seuil] (const V& e) { return (e < seuil) & (e > -seuil) ? V{} : e; },
-                           [] (const V&, const V&, const V&, const V&) {});
-    }
+                           [] (const V&, const V&, const V&) {});
     passeBas.s1 = etats[0][0];
     passeBas.s2 = etats[1][0];
     premiere.s1 = etats[0][1];
     premiere.s2 = etats[1][1];
     seconde.s1 = etats[2][0];
-    seconde.s2 = etats[3][0];
+    seconde.s2 = etats[2][1];
 }
 
 void filtrerSections (const float* x, int32_t nb, Biquad& passeBas, Biquad& premiere, Biquad& seconde,
