@@ -447,17 +447,14 @@ void Moteur::lireGrain (const Grain& g, const float* facteursGrain, int64_t t0, 
             const double x = lire (k);
             const int64_t debutTaps = calcul::plancher (x) - tapsUnitaires / 2 + 1;
             const double decalage = static_cast<double> (debutTaps) - x;
-            if (decalage == 1.0 - tapsUnitaires / 2)
-            {
-                lireSeul (k, x);
-                ++k;
-                continue;
-            }
+            // On a whole sample the only tap read is that sample, with the kernel's 1.
+            const bool entier = decalage == 1.0 - tapsUnitaires / 2;
+            const int nbLus = entier ? 1 : tapsUnitaires;
             // The samples that follow at the same offset, one input sample further each, as long as
             // their taps end before the end of the ring.
-            const int64_t debut = debutTaps & masqueAnneau;
+            const int64_t debut = (entier ? debutTaps + tapsUnitaires / 2 - 1 : debutTaps) & masqueAnneau;
             const auto contigus =
-                static_cast<int> (std::min<int64_t> (fin - k, tailleAnneau - tapsUnitaires + 1 - debut));
+                static_cast<int> (std::min<int64_t> (fin - k, tailleAnneau - nbLus + 1 - debut));
             int n = 1;
             if (x >= 2.0 * tailleMorceau)
             {
@@ -475,6 +472,16 @@ void Moteur::lireGrain (const Grain& g, const float* facteursGrain, int64_t t0, 
                         static_cast<double> (debutSuivant) - xSuivant != decalage)
                         break;
                 }
+            if (entier)
+            {
+                for (int m = 0; m < n; ++m)
+                    cumul0[k + m] += facteursGrain[k + m] * anneau0[debut + m];
+                if (stereo)
+                    for (int m = 0; m < n; ++m)
+                        cumul1[k + m] += facteursGrain[k + m] * anneau1[debut + m];
+                k += n;
+                continue;
+            }
             const auto coefficients = [&] (double d)
             { return retenus.pour (d, [&] (float* c) { calculerTaps (d, c); }); };
             if (n > 1)
