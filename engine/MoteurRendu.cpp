@@ -141,21 +141,34 @@ void tournerEnsemble (RotationFondu& a, RotationFondu& b, int n) noexcept
 }
 
 // How far a run of samples reads at steps of `pas` input samples: from sample n on (n >= 1), the first
-// sample before `fin` whose position, computed as `lire` does, is not x + pas n, or fin. Two samples at
-// a time, each lane with the scalar steps: the test, not a chain, is the cost.
+// sample before `fin` whose position, computed as `lire` does, is not x + pas n, or fin. Each lane takes
+// the scalar steps, four samples at a time while they all hold, then two: the test, not a chain, is the
+// cost. The times and the multiples of `pas` (1 or 2) are whole numbers far below 2^53: adding 2 or 2 pas
+// to them gives exactly the values of the samples two further, without converting them again.
 int finDeSuite (int n, int fin, int64_t tK, double temps, double taux, double position, double x,
                 double pas) noexcept
 {
     using V = calcul::Doubles2;
     const V un{0.0, 1.0};
+    V t = static_cast<double> (tK + n) + un, attendu = (static_cast<double> (n) + un) * pas;
+    const auto tient = [&] (const V& tt, const V& a) { return ((tt - temps) * taux + position) - x == a; };
+    for (; n + 4 <= fin; n += 4)
+    {
+        const auto egaux = tient (t, attendu) & tient (t + 2.0, attendu + 2.0 * pas);
+        if ((egaux & __builtin_shufflevector (egaux, egaux, 1, 0))[0] == 0)
+            break;
+        t += 4.0;
+        attendu += 4.0 * pas;
+    }
     for (; n + 2 <= fin; n += 2)
     {
-        const V t = static_cast<double> (tK + n) + un;
-        const auto egaux = ((t - temps) * taux + position) - x == (static_cast<double> (n) + un) * pas;
+        const auto egaux = tient (t, attendu);
         if (egaux[0] == 0)
             return n;
         if (egaux[1] == 0)
             return n + 1;
+        t += 2.0;
+        attendu += 2.0 * pas;
     }
     if (n < fin && (static_cast<double> (tK + n) - temps) * taux + position - x == n * pas)
         ++n;
