@@ -69,7 +69,7 @@ __attribute__ ((always_inline)) inline void sections (const float* x, int32_t nb
             noter (s1, s2, t);
             // Lane 0 the low-pass's output, lane 1 the anti-alias filter's.
             const V sorties = __builtin_shufflevector (y, z, 0, 2);
-            const V nettes = (sorties < seuil) & (sorties > -seuil) ? V{} : sorties;
+            const V nettes = ((sorties < seuil) & (sorties > -seuil)) ? V{} : sorties;
             const auto f = __builtin_convertvector(nettes, Compagnons<V>::Flottants);
             lisse[(premier + static_cast<uint64_t> (j)) & masque] = f[0];
             filtres[j] = f[1];
@@ -85,7 +85,7 @@ __attribute__ ((always_inline)) inline void sections (const float* x, int32_t nb
                    { plusPetit = moindre (plusPetit, moindre (moindre (s1 * s1, s2 * s2), t * t)); });
     const double plancher = 1.1 * seuilDenormaux * seuilDenormaux;
     if (plusPetit[0] < plancher || plusPetit[1] < plancher)
-        etats = parcourir ([&seuil] (const V& e) { return (e < seuil) & (e > -seuil) ? V{} : e; },
+        etats = parcourir ([&seuil] (const V& e) { return ((e < seuil) & (e > -seuil)) ? V{} : e; },
                            [] (const V&, const V&, const V&) {});
     passeBas.s1 = etats[0][0];
     passeBas.s2 = etats[1][0];

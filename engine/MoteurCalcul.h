@@ -465,9 +465,16 @@ __attribute__ ((always_inline)) inline void quatreCoefficients (const float* pai
         }
         const E i = __builtin_convertvector(position, E);
         V entiers;
-        // Four 32-bit lanes go back to double in two halves and a merge; truncating the positions in
-        // place, which are not negative, gives the same whole values in one instruction.
-        if constexpr (voies == 4)
+        // GCC lowers the conversion of four 32-bit lanes back to double in this template's portable
+        // context: two halves and a merge. Truncating the positions in place, which are not negative,
+        // gives the same whole values in one instruction. Clang lowers the conversion after inlining, and
+        // checks an assembly operand's size in the template's own context, so it converts.
+#if defined(__clang__)
+        constexpr bool enPlace = false;
+#else
+        constexpr bool enPlace = voies == 4;
+#endif
+        if constexpr (enPlace)
             asm("vroundpd $3, %1, %0" : "=x"(entiers) : "x"(position));
         else
             entiers = __builtin_convertvector(i, V);
