@@ -33,7 +33,7 @@ void correlations (const double* y, int32_t nbI, int32_t decalage, double* produ
 // The mono low-pass and the first anti-alias section filter the same input: they run side by side in the
 // two lanes of a vector, each lane with the scalar section's operations in the same order. The second
 // section keeps its two states in the lanes of another, (s1, s2): its next states are (c1 w + s2) - a1 s1
-// and (c2 w - 0) - a2 s1, where subtracting -0 changes nothing. Both outputs are cleared of tiny values and
+// and (c2 w + -0) - a2 s1, where adding -0 changes nothing. Both outputs are cleared of tiny values and
 // rounded to float together.
 //
 // Clearing the tiny states at each step lengthens the chain that every step waits on, and changes nothing
@@ -50,6 +50,7 @@ __attribute__ ((always_inline)) inline void sections (const float* x, int32_t nb
     const V g0 = seconde.b0 - V{}, g{seconde.c1, seconde.c2}, h{seconde.a1, seconde.a2};
     const V moinsZero = V{} - 0.0;
     const V seuil = V{} + seuilDenormaux;
+    const auto effacer = [&seuil] (const V& e) { return ((e < seuil) & (e > -seuil)) ? V{} : e; };
     // nettoyer (e) is the state kept for e; noter (s1, s2, t) sees each step's states.
     const auto parcourir = [&] (auto nettoyer, auto noter)
     {
@@ -69,8 +70,7 @@ __attribute__ ((always_inline)) inline void sections (const float* x, int32_t nb
             noter (s1, s2, t);
             // Lane 0 the low-pass's output, lane 1 the anti-alias filter's.
             const V sorties = __builtin_shufflevector (y, z, 0, 2);
-            const V nettes = ((sorties < seuil) & (sorties > -seuil)) ? V{} : sorties;
-            const auto f = __builtin_convertvector(nettes, Compagnons<V>::Flottants);
+            const auto f = __builtin_convertvector(effacer (sorties), Compagnons<V>::Flottants);
             lisse[(premier + static_cast<uint64_t> (j)) & masque] = f[0];
             filtres[j] = f[1];
         }
@@ -85,8 +85,7 @@ __attribute__ ((always_inline)) inline void sections (const float* x, int32_t nb
                    { plusPetit = moindre (plusPetit, moindre (moindre (s1 * s1, s2 * s2), t * t)); });
     const double plancher = 1.1 * seuilDenormaux * seuilDenormaux;
     if (plusPetit[0] < plancher || plusPetit[1] < plancher)
-        etats = parcourir ([&seuil] (const V& e) { return ((e < seuil) & (e > -seuil)) ? V{} : e; },
-                           [] (const V&, const V&, const V&) {});
+        etats = parcourir (effacer, [] (const V&, const V&, const V&) {});
     passeBas.s1 = etats[0][0];
     passeBas.s2 = etats[1][0];
     premiere.s1 = etats[0][1];
