@@ -83,61 +83,55 @@ float facteurFondu (double poids, double gain, double taux, bool etire) noexcept
     return etire ? static_cast<float> (poids * gain / taux) : static_cast<float> (poids * gain);
 }
 
-void tournerSeule (RotationFondu& r) noexcept
-{
-    double c = r.cos, s = r.sin;
-    const double pc = r.pasCos, ps = r.pasSin, gain = r.gain, taux = r.taux;
-    const bool descente = r.descente, etire = r.etire;
-    for (int k = 0; k < r.n; ++k)
-    {
-        const double cTourne = c * pc - s * ps;
-        s = s * pc + c * ps;
-        c = cTourne;
-        r.facteurs[k] = facteurFondu (descente ? c * c : s * s, gain, taux, etire);
-    }
-    r.cos = c;
-    r.sin = s;
-    r.facteurs += r.n;
-    r.n = 0;
-}
-
-// Two fades side by side, one in each lane of a vector with the scalar steps in the same order: each
-// rotation waits on the previous one, and two chains take the time of one. A division by 1 leaves a
-// product unchanged, so a lane without a stretched kernel divides by 1 when the other one divides.
-void tournerEnsemble (RotationFondu& a, RotationFondu& b, int n) noexcept
+// Two fades side by side, one in each lane of a vector: each rotation waits on the previous one of its
+// fade, and two chains take the time of one. A lane keeps (u, v), its squared coordinate first: (sin, cos)
+// rising and (cos, sin) falling, turned by (pasCos, q) with q = pasSin rising and -pasSin falling. u pc + v q
+// and v pc - u q are then exactly the scalar steps, as a - b is a + (-b) and a product's sign follows its
+// factor's, and no lane has to choose its square. An empty lane turns (0, 1) by (1, 0) with no gain, into
+// `rebut`. A division by 1 leaves a product unchanged, so a lane without a stretched kernel divides by 1
+// when the other one divides.
+void tournerEnsemble (RotationFondu* const* voies, int n, float* rebut) noexcept
 {
     using V = calcul::Doubles2;
-    using Masque = int64_t __attribute__ ((vector_size (16)));
-    V c{a.cos, b.cos}, s{a.sin, b.sin};
-    const V pc{a.pasCos, b.pasCos}, ps{a.pasSin, b.pasSin}, gain{a.gain, b.gain};
-    const V taux{a.etire ? a.taux : 1.0, b.etire ? b.taux : 1.0};
-    const Masque descente{a.descente ? -1 : 0, b.descente ? -1 : 0};
+    V u{0.0, 0.0}, v{1.0, 1.0}, pc{1.0, 1.0}, q{}, gain{}, taux{1.0, 1.0};
+    float* facteurs[2] = {rebut, rebut};
+    bool etire = false;
+    for (int l = 0; l < 2; ++l)
+        if (const RotationFondu* r = voies[l])
+        {
+            u[l] = r->descente ? r->cos : r->sin;
+            v[l] = r->descente ? r->sin : r->cos;
+            pc[l] = r->pasCos;
+            q[l] = r->descente ? -r->pasSin : r->pasSin;
+            gain[l] = r->gain;
+            taux[l] = r->etire ? r->taux : 1.0;
+            facteurs[l] = r->facteurs;
+            etire = etire || r->etire;
+        }
     const auto tourner = [&] (auto diviser)
     {
         for (int k = 0; k < n; ++k)
         {
-            const V cTourne = c * pc - s * ps;
-            s = s * pc + c * ps;
-            c = cTourne;
-            const V poids = descente ? c * c : s * s;
-            const auto f = __builtin_convertvector(diviser (poids * gain), calcul::Compagnons<V>::Flottants);
-            a.facteurs[k] = f[0];
-            b.facteurs[k] = f[1];
+            const V uTourne = u * pc + v * q;
+            v = v * pc - u * q;
+            u = uTourne;
+            const auto f = __builtin_convertvector(diviser (u * u * gain), calcul::Compagnons<V>::Flottants);
+            facteurs[0][k] = f[0];
+            facteurs[1][k] = f[1];
         }
     };
-    if (a.etire || b.etire)
-        tourner ([&taux] (V v) { return v / taux; });
+    if (etire)
+        tourner ([&taux] (V x) { return x / taux; });
     else
-        tourner ([] (V v) { return v; });
-    a.cos = c[0];
-    a.sin = s[0];
-    b.cos = c[1];
-    b.sin = s[1];
-    for (auto* r : {&a, &b})
-    {
-        r->facteurs += n;
-        r->n -= n;
-    }
+        tourner ([] (V x) { return x; });
+    for (int l = 0; l < 2; ++l)
+        if (RotationFondu* r = voies[l])
+        {
+            r->cos = r->descente ? u[l] : v[l];
+            r->sin = r->descente ? v[l] : u[l];
+            r->facteurs += n;
+            r->n -= n;
+        }
 }
 
 // How far a run of samples reads at steps of `pas` input samples: from sample n on (n >= 1), the first
@@ -276,19 +270,32 @@ void Moteur::rendre (float* const* canaux, int nbCanauxTraites, int debut, int64
     for (int i = 0; i < nbGrains; ++i)
         if (grains[i].actif)
             etendues[i] = fondreGrain (grains[i], facteurs[i], t0, nb, rotations, nbRotations);
-    // `a` is the first fade with samples left, paired with each later one in turn.
-    for (int a = 0, b = 1; b < nbRotations; ++b)
+    // Each lane takes the next fade with samples left as soon as its own is over.
+    RotationFondu* voies[2] = {};
+    float rebut[tailleMorceau];
+    for (int suivante = 0;;)
     {
-        tournerEnsemble (rotations[a], rotations[b], std::min (rotations[a].n, rotations[b].n));
-        if (rotations[a].n == 0)
-            a = b;
+        int n = nb;
+        bool occupees = false;
+        for (auto*& voie : voies)
+        {
+            if (voie != nullptr && voie->n == 0)
+                voie = nullptr;
+            for (; voie == nullptr && suivante < nbRotations; ++suivante)
+                if (rotations[suivante].n > 0)
+                    voie = &rotations[suivante];
+            if (voie != nullptr)
+            {
+                n = std::min (n, voie->n);
+                occupees = true;
+            }
+        }
+        if (!occupees)
+            break;
+        tournerEnsemble (voies, n, rebut);
     }
     for (int i = 0; i < nbRotations; ++i)
-    {
-        RotationFondu& r = rotations[i];
-        if (r.n > 0)
-            tournerSeule (r);
-        if (r.grain != nullptr)
+        if (const RotationFondu& r = rotations[i]; r.grain != nullptr)
         {
             r.grain->tFondu = r.tFin;
             r.grain->fonduDescente = r.descente;
@@ -297,7 +304,6 @@ void Moteur::rendre (float* const* canaux, int nbCanauxTraites, int debut, int64
             r.grain->pasCos = r.pasCos;
             r.grain->pasSin = r.pasSin;
         }
-    }
     for (int i = 0; i < nbGrains; ++i)
         if (etendues[i].premier < etendues[i].fin)
             lireGrain (grains[i], facteurs[i], t0, etendues[i], stereo);
