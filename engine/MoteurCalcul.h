@@ -446,11 +446,12 @@ __attribute__ ((always_inline)) inline void quatreCoefficients (const float* pai
     using E = typename Compagnons<V>::Entiers;
     using F = typename Compagnons<V>::Flottants;
     using Mots2 = uint64_t __attribute__ ((vector_size (16)));
-    // Pair i starts 8 i bytes into the table: offsets below 2^16, taken as unsigned, index it directly.
-    const auto paire = [paires] (uint32_t octets)
+    // Pair i starts 8 i bytes into the table. An index taken as unsigned 32 bits comes out of the vector
+    // already extended, and the load scales it.
+    const auto paire = [paires] (uint32_t i)
     {
         uint64_t p;
-        std::memcpy (&p, reinterpret_cast<const char*> (paires) + octets, sizeof (p));
+        std::memcpy (&p, paires + 2 * static_cast<uint64_t> (i), sizeof (p));
         return p;
     };
     for (int h = 0; h < 4; h += voies)
@@ -479,16 +480,15 @@ __attribute__ ((always_inline)) inline void quatreCoefficients (const float* pai
         else
             entiers = __builtin_convertvector(i, V);
         const F f = __builtin_convertvector(position - entiers, F);
-        const E octets = i * 8;
         // Lanes 0 and 1 as (point, step, point, step), then lanes 2 and 3.
-        const auto bas = __builtin_bit_cast(Flottants4, (Mots2{paire (static_cast<uint32_t> (octets[0])),
-                                                               paire (static_cast<uint32_t> (octets[1]))}));
+        const auto bas = __builtin_bit_cast(Flottants4, (Mots2{paire (static_cast<uint32_t> (i[0])),
+                                                               paire (static_cast<uint32_t> (i[1]))}));
         F point, pente;
         if constexpr (voies == 4)
         {
             const auto haut =
-                __builtin_bit_cast(Flottants4, (Mots2{paire (static_cast<uint32_t> (octets[2])),
-                                                      paire (static_cast<uint32_t> (octets[3]))}));
+                __builtin_bit_cast(Flottants4, (Mots2{paire (static_cast<uint32_t> (i[2])),
+                                                      paire (static_cast<uint32_t> (i[3]))}));
             point = __builtin_shufflevector (bas, haut, 0, 2, 4, 6);
             pente = __builtin_shufflevector (bas, haut, 1, 3, 5, 7);
         }
