@@ -23,11 +23,32 @@ double energieAvant (const std::vector<float>& anneau, uint64_t masque, uint64_t
 
 // The highest value the normalised function can take for a lagged window of energy `decalee`, reached
 // when it is the window itself at another level: 2 sqrt(Et E0) / (Et + E0), 1 when both energies agree.
-double plafondNormalise (double decalee, double energieFenetre) noexcept
+// T is a double or a vector of them, each lane taking the scalar steps (std::max as the comparison it is).
+template <typename T> T plafondNormalise (T decalee, double energieFenetre) noexcept
 {
-    decalee = std::max (decalee, 0.0);
-    const double somme = decalee + energieFenetre;
-    return somme > 1e-20 ? std::max (2.0 * std::sqrt (decalee * energieFenetre) / somme, 1e-3) : 1.0;
+    decalee = decalee < T{} ? T{} : decalee;
+    const T somme = decalee + energieFenetre;
+    const T rapport = 2.0 * calcul::racines (decalee * energieFenetre) / somme;
+    const T plafond = rapport < T{} + 1e-3 ? T{} + 1e-3 : rapport;
+    return somme > T{} + 1e-20 ? plafond : T{} + 1.0;
+}
+
+// The vertex of the parabola through (t - 1, a), (t, b) and (t + 1, z), as its offset from t (at most half
+// a lag) and its height (at most 1), where the three make a peak; else 0 and b. T is a double or a vector
+// of them, each lane taking the scalar steps (std::clamp and std::min as the comparisons they are).
+template <typename T> struct Sommet
+{
+    T decalage, hauteur;
+};
+
+template <typename T> Sommet<T> sommetParabole (T a, T b, T z) noexcept
+{
+    const T den = a - 2.0 * b + z;
+    const T quotient = 0.5 * (a - z) / den;
+    const T delta = quotient < T{} - 0.5 ? T{} - 0.5 : (T{} + 0.5 < quotient ? T{} + 0.5 : quotient);
+    const T hauteur = b - 0.25 * (a - z) * delta;
+    const auto pic = den < T{} - 1e-12;
+    return {pic ? delta : T{}, pic ? (T{} + 1.0 < hauteur ? T{} + 1.0 : hauteur) : b};
 }
 
 // Two correlations of a voice with itself, one period p and two periods 2p later. For a voice of period 2p
@@ -328,16 +349,26 @@ int32_t Detecteur::choisirRetard (uint64_t ecritsAvant, double energieFenetre) n
     // fraction of the period, and a low vowel whose fourth harmonic sits on its first formant would start
     // two octaves up. The chosen lag's own height still decides whether the frame is voiced, so such a
     // frame waits until the window holds its period.
+    // Against the window's energy, the lagged windows' as the normalisation left them. Two maxima at a time
+    // (the last one twice when they are odd in number): the quotients and roots wait on their units, not on
+    // each other. Every maximum lies within 2 .. retardMax - 1, where picAffine interpolates.
+    using V = calcul::Doubles2;
     double hauteurs[64];
-    double plusFort = 0.0;
-    // Against the window's energy, the lagged windows' as the normalisation left them.
-    for (int32_t i = 0; i < nbMaxima; ++i)
+    V plusForts{};
+    for (int32_t i = 0; i < nbMaxima; i += 2)
     {
-        const double decalee = energiesDecalees[static_cast<size_t> (maxima[i])];
-        hauteurs[i] =
-            std::min (picAffine (maxima[i]).hauteur / plafondNormalise (decalee, energieFenetre), 1.0);
-        plusFort = std::max (plusFort, hauteurs[i]);
+        const int32_t t0 = maxima[i], t1 = maxima[std::min (i + 1, nbMaxima - 1)];
+        const auto voies = [t0, t1] (const auto* valeurs, int32_t decalage) {
+            return V{static_cast<double> (valeurs[t0 + decalage]),
+                     static_cast<double> (valeurs[t1 + decalage])};
+        };
+        const V pic = sommetParabole (voies (n, -1), voies (n, 0), voies (n, 1)).hauteur;
+        const V rapport = pic / plafondNormalise (voies (energiesDecalees.data(), 0), energieFenetre);
+        const V hauteur = V{} + 1.0 < rapport ? V{} + 1.0 : rapport;
+        calcul::ranger (hauteurs + i, hauteur);
+        plusForts = plusForts < hauteur ? hauteur : plusForts;
     }
+    const double plusFort = std::max (plusForts[0], plusForts[1]);
     const double seuil = 0.9 * plusFort;
     int32_t premier = 0;
     while (hauteurs[premier] < seuil)
@@ -391,13 +422,8 @@ Detecteur::Pic Detecteur::picAffine (int32_t t) const noexcept
     const auto n = [this] (int32_t k) { return static_cast<double> (nsdf[static_cast<size_t> (k)]); };
     if (t >= 2 && t < retardMax)
     {
-        const double a = n (t - 1), b = n (t), z = n (t + 1);
-        const double den = a - 2.0 * b + z;
-        if (den < -1e-12)
-        {
-            const double delta = std::clamp (0.5 * (a - z) / den, -0.5, 0.5);
-            return {t + delta, std::min (b - 0.25 * (a - z) * delta, 1.0)};
-        }
+        const Sommet<double> sommet = sommetParabole (n (t - 1), n (t), n (t + 1));
+        return {t + sommet.decalage, sommet.hauteur};
     }
     return {static_cast<double> (t), n (t)};
 }
@@ -410,7 +436,7 @@ bool Detecteur::periodeDoublePlusNette (double p, uint64_t ecritsAvant) noexcept
     const int32_t marge = facteur / 2 + 2;
     // Two of the longer periods, or what the start of a note offers down to one.
     const int64_t retards = static_cast<int64_t> (std::ceil (p2)) + marge + 2;
-    const int64_t n = std::min (std::lround (std::max (0.005 * frequence, 2.0 * p2)),
+    const int64_t n = std::min (calcul::arrondi (std::max (0.005 * frequence, 2.0 * p2)),
                                 static_cast<int64_t> (ecritsAvant) - retards);
     const int64_t m = n + retards;
     constexpr int32_t maxRetards = 64;
@@ -451,9 +477,9 @@ bool Detecteur::periodeDoublePlusNette (double p, uint64_t ecritsAvant) noexcept
 // note dying away, or an attack right after silence, is not yet a steady voice.
 bool Detecteur::estStable (int32_t retard, uint64_t ecritsAvant) const noexcept
 {
-    const int64_t l =
-        std::max (std::lround (0.004 * frequence), std::lround (static_cast<double> (retard) * facteur));
-    const int64_t g = std::max (std::lround (0.012 * frequence), 2 * l);
+    const int64_t l = std::max (calcul::arrondi (0.004 * frequence),
+                                calcul::arrondi (static_cast<double> (retard) * facteur));
+    const int64_t g = std::max (calcul::arrondi (0.012 * frequence), 2 * l);
     if (static_cast<int64_t> (ecritsAvant) - 1 < l + g || l + g >= static_cast<int64_t> (plein.size()))
         return true;
     const auto masque = static_cast<uint64_t> (masquePlein);
@@ -505,7 +531,7 @@ double Detecteur::affiner (double p, uint64_t ecritsAvant) noexcept
     const int32_t lo = std::max (2, static_cast<int32_t> (std::floor (p)) - demi - 2);
     const int32_t hi = static_cast<int32_t> (std::ceil (p)) + demi + 2;
     const int64_t taille = static_cast<int64_t> (plein.size());
-    int64_t n = std::lround (std::max (0.005 * frequence, 2.0 * p));
+    int64_t n = calcul::arrondi (std::max (0.005 * frequence, 2.0 * p));
     const int64_t nMax =
         std::max (taille - static_cast<int64_t> (std::ceil (p)) - 2 * facteur, int64_t{72}) - 8;
     n = n < 64 ? 64 : std::min (n, nMax);

@@ -14,9 +14,14 @@
 // processor has it.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace justesse
 {
@@ -96,6 +101,22 @@ template <typename F> inline void tronconsAnneau (uint64_t masque, uint64_t debu
     f (i0, int64_t{0}, avantFin);
     if (avantFin < n)
         f (uint64_t{0}, avantFin, n - avantFin);
+}
+
+// Square roots, correctly rounded, of a double or of both lanes of a vector: in one instruction where the
+// processor has it.
+inline double racines (double v) noexcept
+{
+    return std::sqrt (v);
+}
+
+inline Doubles2 racines (const Doubles2& v) noexcept
+{
+#if defined(__SSE2__)
+    return _mm_sqrt_pd (v);
+#else
+    return Doubles2{std::sqrt (v[0]), std::sqrt (v[1])};
+#endif
 }
 
 // Unaligned load and store. The vector is passed by reference: AVX vectors passed by value would
@@ -481,14 +502,13 @@ __attribute__ ((always_inline)) inline void quatreCoefficients (const float* pai
             entiers = __builtin_convertvector(i, V);
         const F f = __builtin_convertvector(position - entiers, F);
         // Lanes 0 and 1 as (point, step, point, step), then lanes 2 and 3.
-        const auto bas = __builtin_bit_cast(Flottants4, (Mots2{paire (static_cast<uint32_t> (i[0])),
-                                                               paire (static_cast<uint32_t> (i[1]))}));
+        const auto bas = __builtin_bit_cast(
+            Flottants4, (Mots2{paire (static_cast<uint32_t> (i[0])), paire (static_cast<uint32_t> (i[1]))}));
         F point, pente;
         if constexpr (voies == 4)
         {
-            const auto haut =
-                __builtin_bit_cast(Flottants4, (Mots2{paire (static_cast<uint32_t> (i[2])),
-                                                      paire (static_cast<uint32_t> (i[3]))}));
+            const auto haut = __builtin_bit_cast(Flottants4, (Mots2{paire (static_cast<uint32_t> (i[2])),
+                                                                    paire (static_cast<uint32_t> (i[3]))}));
             point = __builtin_shufflevector (bas, haut, 0, 2, 4, 6);
             pente = __builtin_shufflevector (bas, haut, 1, 3, 5, 7);
         }

@@ -23,8 +23,8 @@ namespace
 
 int64_t demiFenetreEnergie (double frequence, double periode)
 {
-    return std::max<int64_t> (
-        1, std::min (std::lround (0.0004 * frequence), static_cast<long> (std::trunc (periode / 8.0))));
+    return std::max<int64_t> (1, std::min (calcul::arrondi (0.0004 * frequence),
+                                           static_cast<int64_t> (std::trunc (periode / 8.0))));
 }
 
 } // namespace
@@ -77,7 +77,7 @@ void Moteur::suivreMarques (bool trameFinie) noexcept
         periodeDetectee >= 2.0)
     {
         const double t = periodeDetectee;
-        const int64_t w = std::max (std::lround (0.5 * t), std::lround (0.001 * frequence));
+        const int64_t w = std::max (calcul::arrondi (0.5 * t), calcul::arrondi (0.001 * frequence));
         const int64_t k = demiFenetreEnergie (frequence, t);
         const auto etendue = static_cast<int64_t> (std::ceil (t));
         const int64_t c0 = n - w - k - etendue - 2;
@@ -137,7 +137,7 @@ void Moteur::suivreMarques (bool trameFinie) noexcept
     const double p = derniere + ecart;
     const double g = std::abs (std::log2 (ecart / std::max (periodeReference, 2.0)));
     const int64_t k = demiFenetreEnergie (frequence, ecart);
-    const int64_t m = std::lround (p);
+    const int64_t m = calcul::arrondi (p);
     const auto h = static_cast<int64_t> (std::trunc (g > 0.25 ? ecart / 2.0 : ecart / 3.0));
     double nouvelle = p;
     if (m + h + k < n)
@@ -197,9 +197,21 @@ bool Moteur::chercherSuivante (long long a, double periode, double& ecart, doubl
     calcul::noyaux().correlations (y, static_cast<int32_t> (2 * h + 1), static_cast<int32_t> (lo - 1),
                                    produits, energiesDecalees.data(), static_cast<int32_t> (nbRetards));
     const double* energies = energiesDecalees.data();
-    // correlations[k] now becomes rho(lo - 1 + k).
-    for (int64_t k = 0; k < nbRetards; ++k)
-        produits[k] = (e0 > 0.0 && energies[k] > 0.0) ? produits[k] / std::sqrt (e0 * energies[k]) : 0.0;
+    // correlations[k] now becomes rho(lo - 1 + k), two lags at a time while the window has energy: the
+    // roots and quotients wait on their units, not on each other.
+    using V = calcul::Doubles2;
+    int64_t i = 0;
+    if (e0 > 0.0)
+        for (; i + 2 <= nbRetards; i += 2)
+        {
+            V p, en;
+            calcul::charger (p, produits + i);
+            calcul::charger (en, energies + i);
+            const V quotients = p / calcul::racines (e0 * en);
+            calcul::ranger (produits + i, en > V{} ? quotients : V{});
+        }
+    for (; i < nbRetards; ++i)
+        produits[i] = (e0 > 0.0 && energies[i] > 0.0) ? produits[i] / std::sqrt (e0 * energies[i]) : 0.0;
 
     int64_t meilleur = 1;
     for (int64_t k = 2; k <= nbRetards - 2; ++k)
