@@ -50,7 +50,12 @@ __attribute__ ((always_inline)) inline void sections (const float* x, int32_t nb
     const V g0 = seconde.b0 - V{}, g{seconde.c1, seconde.c2}, h{seconde.a1, seconde.a2};
     const V moinsZero = V{} - 0.0;
     const V seuil = V{} + seuilDenormaux;
-    const auto effacer = [&seuil] (const V& e) { return ((e < seuil) & (e > -seuil)) ? V{} : e; };
+    // Magnitudes by clearing the sign bit, on any of the vector units: compared and multiplied, the values
+    // would crowd the units that the recursions' products need.
+    using Mots = uint64_t __attribute__ ((vector_size (16)));
+    const auto grandeur = [] (const V& e)
+    { return __builtin_bit_cast(V, __builtin_bit_cast(Mots, e) & (Mots{} + 0x7fffffffffffffffu)); };
+    const auto effacer = [&seuil, &grandeur] (const V& e) { return grandeur (e) < seuil ? V{} : e; };
     // nettoyer (e) is the state kept for e; noter (s1, s2, t) sees each step's states.
     const auto parcourir = [&] (auto nettoyer, auto noter)
     {
@@ -70,21 +75,20 @@ __attribute__ ((always_inline)) inline void sections (const float* x, int32_t nb
             noter (s1, s2, t);
             // Lane 0 the low-pass's output, lane 1 the anti-alias filter's.
             const V sorties = __builtin_shufflevector (y, z, 0, 2);
-            const auto f = __builtin_convertvector(effacer (sorties), Compagnons<V>::Flottants);
+            const Flottants4 f = enFlottants (effacer (sorties));
             lisse[(premier + static_cast<uint64_t> (j)) & masque] = f[0];
             filtres[j] = f[1];
         }
         return std::array<V, 3>{s1, s2, t};
     };
-    // The smallest square against 1.1 x seuilDenormaux^2: a square that rounds down cannot hide a state
-    // below seuilDenormaux. The squares meet first, so the running minimum takes one step a sample.
+    // The smallest magnitude of a state. The three meet first, so the running minimum takes one step a
+    // sample.
     const auto moindre = [] (const V& a, const V& b) { return a < b ? a : b; };
     V plusPetit = V{} + 1.0;
-    auto etats =
-        parcourir ([] (const V& e) { return e; }, [&] (const V& s1, const V& s2, const V& t)
-                   { plusPetit = moindre (plusPetit, moindre (moindre (s1 * s1, s2 * s2), t * t)); });
-    const double plancher = 1.1 * seuilDenormaux * seuilDenormaux;
-    if (plusPetit[0] < plancher || plusPetit[1] < plancher)
+    auto etats = parcourir (
+        [] (const V& e) { return e; }, [&] (const V& s1, const V& s2, const V& t)
+        { plusPetit = moindre (plusPetit, moindre (moindre (grandeur (s1), grandeur (s2)), grandeur (t))); });
+    if (plusPetit[0] < seuilDenormaux || plusPetit[1] < seuilDenormaux)
         etats = parcourir (effacer, [] (const V&, const V&, const V&) {});
     passeBas.s1 = etats[0][0];
     passeBas.s2 = etats[1][0];

@@ -119,6 +119,17 @@ inline Doubles2 racines (const Doubles2& v) noexcept
 #endif
 }
 
+// Both lanes rounded to float, in the low half of the result: in one instruction where the processor has
+// it, where converting the compiler's two-lane vector may take the four-lane conversion and its setup.
+inline Flottants4 enFlottants (const Doubles2& v) noexcept
+{
+#if defined(__SSE2__)
+    return _mm_cvtpd_ps (v);
+#else
+    return Flottants4{static_cast<float> (v[0]), static_cast<float> (v[1]), 0.0f, 0.0f};
+#endif
+}
+
 // Unaligned load and store. The vector is passed by reference: AVX vectors passed by value would
 // depend on the calling convention of the build.
 template <typename V, typename T>
