@@ -429,16 +429,26 @@ __attribute__ ((always_inline)) inline void normaliserDifferences (const float* 
     }
 }
 
-// The kernel table as pairs, paires[2 i] = noyau[i] and paires[2 i + 1] = noyau[i + 1] - noyau[i] for
-// i < n - 1: one 64-bit load gives a point and the step to the next one, the difference that an
-// interpolation between them would otherwise take at each reading.
+// Where pair i of the kernel table lies, counted in pairs: after each block of 256 pairs (2 KiB) comes a
+// cache line of padding. The taps of a reading near twice (or once) real time are 256 (512) pairs apart,
+// and their pairs would otherwise share two (one) of the cache's sets, and evict one another at every
+// output sample.
+inline uint64_t placePaire (uint64_t i) noexcept
+{
+    return i + (i >> 8) * 8;
+}
+
+// The kernel table as pairs, at the places placePaire gives: pair i holds noyau[i] and
+// noyau[i + 1] - noyau[i], for i < n - 1. One 64-bit load gives a point and the step to the next one, the
+// difference that an interpolation between them would otherwise take at each reading.
 inline std::vector<float> tableDePaires (const std::vector<float>& noyau)
 {
-    std::vector<float> paires (2 * (noyau.size() - 1));
-    for (size_t i = 0; i + 1 < noyau.size(); ++i)
+    const size_t nb = noyau.size() - 1;
+    std::vector<float> paires (2 * (placePaire (nb - 1) + 1), 0.0f);
+    for (size_t i = 0; i < nb; ++i)
     {
-        paires[2 * i] = noyau[i];
-        paires[2 * i + 1] = noyau[i + 1] - noyau[i];
+        paires[2 * placePaire (i)] = noyau[i];
+        paires[2 * placePaire (i) + 1] = noyau[i + 1] - noyau[i];
     }
     return paires;
 }
@@ -478,12 +488,12 @@ __attribute__ ((always_inline)) inline void quatreCoefficients (const float* pai
     using E = typename Compagnons<V>::Entiers;
     using F = typename Compagnons<V>::Flottants;
     using Mots2 = uint64_t __attribute__ ((vector_size (16)));
-    // Pair i starts 8 i bytes into the table. An index taken as unsigned 32 bits comes out of the vector
-    // already extended, and the load scales it.
+    // An index taken as unsigned 32 bits comes out of the vector already extended, and the load scales its
+    // place.
     const auto paire = [paires] (uint32_t i)
     {
         uint64_t p;
-        std::memcpy (&p, paires + 2 * static_cast<uint64_t> (i), sizeof (p));
+        std::memcpy (&p, paires + 2 * placePaire (i), sizeof (p));
         return p;
     };
     for (int h = 0; h < 4; h += voies)
