@@ -522,14 +522,19 @@ __attribute__ ((always_inline)) inline void quatreCoefficients (const float* pai
         else
             entiers = __builtin_convertvector(i, V);
         const F f = __builtin_convertvector(position - entiers, F);
+        // The indices two by two as 64-bit words, split in the integer units: the vector units, the busier
+        // ones, take one move per pair of lanes instead of one per lane.
+        uint64_t mots[voies / 2];
+        std::memcpy (mots, &i, sizeof (mots));
+        const auto moitie = [&paire] (uint64_t mot) {
+            return Mots2{paire (static_cast<uint32_t> (mot)), paire (static_cast<uint32_t> (mot >> 32))};
+        };
         // Lanes 0 and 1 as (point, step, point, step), then lanes 2 and 3.
-        const auto bas = __builtin_bit_cast(
-            Flottants4, (Mots2{paire (static_cast<uint32_t> (i[0])), paire (static_cast<uint32_t> (i[1]))}));
+        const auto bas = __builtin_bit_cast(Flottants4, moitie (mots[0]));
         F point, pente;
         if constexpr (voies == 4)
         {
-            const auto haut = __builtin_bit_cast(Flottants4, (Mots2{paire (static_cast<uint32_t> (i[2])),
-                                                                    paire (static_cast<uint32_t> (i[3]))}));
+            const auto haut = __builtin_bit_cast(Flottants4, moitie (mots[voies / 2 - 1]));
             point = __builtin_shufflevector (bas, haut, 0, 2, 4, 6);
             pente = __builtin_shufflevector (bas, haut, 1, 3, 5, 7);
         }
