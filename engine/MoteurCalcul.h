@@ -488,8 +488,7 @@ __attribute__ ((always_inline)) inline void quatreCoefficients (const float* pai
     using E = typename Compagnons<V>::Entiers;
     using F = typename Compagnons<V>::Flottants;
     using Mots2 = uint64_t __attribute__ ((vector_size (16)));
-    // An index taken as unsigned 32 bits comes out of the vector already extended, and the load scales its
-    // place.
+    // An index, a 32-bit half of a word, is already extended; the load scales its place.
     const auto paire = [paires] (uint32_t i)
     {
         uint64_t p;
@@ -534,7 +533,7 @@ __attribute__ ((always_inline)) inline void quatreCoefficients (const float* pai
         F point, pente;
         if constexpr (voies == 4)
         {
-            const auto haut = __builtin_bit_cast(Flottants4, moitie (mots[voies / 2 - 1]));
+            const auto haut = __builtin_bit_cast(Flottants4, moitie (mots[1]));
             point = __builtin_shufflevector (bas, haut, 0, 2, 4, 6);
             pente = __builtin_shufflevector (bas, haut, 1, 3, 5, 7);
         }

@@ -115,7 +115,7 @@ void tournerEnsemble (RotationFondu* const* voies, int n, float* rebut) noexcept
             const V uTourne = u * pc + v * q;
             v = v * pc - u * q;
             u = uTourne;
-            const auto f = __builtin_convertvector(diviser (u * u * gain), calcul::Compagnons<V>::Flottants);
+            const calcul::Flottants4 f = calcul::enFlottants (diviser (u * u * gain));
             facteurs[0][k] = f[0];
             facteurs[1][k] = f[1];
         }
