@@ -38,7 +38,10 @@ void correlations (const double* y, int32_t nbI, int32_t decalage, double* produ
 //
 // Clearing the tiny states at each step lengthens the chain that every step waits on, and changes nothing
 // while no state falls below seuilDenormaux in magnitude: a run goes first without it, noting the
-// smallest state, and again with it when one came that small (a decay into silence).
+// smallest state, and again with it when one came that small (a decay into silence). The first run rounds
+// the outputs to float without clearing them either: an output below seuilDenormaux rounds to a float no
+// larger than seuilDenormaux rounded to float, so a look at the floats afterwards, several at a time,
+// tells whether one may have been that small.
 __attribute__ ((always_inline)) inline void sections (const float* x, int32_t nb, Biquad& passeBas,
                                                       Biquad& premiere, Biquad& seconde, float* lisse,
                                                       uint64_t premier, uint64_t masque,
@@ -56,8 +59,9 @@ __attribute__ ((always_inline)) inline void sections (const float* x, int32_t nb
     const auto grandeur = [] (const V& e)
     { return __builtin_bit_cast(V, __builtin_bit_cast(Mots, e) & (Mots{} + 0x7fffffffffffffffu)); };
     const auto effacer = [&seuil, &grandeur] (const V& e) { return grandeur (e) < seuil ? V{} : e; };
-    // nettoyer (e) is the state kept for e; noter (s1, s2, t) sees each step's states.
-    const auto parcourir = [&] (auto nettoyer, auto noter)
+    // nettoyer (e) is the state kept for e, sortir (e) the outputs kept for e; noter (s1, s2, t)
+    // sees each step's states.
+    const auto parcourir = [&] (auto nettoyer, auto noter, auto sortir)
     {
         V s1{passeBas.s1, premiere.s1}, s2{passeBas.s2, premiere.s2};
         V t{seconde.s1, seconde.s2};
@@ -75,7 +79,7 @@ __attribute__ ((always_inline)) inline void sections (const float* x, int32_t nb
             noter (s1, s2, t);
             // Lane 0 the low-pass's output, lane 1 the anti-alias filter's.
             const V sorties = __builtin_shufflevector (y, z, 0, 2);
-            const Flottants4 f = enFlottants (effacer (sorties));
+            const Flottants4 f = enFlottants (sortir (sorties));
             lisse[(premier + static_cast<uint64_t> (j)) & masque] = f[0];
             filtres[j] = f[1];
         }
@@ -85,11 +89,21 @@ __attribute__ ((always_inline)) inline void sections (const float* x, int32_t nb
     // sample.
     const auto moindre = [] (const V& a, const V& b) { return a < b ? a : b; };
     V plusPetit = V{} + 1.0;
+    const auto tel = [] (const V& e) { return e; };
     auto etats = parcourir (
-        [] (const V& e) { return e; }, [&] (const V& s1, const V& s2, const V& t)
-        { plusPetit = moindre (plusPetit, moindre (moindre (grandeur (s1), grandeur (s2)), grandeur (t))); });
-    if (plusPetit[0] < seuilDenormaux || plusPetit[1] < seuilDenormaux)
-        etats = parcourir (effacer, [] (const V&, const V&, const V&) {});
+        tel,
+        [&] (const V& s1, const V& s2, const V& t)
+        { plusPetit = moindre (plusPetit, moindre (moindre (grandeur (s1), grandeur (s2)), grandeur (t))); },
+        tel);
+    constexpr auto plafond = static_cast<float> (seuilDenormaux);
+    bool petit =
+        plusPetit[0] < seuilDenormaux || plusPetit[1] < seuilDenormaux || auPlus (filtres, nb, plafond);
+    tronconsAnneau (masque, premier, nb,
+                    [&] (uint64_t i0, int64_t, int64_t m)
+                    { petit = petit || auPlus (lisse + i0, m, plafond); });
+    if (petit)
+        etats = parcourir (
+            effacer, [] (const V&, const V&, const V&) {}, effacer);
     passeBas.s1 = etats[0][0];
     passeBas.s2 = etats[1][0];
     premiere.s1 = etats[0][1];

@@ -219,6 +219,28 @@ inline uint64_t positifs (const float* x, int32_t n) noexcept
     return mot;
 }
 
+// Whether one of x[0 .. n) is at most `plafond` in magnitude (a NaN is not): the magnitudes by clearing
+// the sign bit, a running minimum per lane.
+inline bool auPlus (const float* x, int64_t n, float plafond) noexcept
+{
+    using Mots = uint32_t __attribute__ ((vector_size (16)));
+    Flottants4 moindre = Flottants4{} + 2.0f * plafond;
+    int64_t i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        Mots v;
+        charger (v, x + i);
+        const auto g = __builtin_bit_cast(Flottants4, v & 0x7fffffffu);
+        moindre = g < moindre ? g : moindre;
+    }
+    bool petit = false;
+    for (int l = 0; l < 4; ++l)
+        petit = petit || moindre[l] <= plafond;
+    for (; i < n; ++i)
+        petit = petit || std::abs (x[i]) <= plafond;
+    return petit;
+}
+
 // sommes[k] = the sum over j = 0 .. nbJ - 1 that ajouter (sum, a[j], b[j + k]) adds to, for the NB x (lanes
 // per vector) lags k = 0, 1, ... One sum per lane, in registers for the whole window.
 template <typename T, typename V, int NB, typename Ajout>

@@ -1,7 +1,9 @@
 // The vectorised lagged sums must give the plain loops' results bit for bit, in the build chosen for
 // this processor as well as in the portable one.
 
+#include "Detecteur.h"
 #include "MoteurCalcul.h"
+#include "Numerique.h"
 
 #include <gtest/gtest.h>
 
@@ -288,6 +290,60 @@ TEST (Calcul, PositiveMaskMatchesTheComparison)
             attendu |= static_cast<uint64_t> (x[static_cast<size_t> (i)] > 0.0f) << i;
         EXPECT_EQ (calcul::positifs (x.data(), n), attendu);
     }
+}
+
+// The input filters over runs of samples give the one-sample sections' outputs and states bit for bit:
+// from states that make the first output tiny while no state is, through a voice, its decay into digital
+// silence (where the tiny states and outputs are cleared), a stretch of denormal and signed-zero input and
+// the voice again, with the mono ring wrapping around.
+TEST (Calcul, InputFiltersMatchTheirOneSampleSections)
+{
+    const auto voix = aleatoire<float> (400, 40u);
+    std::vector<float> x{1e-18f};
+    x.insert (x.end(), voix.begin(), voix.end());
+    x.resize (x.size() + 700, 0.0f);
+    for (int i = 0; i < 60; ++i)
+        x.push_back ((i % 2 == 0 ? 1.0f : -1.0f) * std::numeric_limits<float>::denorm_min() *
+                     static_cast<float> (i));
+    x.insert (x.end(), {-0.0f, 1e-38f, -0.0f, 0.0f});
+    x.insert (x.end(), voix.begin(), voix.end());
+
+    justesse::Biquad passeBas, unPasseBas;
+    justesse::FiltreAntiRepliement antiRepliement, unAntiRepliement;
+    passeBas.reglerPasseBas (std::tan (M_PI * 900.0 / 48000.0), 0.70710678);
+    antiRepliement.section1.reglerPasseBas (std::tan (M_PI * 5000.0 / 48000.0), 0.5411961);
+    antiRepliement.section2.reglerPasseBas (std::tan (M_PI * 5000.0 / 48000.0), 1.30656296);
+    // b0 x[0] + s1, the first output, comes out near 2e-31; the states stay near 1e-20.
+    passeBas.s1 = 2e-31 - passeBas.b0 * static_cast<double> (x[0]);
+    unPasseBas = passeBas;
+    unAntiRepliement = antiRepliement;
+
+    constexpr uint64_t masque = 1023;
+    std::vector<float> lisse (masque + 1), filtres (x.size());
+    const auto memeFloat = [] (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0; };
+    const auto memesEtats = [] (const justesse::Biquad& a, const justesse::Biquad& b)
+    { return std::memcmp (&a.s1, &b.s1, sizeof a.s1) == 0 && std::memcmp (&a.s2, &b.s2, sizeof a.s2) == 0; };
+    size_t debut = 0;
+    for (const int32_t nb : {1, 100, 1, 250, 333, 7, 200, 64, 500, 96, 1000})
+    {
+        const auto n = std::min (static_cast<size_t> (nb), x.size() - debut);
+        const uint64_t premier = 200 + debut;
+        calcul::noyaux().filtrerSections (x.data() + debut, static_cast<int32_t> (n), passeBas,
+                                          antiRepliement.section1, antiRepliement.section2, lisse.data(),
+                                          premier, masque, filtres.data() + debut);
+        for (size_t j = debut; j < debut + n; ++j)
+        {
+            SCOPED_TRACE (j);
+            const auto bas = static_cast<float> (justesse::sansDenormal (unPasseBas.filtrer (x[j])));
+            ASSERT_TRUE (memeFloat (lisse[(premier + j - debut) & masque], bas));
+            ASSERT_TRUE (memeFloat (filtres[j], unAntiRepliement.filtrer (x[j])));
+        }
+        EXPECT_TRUE (memesEtats (passeBas, unPasseBas));
+        EXPECT_TRUE (memesEtats (antiRepliement.section1, unAntiRepliement.section1));
+        EXPECT_TRUE (memesEtats (antiRepliement.section2, unAntiRepliement.section2));
+        debut += n;
+    }
+    EXPECT_EQ (debut, x.size());
 }
 
 // The grain readings that give each output sample a lane, at half and at twice the speed: every sample's
