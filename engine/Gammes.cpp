@@ -22,25 +22,18 @@ int masqueGamme (int tonique, int gamme)
 
 int notePlusProche (double hauteur, int masque)
 {
-    const int b = static_cast<int> (std::floor (hauteur));
-    int meilleure = -1;
-    double distance = 1e9;
-    // Scanning upwards and replacing only on a strictly smaller distance sends exact halves to the lower
-    // note.
-    for (int k = b - 12; k <= b + 13; ++k)
-    {
-        const int classe = ((k % 12) + 12) % 12;
-        if ((masque >> classe) & 1)
-        {
-            const double e = std::abs (hauteur - k);
-            if (e < distance)
-            {
-                distance = e;
-                meilleure = k;
-            }
-        }
-    }
-    return meilleure;
+    if ((masque & 0xFFF) == 0)
+        return -1;
+    const auto permise = [masque] (int k) { return ((masque >> (((k % 12) + 12) % 12)) & 1) != 0; };
+    // Every other allowed note lies further away than the nearest one at or below floor (hauteur) or the
+    // nearest one above it; equally near, the lower one wins.
+    int dessous = static_cast<int> (std::floor (hauteur));
+    int dessus = dessous + 1;
+    while (!permise (dessous))
+        --dessous;
+    while (!permise (dessus))
+        ++dessus;
+    return hauteur - dessous <= dessus - hauteur ? dessous : dessus;
 }
 
 } // namespace justesse

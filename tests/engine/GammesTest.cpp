@@ -58,6 +58,8 @@ TEST (Gammes, NearestAllowedNoteSendsHalvesDown)
         {64.5, 2741, 64},                                   // halfway between 64 and 65: the lower
         {66.0, 2741, 65},                                   // equally near 65 and 67
         {62.0, 512, 57},                                    // only A: 5 below beats 7 above
+        {61.2, 4, 62},                                      // only D: 11 below, 1 above
+        {-0.5, 1, 0},                                       // below MIDI note 0, only C
         {60.5, 4095, 60}, {60.51, 4095, 61}, {60.0, 0, -1}, // nothing allowed
     };
     for (const auto& c : cas)
