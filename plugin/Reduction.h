@@ -37,24 +37,28 @@ struct Reduction
     }
 
     // The first sample after i and before `fin` whose three values are not those of sample i, or fin:
-    // four samples at a time, each lane with the scalar comparisons, then one at a time. Out of line, as a
-    // run costs one call: inlined, a caller's arrays of fewer than five samples draw a bounds warning for
-    // the four-sample loads, which never run on them.
+    // eight samples at a time, each lane with the scalar comparisons, then one at a time. Out of line, as a
+    // run costs one call: inlined, a caller's arrays of fewer than nine samples draw a bounds warning for
+    // the eight-sample loads, which never run on them.
     __attribute__ ((noinline)) static int finDeSerie (const float* d, const float* o, const float* t, int i,
                                                       int fin) noexcept
     {
         using F = justesse::calcul::Flottants4;
         const F di = d[i] - F{}, oi = o[i] - F{}, ti = t[i] - F{};
-        int f = i + 1;
-        for (; f + 4 <= fin; f += 4)
+        const auto egaux = [&] (int j)
         {
             F a, b, c;
-            justesse::calcul::charger (a, d + f);
-            justesse::calcul::charger (b, o + f);
-            justesse::calcul::charger (c, t + f);
-            const auto egaux = (a == di) & (b == oi) & (c == ti);
+            justesse::calcul::charger (a, d + j);
+            justesse::calcul::charger (b, o + j);
+            justesse::calcul::charger (c, t + j);
+            return (a == di) & (b == oi) & (c == ti);
+        };
+        int f = i + 1;
+        for (; f + 8 <= fin; f += 8)
+        {
+            const auto tous = egaux (f) & egaux (f + 4);
             uint64_t moities[2];
-            std::memcpy (moities, &egaux, sizeof moities);
+            std::memcpy (moities, &tous, sizeof moities);
             if ((moities[0] & moities[1]) != ~uint64_t{0})
                 break;
         }
