@@ -169,7 +169,16 @@ bool Moteur::traiter (float* const* canaux, int nbCanauxBloc, int nbEchantillons
 
 bool Moteur::droiteMuette (const float* droite, int n) noexcept
 {
-    int fin = n;
+    // A silent right channel is the usual case: the bits of the whole block, ORed in vectors, say so at
+    // once, before any scan for its last sample that is not +0.
+    uint32_t bits = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        uint32_t b;
+        std::memcpy (&b, droite + i, sizeof b);
+        bits |= b;
+    }
+    int fin = bits == 0 ? 0 : n;
     while (fin > 0 && plusZero (droite[fin - 1]))
         --fin;
     const bool muette = fin == 0 && zerosDroite >= tailleAnneau;
