@@ -53,12 +53,7 @@ __attribute__ ((always_inline)) inline void sections (const float* x, int32_t nb
     const V g0 = seconde.b0 - V{}, g{seconde.c1, seconde.c2}, h{seconde.a1, seconde.a2};
     const V moinsZero = V{} - 0.0;
     const V seuil = V{} + seuilDenormaux;
-    // Magnitudes by clearing the sign bit, on any of the vector units: compared and multiplied, the values
-    // would crowd the units that the recursions' products need.
-    using Mots = uint64_t __attribute__ ((vector_size (16)));
-    const auto grandeur = [] (const V& e)
-    { return __builtin_bit_cast(V, __builtin_bit_cast(Mots, e) & (Mots{} + 0x7fffffffffffffffu)); };
-    const auto effacer = [&seuil, &grandeur] (const V& e) { return grandeur (e) < seuil ? V{} : e; };
+    const auto effacer = [&seuil] (const V& e) { return grandeurs (e) < seuil ? V{} : e; };
     // nettoyer (e) is the state kept for e, sortir (e) the outputs kept for e; noter (s1, s2, t)
     // sees each step's states.
     const auto parcourir = [&] (auto nettoyer, auto noter, auto sortir)
@@ -92,8 +87,10 @@ __attribute__ ((always_inline)) inline void sections (const float* x, int32_t nb
     const auto tel = [] (const V& e) { return e; };
     auto etats = parcourir (
         tel,
-        [&] (const V& s1, const V& s2, const V& t)
-        { plusPetit = moindre (plusPetit, moindre (moindre (grandeur (s1), grandeur (s2)), grandeur (t))); },
+        [&] (const V& s1, const V& s2, const V& t) {
+            plusPetit =
+                moindre (plusPetit, moindre (moindre (grandeurs (s1), grandeurs (s2)), grandeurs (t)));
+        },
         tel);
     constexpr auto plafond = static_cast<float> (seuilDenormaux);
     bool petit =

@@ -130,6 +130,20 @@ inline Flottants4 enFlottants (const Doubles2& v) noexcept
 #endif
 }
 
+// Magnitudes of every lane, by clearing the sign bit: an operation any of the vector units takes, where a
+// comparison or a product would crowd the units that multiply.
+inline Doubles2 grandeurs (const Doubles2& v) noexcept
+{
+    using Mots = uint64_t __attribute__ ((vector_size (16)));
+    return __builtin_bit_cast(Doubles2, __builtin_bit_cast(Mots, v) & 0x7fffffffffffffffu);
+}
+
+inline Flottants4 grandeurs (const Flottants4& v) noexcept
+{
+    using Mots = uint32_t __attribute__ ((vector_size (16)));
+    return __builtin_bit_cast(Flottants4, __builtin_bit_cast(Mots, v) & 0x7fffffffu);
+}
+
 // Unaligned load and store. The vector is passed by reference: AVX vectors passed by value would
 // depend on the calling convention of the build.
 template <typename V, typename T>
@@ -219,18 +233,17 @@ inline uint64_t positifs (const float* x, int32_t n) noexcept
     return mot;
 }
 
-// Whether one of x[0 .. n) is at most `plafond` in magnitude (a NaN is not): the magnitudes by clearing
-// the sign bit, a running minimum per lane.
+// Whether one of x[0 .. n) is at most `plafond` in magnitude (a NaN is not): a running minimum of the
+// magnitudes per lane.
 inline bool auPlus (const float* x, int64_t n, float plafond) noexcept
 {
-    using Mots = uint32_t __attribute__ ((vector_size (16)));
     Flottants4 moindre = Flottants4{} + 2.0f * plafond;
     int64_t i = 0;
     for (; i + 4 <= n; i += 4)
     {
-        Mots v;
+        Flottants4 v;
         charger (v, x + i);
-        const auto g = __builtin_bit_cast(Flottants4, v & 0x7fffffffu);
+        const Flottants4 g = grandeurs (v);
         moindre = g < moindre ? g : moindre;
     }
     bool petit = false;
