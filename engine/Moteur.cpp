@@ -96,12 +96,34 @@ void Moteur::preparer (double f, int canaux)
     premierBloc = true;
 }
 
+void Moteur::Publication::etaler (float* entree, float* sortie, float* note) const noexcept
+{
+    for (int32_t r = 0, i = 0; r < nb; ++r)
+    {
+        const Serie& s = series[static_cast<size_t> (r)];
+        std::fill (entree + i, entree + s.fin, s.entree);
+        std::fill (sortie + i, sortie + s.fin, s.sortie);
+        std::fill (note + i, note + s.fin, s.note);
+        i = s.fin;
+    }
+}
+
 bool Moteur::traiter (float* const* canaux, int nbCanauxBloc, int nbEchantillons, const Reglages& reglages,
                       float* entree, float* sortie, float* note) noexcept
+{
+    if (!traiter (canaux, nbCanauxBloc, nbEchantillons, reglages, publiees))
+        return false;
+    publiees.etaler (entree, sortie, note);
+    return true;
+}
+
+bool Moteur::traiter (float* const* canaux, int nbCanauxBloc, int nbEchantillons, const Reglages& reglages,
+                      Publication& publication) noexcept
 {
     const int c = std::min (nbCanaux, nbCanauxBloc);
     if (c < 1 || entrees.empty())
         return false;
+    publication.nb = 0;
 
     reglagesMoteur = reglages;
     const Cibles cibles = preparerMorceau();
@@ -136,10 +158,9 @@ bool Moteur::traiter (float* const* canaux, int nbCanauxBloc, int nbEchantillons
         stocker (canaux, c, cStockes, i, nb, passeBas, antiRepliement);
         const int sansEvenement = evenement ? nb - 1 : nb;
         detecteur.pousserBloc (monoMorceau + i, filtreMorceau + i, sansEvenement);
-        std::fill_n (entree + i, sansEvenement, entreePubliee);
-        std::fill_n (sortie + i, sansEvenement, sortiePubliee);
-        std::fill_n (note + i, sansEvenement, notePubliee);
         i += sansEvenement;
+        if (sansEvenement > 0)
+            publication.ajouter (i, entreePubliee, sortiePubliee, notePubliee);
         if (!evenement)
             break;
 
@@ -156,10 +177,8 @@ bool Moteur::traiter (float* const* canaux, int nbCanauxBloc, int nbEchantillons
         else if (tNow - rendus >= differeMax)
             rendreJusqua (tNow);
 
-        entree[i] = entreePubliee;
-        sortie[i] = sortiePubliee;
-        note[i] = notePubliee;
         ++i;
+        publication.ajouter (i, entreePubliee, sortiePubliee, notePubliee);
     }
     filtre = passeBas;
     detecteur.filtreAntiRepliement() = antiRepliement;

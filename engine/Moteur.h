@@ -4,6 +4,7 @@
 #include "Reglages.h"
 #include "SuiviVibrato.h"
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -38,10 +39,42 @@ public:
     // Engine delay in samples: lround(0.01 x rate).
     int32_t delai() const noexcept { return latence; }
 
+    // The pitches published over one chunk: the detected pitch, the output pitch and the target note
+    // (fractional MIDI, 0 when absent), which change only at the engine's events, as runs of samples.
+    // Two runs in a row always differ in a value, so each run is as long as it can be.
+    struct Publication
+    {
+        struct Serie
+        {
+            int32_t fin; // one past the run's last sample, counted from the chunk's start
+            float entree, sortie, note;
+        };
+        std::array<Serie, tailleMorceau> series;
+        int32_t nb = 0;
+
+        void ajouter (int32_t fin, float entree, float sortie, float note) noexcept
+        {
+            if (nb > 0)
+                if (Serie& s = series[static_cast<size_t> (nb - 1)];
+                    s.entree == entree && s.sortie == sortie && s.note == note)
+                {
+                    s.fin = fin;
+                    return;
+                }
+            series[static_cast<size_t> (nb++)] = {fin, entree, sortie, note};
+        }
+
+        // Every sample's three values.
+        void etaler (float* entree, float* sortie, float* note) const noexcept;
+    };
+
     // Processes `nbEchantillons` (<= tailleMorceau) samples of channels 0 .. C-1 in place, where
-    // C = min(prepared channels, nbCanauxBloc). For every sample it writes the detected pitch, output
-    // pitch and target note (fractional MIDI, 0 when absent) into `entree`, `sortie` and `note`.
+    // C = min(prepared channels, nbCanauxBloc), and gives their pitches in `publication`.
     // Returns false, touching nothing, when C < 1 or the engine was never prepared.
+    bool traiter (float* const* canaux, int nbCanauxBloc, int nbEchantillons, const Reglages& reglages,
+                  Publication& publication) noexcept;
+
+    // The same, with every sample's pitches written into `entree`, `sortie` and `note`.
     bool traiter (float* const* canaux, int nbCanauxBloc, int nbEchantillons, const Reglages& reglages,
                   float* entree, float* sortie, float* note) noexcept;
 
@@ -148,6 +181,7 @@ private:
     float entreePubliee = 0.0f;
     float sortiePubliee = 0.0f;
     float notePubliee = 0.0f;
+    Publication publiees;
     double mixLisse = 1.0;
     double gainLisse = 1.0;
     // The followers' per-sample coefficient at the prepared rate, and the gain of the last Output

@@ -118,9 +118,7 @@ private:
     std::atomic<int32_t> gammeAppliquee{0};
     std::atomic<int32_t> masqueNotes{0};
 
-    std::array<float, justesse::Moteur::tailleMorceau> entreeMorceau{};
-    std::array<float, justesse::Moteur::tailleMorceau> sortieMorceau{};
-    std::array<float, justesse::Moteur::tailleMorceau> noteMorceau{};
+    justesse::Moteur::Publication publication;
 
     // History hop (pasHistorique) and running reduction of the current point and block.
     Reduction reduction;

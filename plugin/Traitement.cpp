@@ -71,10 +71,8 @@ void DevodozoDezorazad::traiterMoteur (juce::AudioBuffer<float>& buffer, int n,
         const int longueur = juce::jmin (justesse::Moteur::tailleMorceau, total - debut);
         float* canaux[2] = {buffer.getWritePointer (0, debut),
                             n > 1 ? buffer.getWritePointer (1, debut) : nullptr};
-        if (moteur.traiter (canaux, n, longueur, reglages, entreeMorceau.data(), sortieMorceau.data(),
-                            noteMorceau.data()))
-            reduction.reduire (entreeMorceau.data(), sortieMorceau.data(), noteMorceau.data(), longueur,
-                               historique);
+        if (moteur.traiter (canaux, n, longueur, reglages, publication))
+            reduction.reduire (publication, historique);
     }
 
     const auto& t = reduction.totaux;

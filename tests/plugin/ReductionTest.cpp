@@ -20,6 +20,15 @@ Point point (const Historique& h, int32_t index)
     return {h.hauteurEntree[i].load(), h.hauteurSortie[i].load(), h.noteCible[i].load()};
 }
 
+// n samples of per-sample values, published one sample at a time as the engine would, then reduced.
+void reduire (Reduction& r, const float* d, const float* o, const float* t, int n, Historique& h)
+{
+    justesse::Moteur::Publication p;
+    for (int i = 0; i < n; ++i)
+        p.ajouter (i + 1, d[i], o[i], t[i]);
+    r.reduire (p, h);
+}
+
 TEST (Reduction, APointIsVoicedOnlyWhenMoreThanHalfItsSamplesAre)
 {
     struct Cas
@@ -41,9 +50,9 @@ TEST (Reduction, APointIsVoicedOnlyWhenMoreThanHalfItsSamplesAre)
         Reduction r;
         r.pas = 4;
         // Split across two calls: a point may straddle engine chunks.
-        r.reduire (c.d.data(), c.o.data(), c.t.data(), 1, h);
+        reduire (r, c.d.data(), c.o.data(), c.t.data(), 1, h);
         EXPECT_EQ (h.position.load(), 0);
-        r.reduire (c.d.data() + 1, c.o.data() + 1, c.t.data() + 1, 3, h);
+        reduire (r, c.d.data() + 1, c.o.data() + 1, c.t.data() + 1, 3, h);
         ASSERT_EQ (h.position.load(), 1);
         const auto p = point (h, 0);
         EXPECT_FLOAT_EQ (p.entree, c.attendu.entree);
@@ -60,7 +69,7 @@ TEST (Reduction, BlockTotalsFeedTheMeasurements)
     const float d[] = {60.0f, 60.5f, 0.0f, 61.0f};
     const float o[] = {60.0f, 60.0f, 0.0f, 61.25f};
     const float t[] = {60.0f, 0.0f, 0.0f, 61.0f};
-    r.reduire (d, o, t, 4, h);
+    reduire (r, d, o, t, 4, h);
     EXPECT_EQ (r.totaux.voises, 3);
     EXPECT_DOUBLE_EQ (r.totaux.hauteur, 181.5);
     EXPECT_DOUBLE_EQ (r.totaux.correction, 75.0); // |o - d| in cents: 0 + 50 + 25
@@ -68,8 +77,8 @@ TEST (Reduction, BlockTotalsFeedTheMeasurements)
     EXPECT_EQ (h.position.load(), 0);
 }
 
-// As for the target below, a run ends where the detected or the output pitch steps, wherever that falls
-// among the samples compared together: 11 voiced samples, one value stepping after the first k.
+// As for the target below, a run ends where the detected or the output pitch steps: 11 voiced samples,
+// one value stepping after the first k.
 TEST (Reduction, ARunAlsoEndsWhereTheDetectedOrOutputPitchChanges)
 {
     for (int valeur = 0; valeur < 2; ++valeur)
@@ -81,7 +90,7 @@ TEST (Reduction, ARunAlsoEndsWhereTheDetectedOrOutputPitchChanges)
             std::fill (change.begin() + k, change.end(), 61.0f);
             Historique h;
             Reduction r;
-            r.reduire (d.data(), o.data(), t.data(), 11, h);
+            reduire (r, d.data(), o.data(), t.data(), 11, h);
             const double apres = 11 - k;
             EXPECT_EQ (r.totaux.hauteur, 11 * 60.0 + (valeur == 0 ? apres : 0.0));
             EXPECT_EQ (r.totaux.correction, 100.0 * apres);
@@ -103,8 +112,8 @@ TEST (Reduction, RunsAreSplitAtPointEnds)
     Historique h;
     Reduction r;
     r.pas = 480;
-    r.reduire (d.data(), o.data(), t.data(), 250, h);
-    r.reduire (d.data() + 250, o.data() + 250, t.data() + 250, 750, h);
+    reduire (r, d.data(), o.data(), t.data(), 250, h);
+    reduire (r, d.data() + 250, o.data() + 250, t.data() + 250, 750, h);
     ASSERT_EQ (h.position.load(), 2);
     const auto premier = point (h, 0), second = point (h, 1);
     EXPECT_EQ (premier.entree, 60.0f);
@@ -133,7 +142,7 @@ TEST (Reduction, ARunEndsWhereAnyValueChanges)
         Historique h;
         Reduction r;
         r.pas = 480;
-        r.reduire (d.data(), o.data(), t.data(), 400, h);
+        reduire (r, d.data(), o.data(), t.data(), 400, h);
         EXPECT_EQ (r.totaux.voises, 400);
         EXPECT_DOUBLE_EQ (r.totaux.ecart, changement * 50.0 + (400 - changement) * 150.0);
         EXPECT_EQ (r.derniereCible, 64.0f);
