@@ -105,11 +105,10 @@ void Detecteur::preparer (double f)
             3 * (static_cast<int64_t> (std::ceil (f / frequenceMinimaleHz)) + 2 * facteur) + 88) -
         1);
 
-    reduit.assign (static_cast<size_t> (masqueReduit) + 1, 0.0f);
+    reduit.assign (2 * (static_cast<size_t> (masqueReduit) + 1), 0.0f);
     plein.assign (static_cast<size_t> (masquePlein) + 1, 0.0f);
     pleinDouble.assign (static_cast<size_t> (masquePlein) + 1, 0.0);
     affinage.assign (static_cast<size_t> (masquePlein) + 1, 0.0);
-    trame.assign (static_cast<size_t> (retardMax + fenetre + 4), 0.0f);
     difference.assign (static_cast<size_t> (retardMax + 2), 0.0f);
     nsdf.assign (static_cast<size_t> (retardMax + 2), 1.0f);
     positifs.assign (static_cast<size_t> (retardMax + 63) / 64, 0);
@@ -143,19 +142,25 @@ void Detecteur::pousserBloc (const float* x, const float* filtres, int n) noexce
     // The pushes that take a decimated sample are those that bring the phase up to the factor.
     for (int k = facteur - 1 - phaseDecimation; k < n; k += facteur)
     {
-        reduit[static_cast<size_t> (ecritsReduits & masqueReduit)] = filtres[k];
-        ++ecritsReduits;
+        reduire (filtres[k]);
         ++phasePas;
     }
     phaseDecimation = (phaseDecimation + n) % facteur;
+}
+
+void Detecteur::reduire (float filtre) noexcept
+{
+    const auto i = static_cast<size_t> (ecritsReduits & masqueReduit);
+    reduit[i] = filtre;
+    reduit[i + static_cast<size_t> (masqueReduit) + 1] = filtre;
+    ++ecritsReduits;
 }
 
 bool Detecteur::decimer (float filtre) noexcept
 {
     const uint64_t ecritsAvant = ecritsPlein;
     phaseDecimation = 0;
-    reduit[static_cast<size_t> (ecritsReduits & masqueReduit)] = filtre;
-    ++ecritsReduits;
+    reduire (filtre);
 
     if (++phasePas < pas)
         return false;
@@ -165,9 +170,7 @@ bool Detecteur::decimer (float filtre) noexcept
         return false;
     phasePas = 0;
 
-    const int32_t r = retardMax + fenetre;
-    calcul::copierAnneau (reduit.data(), static_cast<uint64_t> (masqueReduit),
-                          static_cast<uint64_t> (ecritsReduits - r), r, trame.data());
+    trame = reduit.data() + ((ecritsReduits - (retardMax + fenetre)) & masqueReduit);
 
     double energieFenetre = 0.0, energieBrute = 0.0;
     calculerNsdf (ecritsAvant, energieFenetre, energieBrute);
@@ -213,7 +216,7 @@ bool Detecteur::decimer (float filtre) noexcept
 // window (`energieBrute`) is summed from the same pieces, so each hop's energy is taken once.
 void Detecteur::calculerNsdf (uint64_t ecritsAvant, double& energieFenetre, double& energieBrute) noexcept
 {
-    const float* t = trame.data();
+    const float* t = trame;
     const float* w = t + retardMax;
     float* d = difference.data() + 1;
 
@@ -262,7 +265,7 @@ void Detecteur::sommerPiece (int32_t fin, uint64_t finPlein, int64_t numero, boo
 {
     float* somme = sommesPiece (numero);
     float* queue = somme + retardMax;
-    const float* t = trame.data();
+    const float* t = trame;
     const auto carres = calcul::noyaux().carresFlottants;
     carres (t + fin - reste, t + fin - reste - retardMax, reste, queue, retardMax);
     const auto masque = static_cast<uint64_t> (masquePlein);
