@@ -148,6 +148,11 @@ void Detecteur::pousserBloc (const float* x, const float* filtres, int n) noexce
     phaseDecimation = (phaseDecimation + n) % facteur;
 }
 
+const float* Detecteur::trame() const noexcept
+{
+    return reduit.data() + ((ecritsReduits - (retardMax + fenetre)) & masqueReduit);
+}
+
 void Detecteur::reduire (float filtre) noexcept
 {
     const auto i = static_cast<size_t> (ecritsReduits & masqueReduit);
@@ -169,8 +174,6 @@ bool Detecteur::decimer (float filtre) noexcept
     if (ecritsReduits < retardMax + fenetre)
         return false;
     phasePas = 0;
-
-    trame = reduit.data() + ((ecritsReduits - (retardMax + fenetre)) & masqueReduit);
 
     double energieFenetre = 0.0, energieBrute = 0.0;
     calculerNsdf (ecritsAvant, energieFenetre, energieBrute);
@@ -216,7 +219,7 @@ bool Detecteur::decimer (float filtre) noexcept
 // window (`energieBrute`) is summed from the same pieces, so each hop's energy is taken once.
 void Detecteur::calculerNsdf (uint64_t ecritsAvant, double& energieFenetre, double& energieBrute) noexcept
 {
-    const float* t = trame;
+    const float* t = trame();
     const float* w = t + retardMax;
     float* d = difference.data() + 1;
 
@@ -265,7 +268,7 @@ void Detecteur::sommerPiece (int32_t fin, uint64_t finPlein, int64_t numero, boo
 {
     float* somme = sommesPiece (numero);
     float* queue = somme + retardMax;
-    const float* t = trame;
+    const float* t = trame();
     const auto carres = calcul::noyaux().carresFlottants;
     carres (t + fin - reste, t + fin - reste - retardMax, reste, queue, retardMax);
     const auto masque = static_cast<uint64_t> (masquePlein);

@@ -135,13 +135,12 @@ private:
     FiltreAntiRepliement antiRepliement;
 
     // The decimated ring written twice, at i and at i + masqueReduit + 1: every frame lies in one piece,
-    // at `trame`, and is read where it is.
+    // at trame(), and is read where it is.
     std::vector<float> reduit;
     std::vector<float> plein;
     // The same samples in double precision, converted once as they come, for the full-rate
     // refinements whose kernels work in double.
     std::vector<double> pleinDouble;
-    const float* trame = nullptr;
     std::vector<float> difference;
     // The lagged sums of the last pieces of one hop each, in the kernel's lag order (largest first):
     // for each of nbPieces + 1 slots, the sum over the whole piece, then over its last `reste`
@@ -178,6 +177,8 @@ private:
 
     // Stores a decimated sample in both halves of the ring.
     void reduire (float filtre) noexcept;
+    // The newest frame, retardMax + fenetre decimated samples, in one piece of the ring.
+    const float* trame() const noexcept;
     // Stores a decimated sample and runs a frame when one is due.
     bool decimer (float filtre) noexcept;
     // Steps of one analysis frame, in the order `pousser` runs them.
