@@ -5,6 +5,7 @@
 #include "Logo.h"
 #include "Palette.h"
 #include "Pilule.h"
+#include "Ports.h"
 #include "Typographie.h"
 
 namespace
@@ -114,7 +115,10 @@ void RazaduvaRezovu::peindreEtat (juce::Graphics& g) const
 {
     const auto& z = zoneEtat;
     const auto latence = texteLatence();
-    const juce::String suffixe = processeur.getMembre().connecte.load()
+    // A mistyped test port leaves the plug-in without a link for the whole process: it says so.
+    const juce::String suffixe = brenvik::reseau::premierPort() == brenvik::reseau::aucunPort
+                                     ? juce::String::fromUTF8 (" · port d'essai invalide : aucun lien")
+                                 : processeur.getMembre().connecte.load()
                                      ? juce::String::fromUTF8 (" · relié à Orbimix")
                                      : juce::String();
     const auto corps = police (11);

@@ -15,9 +15,9 @@ using Destinataire = std::function<void (const juce::var& message)>;
 // "regler" with neither is dropped); "bienvenue" does nothing; anything else goes whole to `surMessage`.
 // Empty functions are skipped.
 //
-// Whatever arrives, nothing crashes and no unusable value gets through: a payload that is not UTF-8
-// JSON reaches `surMessage` as a void value; a "regler" whose value is text, an array, an object or
-// not a finite single-precision number is dropped.
+// Whatever arrives, nothing crashes and no unusable value gets through: a payload that is not JSON
+// (read strictly, TexteJson.h) is ignored, whatever JUCE's lenient parser would make of it; a "regler"
+// whose value is text, an array, an object or not a finite single-precision number is dropped.
 //
 // Depends on juce_core only, so that it can be fuzzed on its own.
 void distribuer (const juce::MemoryBlock& bloc, const Reglage& reglerValeur, const Reglage& reglerBrut,

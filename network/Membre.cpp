@@ -5,6 +5,7 @@
 #include "Objet.h"
 #include "Ports.h"
 
+#include <cmath>
 #include <vector>
 
 namespace brenvik::reseau
@@ -21,9 +22,37 @@ constexpr int delaiEnvoiMs = 1000;
 // Frames waiting for the member thread; more means the leader is not reading.
 constexpr size_t maxEnAttente = 64;
 
+// What JSON can carry of a message. It has no NaN nor infinity, which JUCE writes as null and a leader
+// would take for a missing value: they go out as 0. And JUCE writes the bell character as "\a", which
+// JSON lacks, so that a whole frame would be refused: it is left out of texts. The parts that measure
+// keep their numbers finite; what this meets comes from outside, such as a host that automates a
+// parameter with NaN or names a track with a bell in it. Messages are ours, a few levels deep.
+juce::var transmissible (const juce::var& v)
+{
+    if (v.isDouble())
+        return std::isfinite (static_cast<double> (v)) ? v : juce::var (0.0);
+    if (v.isString())
+        return v.toString().containsChar ('\a') ? juce::var (v.toString().removeCharacters ("\a")) : v;
+    if (const auto* tableau = v.getArray())
+    {
+        juce::Array<juce::var> copie;
+        for (const auto& element : *tableau)
+            copie.add (transmissible (element));
+        return copie;
+    }
+    if (auto* objet = v.getDynamicObject())
+    {
+        auto* copie = new juce::DynamicObject();
+        for (const auto& propriete : objet->getProperties())
+            copie->setProperty (propriete.name, transmissible (propriete.value));
+        return juce::var (copie);
+    }
+    return v;
+}
+
 juce::String texteJson (const juce::var& v)
 {
-    return juce::JSON::toString (v, true, 15);
+    return juce::JSON::toString (transmissible (v), true, 15);
 }
 
 juce::MemoryBlock trameDe (const juce::var& message)
@@ -97,6 +126,8 @@ bool Membre::connecter()
 {
     connexion.reset();
     const int premier = premierPort();
+    if (premier == aucunPort)
+        return false;
     for (int port = premier; port < premier + nbPorts && !threadShouldExit(); ++port)
     {
         auto nouvelle = std::make_unique<Connexion> (arrivees);

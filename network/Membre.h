@@ -15,7 +15,7 @@ namespace brenvik::reseau
 // 127.0.0.1 (six ports from premierPort(), then a 2 s pause), greets it with "bonjour" as the first
 // message of every new connection and sends the parameter list again whenever its JSON text changes
 // (checked every 250 ms). Without a leader the plug-in works the same; messages sent meanwhile are
-// dropped, never queued.
+// dropped, never queued. With an invalid test port (aucunPort, Ports.h) it never connects at all.
 //
 // A leader can stall, flood or lie about sizes; none of that may hold up the host. Only the member
 // thread writes to the socket, each frame within a bounded time: `envoyer` merely hands the frame over.

@@ -12,6 +12,7 @@ constexpr int periodeMs = 300;
 constexpr double silenceMs = 1000.0;
 constexpr double dureeEcouteMs = 120000.0;
 constexpr float planDb = -150.0f;
+constexpr double noteMidiMax = 127.0;
 
 } // namespace
 
@@ -74,7 +75,14 @@ juce::var DevodozoDezorazad::FilMesures::composer (const Releve& releve, double 
         const float entree =
             releve.crete <= 0.0f ? planDb : juce::jmax (20.0f * std::log10 (releve.crete), planDb);
         const double chant = 100.0 * static_cast<double> (v) / static_cast<double> (releve.echantillons);
-        const double hauteur = v > 0 ? justesse::frequenceDeMidi (releve.sommeHauteur / diviseur) : 0.0;
+        // Each total is exchanged on its own, so a block added between two exchanges has its pitches in
+        // one turn and its count in the next: a turn of few voiced samples may then hold the pitches of
+        // a whole block, and the mean lies far above any note, where the frequency is infinite. A mean of
+        // detected pitches lies within the MIDI note range, where it is held.
+        const double hauteur =
+            v > 0
+                ? justesse::frequenceDeMidi (juce::jlimit (0.0, noteMidiMax, releve.sommeHauteur / diviseur))
+                : 0.0;
         const double ecart = v > 0 ? releve.sommeEcart / diviseur : 0.0;
         const double correction = v > 0 ? releve.sommeCorrection / diviseur : 0.0;
 

@@ -1,5 +1,9 @@
 #include "DevodozoDezorazad.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace
 {
 
@@ -11,6 +15,21 @@ void ajouter (std::atomic<double>& somme, double valeur) noexcept
     while (!somme.compare_exchange_weak (courant, courant + valeur, std::memory_order_relaxed))
     {
     }
+}
+
+// The peak of the samples the engine hears: it takes non-finite ones for 0. Only for a block whose
+// plain peak is not finite, so that a normal block pays one comparison.
+float creteFinie (const juce::AudioBuffer<float>& buffer, int n) noexcept
+{
+    float pic = 0.0f;
+    for (int c = 0; c < n; ++c)
+    {
+        const float* x = buffer.getReadPointer (c);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (std::abs (x[i]) <= std::numeric_limits<float>::max())
+                pic = std::max (pic, std::abs (x[i]));
+    }
+    return pic;
 }
 
 } // namespace
@@ -46,6 +65,8 @@ void DevodozoDezorazad::traiterBloc (juce::AudioBuffer<float>& buffer, bool cont
             const auto plage = buffer.findMinMax (c, 0, nbEchantillonsBloc);
             pic = juce::jmax (pic, plage.getEnd(), -plage.getStart());
         }
+        if (!(pic <= std::numeric_limits<float>::max()))
+            pic = creteFinie (buffer, n);
         if (pic > 0.001f)
             dernierSignalMs.store (juce::Time::getMillisecondCounterHiRes(), std::memory_order_relaxed);
         float courant = crete.load (std::memory_order_relaxed);

@@ -1,4 +1,5 @@
 #include "FilMesures.h"
+#include "Hauteur.h"
 #include "Objet.h"
 #include "Textes.h"
 
@@ -50,6 +51,10 @@ TEST (FilMesures, MeasurementValues)
         {"peak 0 reads -150 dBFS", audible (0.0f, 100, 0, 0.0, 0.0, 0.0), -150.0, 0.0, 0.0, 0.0, 0.0},
         {"tiny peak floors at -150 dBFS", audible (1e-12f, 100, 0, 0.0, 0.0, 0.0), -150.0, 0.0, 0.0, 0.0,
          0.0},
+        // The pitches of a block whose count went to the previous turn: the mean is held to the MIDI
+        // note range instead of reaching an infinite frequency, which JSON would carry as null.
+        {"a block's pitches without its count", audible (0.5f, 480, 1, 60.0 * 481, 0.0, 0.0),
+         20.0 * std::log10 (0.5f), 100.0 / 480.0, justesse::frequenceDeMidi (127.0), 0.0, 0.0},
     };
     for (const auto& c : cas)
     {
@@ -65,6 +70,7 @@ TEST (FilMesures, MeasurementValues)
         EXPECT_DOUBLE_EQ (static_cast<double> (m["hauteur"]), c.hauteur);
         EXPECT_EQ (static_cast<double> (m["ecart"]), c.ecart);
         EXPECT_EQ (static_cast<double> (m["correction"]), c.correction);
+        EXPECT_FALSE (json (m).contains ("null")) << json (m);
     }
 }
 

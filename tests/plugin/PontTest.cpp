@@ -5,7 +5,9 @@
 #include "Membre.h"
 #include "Objet.h"
 #include "Parametres.h"
+#include "Pixels.h"
 #include "Ports.h"
+#include "RazaduvaRezovu.h"
 #include "Textes.h"
 #include "VoixSynthetique.h"
 
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <future>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -390,6 +393,54 @@ TEST_F (ReseauTest, SilenceSendsNothing)
     EXPECT_TRUE (chef.recus ("ecoute-chef").empty());
 }
 
+// A number JSON cannot hold would go out as null: with infinite and NaN samples in the input, every
+// message still carries numbers, the input level being that of the samples the engine hears.
+TEST_F (ReseauTest, NonFiniteInputStillReportsNumbers)
+{
+    processeur.prepareToPlay (48000.0, 480);
+    std::vector<float> la (48000);
+    for (size_t i = 0; i < la.size(); ++i)
+        la[i] = 0.3f * static_cast<float> (
+                           std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * double (i) / 48000.0));
+    for (size_t i = 0; i < la.size(); i += 97)
+        la[i] = i % 2 == 0 ? std::numeric_limits<float>::infinity() : std::numeric_limits<float>::quiet_NaN();
+    jouer (processeur, la.data(), 24000);
+
+    const auto debut = chef.recus ("mesures").size();
+    size_t position = 24000;
+    essai::attendre (
+        [&]
+        {
+            jouer (processeur, la.data() + position % 24000, 480);
+            position += 480;
+            return chef.recus ("mesures").size() >= debut + 3;
+        },
+        5000);
+    const auto mesures = chef.recus ("mesures");
+    ASSERT_GE (mesures.size(), debut + 3);
+    for (size_t i = debut; i < mesures.size(); ++i)
+    {
+        const auto& m = mesures[i].message;
+        SCOPED_TRACE (json (m));
+        for (const char* nom : {"entree", "chant", "hauteur", "ecart", "correction"})
+            EXPECT_TRUE (m[nom].isDouble() || m[nom].isInt()) << nom;
+        EXPECT_NEAR (static_cast<double> (m["entree"]), 20.0 * std::log10 (0.3), 0.05);
+    }
+}
+
+// A host may automate a parameter with NaN, which JUCE's parameters keep: the list still carries a
+// number.
+TEST_F (ReseauTest, ANaNParameterGoesOutAsANumber)
+{
+    processeur.getParametres().getParameter ("mix")->setValue (std::numeric_limits<float>::quiet_NaN());
+    const auto liste = chef.attendreMessage ("parametres").message;
+    ASSERT_TRUE (liste.isObject());
+    const auto mix = entreeDe (liste["parametres"], "mix");
+    SCOPED_TRACE (json (mix));
+    EXPECT_TRUE (mix["valeur"].isDouble() || mix["valeur"].isInt());
+    EXPECT_TRUE (mix["brut"].isDouble() || mix["brut"].isInt());
+}
+
 // Every listening state the feed reported, in order.
 std::vector<juce::var> etatsEcoute (const ChefEssai& chef)
 {
@@ -687,4 +738,183 @@ TEST (Commande, StandAloneLeaderDrivesAPlugin)
     EXPECT_TRUE (std::any_of (lignes.begin(), lignes.end(), mixA40)) << lignes.joinIntoString ("\n");
 }
 
+// What one run of corla-chef wrote on the stream it was given (the other goes nowhere), and how it
+// ended (-1: still running after 20 s, and killed).
+struct Sortie
+{
+    int code = -1;
+    juce::String texte;
+};
+
+Sortie lancer (const juce::StringArray& ligne, int flux)
+{
+    juce::ChildProcess processus;
+    if (!processus.start (ligne, flux))
+        return {};
+    Sortie s;
+    if (processus.waitForProcessToFinish (20000))
+        s.code = static_cast<int> (processus.getExitCode());
+    else
+        processus.kill();
+    s.texte = processus.readAllProcessOutput();
+    return s;
+}
+
+// corla-chef with `arguments`, and BRENVIK_PORT_ESSAI set to `port` when it is not empty.
+juce::StringArray ligneChef (const juce::StringArray& arguments, const juce::String& port = {})
+{
+    juce::StringArray ligne;
+    if (port.isNotEmpty())
+        ligne.addArray ({"/usr/bin/env", "BRENVIK_PORT_ESSAI=" + port});
+    ligne.add (CORLA_CHEF);
+    ligne.addArray (arguments);
+    return ligne;
+}
+
+// As a careful command-line tool: the help on standard output, and every fault in the command line or
+// the test port refused before listening, in one line on standard error, with exit status 2.
+TEST (Commande, BadCommandLinesAreRefusedInOneLine)
+{
+    const auto port = juce::String (brenvik::reseau::premierPort());
+    struct Cas
+    {
+        juce::StringArray arguments;
+        juce::String port;
+        int code;
+        const char* sortie; // the start of standard output; empty: nothing
+        int lignesErreur;
+    };
+    const Cas cas[] = {
+        {{"--help"}, {}, 0, "Usage: corla-chef [--duree SECONDS] [COMMAND]...\n", 0},
+        {{"-h", "--duree", "abc"}, {}, 0, "Usage: corla-chef", 0},
+        {{"--duree", "abc"}, {}, 2, "", 1},
+        {{"--duree", "0"}, {}, 2, "", 1},
+        {{"--duree", "0.5", "--bavard"}, {}, 2, "", 1},
+        {{"--duree", "0.5", "regler mix brut 'a'"}, {}, 2, "", 1},
+        {{"--duree", "0.5"}, port + "x", 2, "", 1},
+        {{"--duree", "0.5"}, "+" + port, 2, "", 1},
+        {{"--duree", "0.3"}, " " + port + " ", 0, "{\"evenement\": \"ecoute\", \"port\": ", 0},
+    };
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE ("BRENVIK_PORT_ESSAI=\"" + c.port + "\" corla-chef " + c.arguments.joinIntoString (" "));
+        const auto sortie = lancer (ligneChef (c.arguments, c.port), juce::ChildProcess::wantStdOut);
+        const auto erreur = lancer (ligneChef (c.arguments, c.port), juce::ChildProcess::wantStdErr);
+        EXPECT_EQ (sortie.code, c.code) << erreur.texte;
+        EXPECT_TRUE (c.sortie[0] == 0 ? sortie.texte.isEmpty() : sortie.texte.startsWith (c.sortie))
+            << sortie.texte;
+        juce::StringArray lignes;
+        lignes.addLines (erreur.texte.trimEnd());
+        lignes.removeEmptyStrings();
+        EXPECT_EQ (lignes.size(), c.lignesErreur) << erreur.texte;
+    }
+}
+
+// Plug-ins are not the only ones that may connect: a peer's frames nested past any stack, or that only
+// JUCE's lenient parser takes for JSON, come out as text, and the leader runs on.
+TEST (Commande, LeaderPrintsMalformedFramesAsText)
+{
+    juce::ChildProcess chef;
+    ASSERT_TRUE (chef.start (juce::StringArray{CORLA_CHEF, "--duree", "2"}, juce::ChildProcess::wantStdOut));
+    juce::String premiereLigne;
+    for (char c = 0; chef.readProcessOutput (&c, 1) == 1 && c != '\n';)
+        premiereLigne += c;
+    const int port = juce::JSON::parse (premiereLigne)["port"];
+    ASSERT_GT (port, 0) << premiereLigne;
+
+    const auto profond = std::string (200000, '[');
+    const std::string charges[] = {profond, R"({"type": 'x'})", R"({"type": "x"})"};
+    juce::StreamingSocket pair;
+    ASSERT_TRUE (pair.connect ("127.0.0.1", port, 2000));
+    for (const auto& charge : charges)
+    {
+        const juce::uint32 entete[2] = {brenvik::reseau::Membre::magie,
+                                        static_cast<juce::uint32> (charge.size())};
+        ASSERT_EQ (pair.write (entete, sizeof (entete)), static_cast<int> (sizeof (entete)));
+        ASSERT_EQ (pair.write (charge.data(), static_cast<int> (charge.size())),
+                   static_cast<int> (charge.size()));
+    }
+    juce::StringArray lignes;
+    lignes.addLines (chef.readAllProcessOutput());
+    ASSERT_TRUE (chef.waitForProcessToFinish (5000));
+    EXPECT_EQ (chef.getExitCode(), 0u);
+    lignes.removeEmptyStrings();
+    ASSERT_EQ (lignes.size(), 5) << lignes.joinIntoString ("\n").substring (0, 1000);
+    EXPECT_EQ (lignes[0], R"({"instance": 1, "evenement": "connexion"})");
+    EXPECT_EQ (lignes[1], R"({"instance": 1, "texte": ")" + juce::String (profond) + "\"}");
+    EXPECT_EQ (lignes[2], R"({"instance": 1, "texte": "{\"type\": 'x'}"})");
+    EXPECT_EQ (lignes[3], R"({"instance": 1, "message": {"type": "x"}})");
+    EXPECT_EQ (lignes[4], R"({"instance": 1, "evenement": "deconnexion"})");
+}
+
+// A line of standard input with no end is dropped as it comes, in time and memory of its own size, and
+// the next line is read.
+TEST (Commande, OverlongInputLineIsDropped)
+{
+    const juce::TemporaryFile entree;
+    {
+        juce::FileOutputStream flux (entree.getFile());
+        ASSERT_TRUE (flux.openedOk());
+        const std::string bloc (1 << 20, 'x');
+        for (int i = 0; i < 64; ++i)
+            flux.write (bloc.data(), bloc.size());
+        flux << "\nregler mix brut 5\n";
+    }
+    const auto erreur =
+        lancer ({"/bin/sh", "-c", "exec \"$0\" < \"$1\"", CORLA_CHEF, entree.getFile().getFullPathName()},
+                juce::ChildProcess::wantStdErr);
+    EXPECT_EQ (erreur.code, 0);
+    EXPECT_EQ (erreur.texte, "line longer than 1048576 bytes: not sent\n"
+                             "no connected instance received it: regler mix brut 5\n");
+}
+
+// With a test port that is not one, a plug-in connects nowhere (neither where the digits it starts with
+// point, nor to the default port) and its window says so. The base port is read once per process, so
+// the check runs in a child process of this test executable, once per text, given there with "@" for a
+// free port; the parent measures the end of its own window's status line, where the message goes.
+TEST (Membre, InvalidTestPortMeansNoLinkAndTheWindowSaysSo)
+{
+    const juce::Rectangle<int> finDeLigne (480, 658, 300, 18);
+    const auto clairs = [&finDeLigne] (DevodozoDezorazad& p)
+    {
+        RazaduvaRezovu editeur (p);
+        return pixelsClairs (editeur.createComponentSnapshot (editeur.getLocalBounds(), true, 1.0f),
+                             finDeLigne);
+    };
+
+    if (const char* modele = std::getenv ("CORLA_ESSAI_PORT"))
+    {
+        const juce::String libre (std::getenv ("BRENVIK_PORT_ESSAI"));
+        const auto texte = juce::String (modele).replace ("@", libre);
+        setenv ("BRENVIK_PORT_ESSAI", texte.toRawUTF8(), 1);
+        const int base = brenvik::reseau::premierPort();
+        EXPECT_EQ (base, brenvik::reseau::aucunPort) << texte;
+        // A real leader may listen there.
+        if (base == brenvik::reseau::portParDefaut)
+            return;
+
+        std::atomic<int> connexions{0};
+        brenvik::chef::Chef chef ({}, [&connexions] (int, bool connecte) { connexions += connecte ? 1 : 0; });
+        ASSERT_EQ (chef.ecouter (libre.getIntValue()), libre.getIntValue());
+        DevodozoDezorazad p;
+        essai::patienter (1000);
+        EXPECT_EQ (connexions.load(), 0);
+        EXPECT_GT (clairs (p), juce::String (std::getenv ("CORLA_ESSAI_PIXELS")).getIntValue() + 50)
+            << "no message in the status line";
+        return;
+    }
+
+    DevodozoDezorazad p;
+    const auto sansMessage = juce::String (clairs (p));
+    const auto moi = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    for (const char* modele : {"@x", "+@", "@.0", "70000"})
+    {
+        SCOPED_TRACE (modele);
+        const auto sortie = lancer ({"/usr/bin/env", juce::String ("CORLA_ESSAI_PORT=") + modele,
+                                     "CORLA_ESSAI_PIXELS=" + sansMessage, moi,
+                                     "--gtest_filter=Membre.InvalidTestPortMeansNoLinkAndTheWindowSaysSo"},
+                                    juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
+        EXPECT_EQ (sortie.code, 0) << sortie.texte;
+    }
+}
 } // namespace

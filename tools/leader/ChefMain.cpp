@@ -1,26 +1,34 @@
 // corla-chef: a stand-alone leader for Corla plug-ins, for tests and for scripts.
 //
-//   corla-chef [--duree <seconds>] [command ...]
+//   corla-chef [--duree <seconds>] [command ...]        (--help tells it all: Commande.cpp)
 //
 // Listens on 127.0.0.1 at the plug-ins' base port ("BRENVIK_PORT_ESSAI", else 47860; the next of the six
 // ports when that one is taken) and prints one JSON line per event on standard output:
 //   {"evenement": "ecoute", "port": 47860}
 //   {"instance": 1, "evenement": "connexion"}            then "deconnexion"
 //   {"instance": 1, "message": {...}}                    every message a plug-in sends
+//   {"instance": 1, "texte": "..."}                      one that is not a JSON object
 // Commands given as arguments go to every instance as it connects; lines read from standard input go
 // at once to the instances connected (see Commande.h for their form). Without --duree the leader stops
-// at the end of standard input; with it, after that many seconds.
+// at the end of standard input; with it, after that many seconds. A bad command line or test port is
+// refused in one line on standard error, with exit status 2.
 
 #include "Chef.h"
 #include "Commande.h"
 #include "Objet.h"
 #include "Ports.h"
+#include "TexteJson.h"
 
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <poll.h>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -43,39 +51,64 @@ void signaler (const juce::String& texte)
     std::cerr << texte << std::endl;
 }
 
-// Standard input, read without blocking past a deadline.
+// Standard input, read without blocking past a deadline, line by line. A line longer than ligneMax is
+// dropped as it comes in, so that a runaway input costs neither memory nor time.
 class Entree
 {
 public:
-    // Waits at most `delaiMs` (-1: no limit) for input; returns the complete lines read, and sets
-    // `fin` at end of input.
-    juce::StringArray lire (int delaiMs, bool& fin)
+    // Waits at most `delaiMs` (-1: no limit) for input; returns the complete lines read, nothing in
+    // place of a line dropped, and sets `fin` at end of input.
+    std::vector<std::optional<juce::String>> lire (int delaiMs, bool& fin)
     {
-        juce::StringArray lignes;
+        std::vector<std::optional<juce::String>> lignes;
         pollfd p{STDIN_FILENO, POLLIN, 0};
         if (poll (&p, 1, delaiMs) <= 0)
             return lignes;
-        char tampon[4096];
+        char tampon[65536];
         const auto lus = ::read (STDIN_FILENO, tampon, sizeof (tampon));
         if (lus <= 0)
         {
             fin = true;
-            if (reste.isNotEmpty())
-                lignes.add (reste);
-            reste.clear();
+            if (tropLongue || !reste.empty())
+                terminer (lignes);
             return lignes;
         }
-        reste += juce::String::fromUTF8 (tampon, static_cast<int> (lus));
-        while (reste.containsChar ('\n'))
+        for (const char *c = tampon, *bout = tampon + lus; c < bout;)
         {
-            lignes.add (reste.upToFirstOccurrenceOf ("\n", false, false));
-            reste = reste.fromFirstOccurrenceOf ("\n", false, false);
+            const auto* nl = static_cast<const char*> (std::memchr (c, '\n', static_cast<size_t> (bout - c)));
+            const char* finMorceau = nl != nullptr ? nl : bout;
+            if (!tropLongue)
+            {
+                reste.append (c, static_cast<size_t> (finMorceau - c));
+                if (reste.size() > brenvik::chef::ligneMax)
+                {
+                    tropLongue = true;
+                    reste.clear();
+                }
+            }
+            c = finMorceau;
+            if (nl != nullptr)
+            {
+                terminer (lignes);
+                ++c;
+            }
         }
         return lignes;
     }
 
 private:
-    juce::String reste;
+    void terminer (std::vector<std::optional<juce::String>>& lignes)
+    {
+        if (tropLongue)
+            lignes.emplace_back();
+        else
+            lignes.emplace_back (juce::String::fromUTF8 (reste.data(), static_cast<int> (reste.size())));
+        reste.clear();
+        tropLongue = false;
+    }
+
+    std::string reste;
+    bool tropLongue = false;
 };
 
 } // namespace
@@ -85,33 +118,39 @@ int main (int argc, char** argv)
     // A plug-in that goes away between two sends must not take the leader with it.
     std::signal (SIGPIPE, SIG_IGN);
 
-    double duree = -1.0;
-    std::vector<Commande> aLaConnexion;
+    juce::StringArray mots;
     for (int i = 1; i < argc; ++i)
+        mots.add (juce::CharPointer_UTF8 (argv[i]));
+    const auto arguments = brenvik::chef::lireArguments (mots);
+    if (arguments.aide)
     {
-        const juce::String argument = juce::CharPointer_UTF8 (argv[i]);
-        if (argument == "--duree" && i + 1 < argc)
-        {
-            duree = juce::String (argv[++i]).getDoubleValue();
-            continue;
-        }
-        auto commande = brenvik::chef::lireCommande (argument);
-        if (commande.erreur.isNotEmpty())
-        {
-            signaler (commande.erreur);
-            return 2;
-        }
-        if (commande.texte.isNotEmpty())
-            aLaConnexion.push_back (commande);
+        std::cout << brenvik::chef::texteAide();
+        return 0;
     }
+    if (arguments.erreur.isNotEmpty())
+    {
+        signaler (arguments.erreur);
+        return 2;
+    }
+    const int premier = brenvik::reseau::premierPort();
+    if (premier == brenvik::reseau::aucunPort)
+    {
+        signaler ("BRENVIK_PORT_ESSAI: \"" +
+                  juce::String (juce::CharPointer_UTF8 (std::getenv ("BRENVIK_PORT_ESSAI"))) +
+                  "\" is not a port from " + juce::String (brenvik::reseau::portEssaiMin) + " to " +
+                  juce::String (brenvik::reseau::portEssaiMax) + " (corla-chef --help shows the usage)");
+        return 2;
+    }
+    const double duree = arguments.dureeS;
+    const auto& aLaConnexion = arguments.aLaConnexion;
 
     std::unique_ptr<Chef> chef;
     chef = std::make_unique<Chef> (
         [] (int instance, const juce::String& texte)
         {
-            const auto message = juce::JSON::parse (texte);
-            ecrire (message.isObject() ? objet ({{"instance", instance}, {"message", message}})
-                                       : objet ({{"instance", instance}, {"texte", texte}}));
+            const auto message = brenvik::reseau::valeurJson (texte.toRawUTF8(), texte.getNumBytesAsUTF8());
+            ecrire (message && message->isObject() ? objet ({{"instance", instance}, {"message", *message}})
+                                                   : objet ({{"instance", instance}, {"texte", texte}}));
         },
         [&chef, &aLaConnexion] (int instance, bool connecte)
         {
@@ -126,10 +165,10 @@ int main (int argc, char** argv)
                     chef->envoyer (instance, c.texte);
         });
 
-    const int port = chef->ecouter (brenvik::reseau::premierPort());
+    const int port = chef->ecouter (premier);
     if (port == 0)
     {
-        signaler ("aucun des six ports n'est libre");
+        signaler ("none of the six ports from " + juce::String (premier) + " is free");
         return 1;
     }
     ecrire (objet ({{"evenement", "ecoute"}, {"port", port}}));
@@ -156,13 +195,17 @@ int main (int argc, char** argv)
         }
         for (const auto& ligne : entree.lire (delai, fin))
         {
-            const auto commande = brenvik::chef::lireCommande (ligne);
+            if (!ligne)
+            {
+                signaler ("line longer than " + juce::String (static_cast<int> (brenvik::chef::ligneMax)) +
+                          " bytes: not sent");
+                continue;
+            }
+            const auto commande = brenvik::chef::lireCommande (*ligne);
             if (commande.erreur.isNotEmpty())
                 signaler (commande.erreur);
             else if (commande.texte.isNotEmpty() && chef->envoyer (commande.instance, commande.texte) == 0)
-                signaler (
-                    juce::String (juce::CharPointer_UTF8 ("aucune instance connectée ne l'a reçue : ")) +
-                    ligne);
+                signaler ("no connected instance received it: " + *ligne);
         }
     }
     chef->arreter();

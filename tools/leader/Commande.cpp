@@ -1,6 +1,10 @@
 #include "Commande.h"
 
 #include "Objet.h"
+#include "Ports.h"
+#include "TexteJson.h"
+
+#include <cmath>
 
 namespace brenvik::chef
 {
@@ -8,14 +12,28 @@ namespace brenvik::chef
 namespace
 {
 
-// JUCE's strict parser takes only objects and arrays: the value is read as the one element of an array.
+constexpr int chiffresInstanceMax = 9;
+
+// One JSON value, read strictly; a number beyond a double's range is refused, as JUCE would read it
+// as infinite and write it as null.
 bool lireValeur (const juce::String& mot, juce::var& valeur)
 {
-    juce::var tableau;
-    if (!juce::JSON::parse ("[" + mot + "]", tableau).wasOk() || tableau.size() != 1)
+    const auto lue = reseau::valeurJson (mot.toRawUTF8(), mot.getNumBytesAsUTF8());
+    if (!lue || (lue->isDouble() && !std::isfinite (static_cast<double> (*lue))))
         return false;
-    valeur = tableau[0];
+    valeur = *lue;
     return true;
+}
+
+// A plain decimal number of seconds ("2", "0.5") in (0, dureeMaxS].
+bool lireDuree (const juce::String& texte, double& duree)
+{
+    const auto point = texte.indexOfChar ('.');
+    if (texte.isEmpty() || texte.length() > 20 || !texte.containsOnly ("0123456789.") || texte == "." ||
+        (point >= 0 && texte.lastIndexOfChar ('.') != point))
+        return false;
+    duree = texte.getDoubleValue();
+    return duree > 0.0 && duree <= dureeMaxS;
 }
 
 } // namespace
@@ -27,12 +45,14 @@ Commande lireCommande (const juce::String& ligne)
     if (reste.startsWithChar ('@'))
     {
         const auto cible = reste.upToFirstOccurrenceOf (" ", false, false);
-        c.instance = cible.substring (1).getIntValue();
-        if (c.instance < 1 || !cible.substring (1).containsOnly ("0123456789"))
+        const auto numero = cible.substring (1);
+        if (numero.isEmpty() || numero.length() > chiffresInstanceMax ||
+            !numero.containsOnly ("0123456789") || numero.getIntValue() < 1)
         {
-            c.erreur = "instance inconnue : " + cible;
+            c.erreur = "unknown instance: " + cible;
             return c;
         }
+        c.instance = numero.getIntValue();
         reste = reste.fromFirstOccurrenceOf (" ", false, false).trim();
     }
     if (reste.isEmpty() || reste.startsWithChar ('#'))
@@ -59,8 +79,84 @@ Commande lireCommande (const juce::String& ligne)
         c.texte = juce::JSON::toString (corla::objet ({{"type", "ecoute-chef"}, {"n", valeur}}), true);
         return c;
     }
-    c.erreur = "commande illisible : " + reste;
+    c.erreur = "unreadable command: " + reste;
     return c;
+}
+
+Arguments lireArguments (const juce::StringArray& arguments)
+{
+    Arguments a;
+    const auto refuser = [&a] (const juce::String& erreur)
+    {
+        if (a.erreur.isEmpty())
+            a.erreur = erreur + " (corla-chef --help shows the usage)";
+    };
+    for (int i = 0; i < arguments.size(); ++i)
+    {
+        const auto& argument = arguments[i];
+        if (argument == "-h" || argument == "--help")
+            a.aide = true;
+        else if (argument == "--duree")
+        {
+            if (i + 1 == arguments.size())
+                refuser ("--duree needs a number of seconds");
+            else if (!lireDuree (arguments[++i], a.dureeS))
+                refuser ("--duree: \"" + arguments[i] + "\" is not a number of seconds above 0 and up to " +
+                         juce::String (static_cast<int> (dureeMaxS)));
+        }
+        else if (argument.startsWithChar ('-'))
+            refuser ("unknown option: " + argument);
+        else
+        {
+            auto commande = lireCommande (argument);
+            if (commande.erreur.isNotEmpty())
+                refuser (commande.erreur);
+            else if (commande.texte.isNotEmpty())
+                a.aLaConnexion.push_back (commande);
+        }
+    }
+    return a;
+}
+
+juce::String texteAide()
+{
+    using reseau::portEssaiMax;
+    using reseau::portEssaiMin;
+    using reseau::portParDefaut;
+    juce::String t;
+    t << "Usage: corla-chef [--duree SECONDS] [COMMAND]...\n\n"
+      << "A leader for Corla plug-ins, for tests and scripts. Listens on 127.0.0.1 at the plug-ins' base\n"
+      << "port (" << portParDefaut << ", or BRENVIK_PORT_ESSAI; the next of the six ports when that one is\n"
+      << "taken), accepts any number of plug-in instances and prints one JSON line per event on standard\n"
+      << "output:\n"
+      << "  {\"evenement\": \"ecoute\", \"port\": " << portParDefaut << "}\n"
+      << "  {\"instance\": 1, \"evenement\": \"connexion\"}     then \"deconnexion\"\n"
+      << "  {\"instance\": 1, \"message\": {...}}             every message an instance sends\n"
+      << "  {\"instance\": 1, \"texte\": \"...\"}               one that is not a JSON object\n\n"
+      << "Each COMMAND given here goes to every instance as it connects; lines read from standard input go\n"
+      << "at once to the instances connected. Commands:\n"
+      << "  regler ID brut VALUE      set parameter ID from a raw value (regler gamme brut 2: Scale Minor)\n"
+      << "  regler ID valeur VALUE    set parameter ID from a value from 0 to 1\n"
+      << "  ecoute-chef N             listen to the track and report a pitch analysis, numbered N\n"
+      << "  {\"type\": ...}             any JSON text, sent as it stands\n"
+      << "  @K COMMAND                to instance K only\n"
+      << "A VALUE is a JSON value (5, 0.25, null, ...). Blank lines and lines starting with '#' are "
+         "skipped;\n"
+      << "lines longer than " << static_cast<int> (ligneMax) << " bytes are refused.\n\n"
+      << "Options:\n"
+      << "  --duree SECONDS   stop after this many seconds: a decimal number above 0 and up to "
+      << static_cast<int> (dureeMaxS) << "\n"
+      << "                    (a week); without it, stop at the end of standard input\n"
+      << "  -h, --help        show this help\n\n"
+      << "Environment:\n"
+      << "  BRENVIK_PORT_ESSAI  the base port instead of " << portParDefaut << ": a decimal integer from "
+      << portEssaiMin << " to " << portEssaiMax << ",\n"
+      << "                      blanks around it allowed; unset or empty keeps " << portParDefaut
+      << ". Anything else is\n"
+      << "                      refused, as plug-ins then connect nowhere.\n\n"
+      << "Exit status: 0 when done, 1 when none of the six ports is free, 2 for a bad command line or "
+         "port.\n";
+    return t;
 }
 
 } // namespace brenvik::chef

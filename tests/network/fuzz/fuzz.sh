@@ -30,8 +30,9 @@ compiler() { # <source> <object> <extra flags>
 }
 compiler /usr/share/juce/modules/juce_core/juce_core.cpp "$TRAVAIL/juce_core.o" -fsanitize=fuzzer-no-link
 compiler "$SOURCES/network/Distribution.cpp" "$TRAVAIL/Distribution.o" -fsanitize=fuzzer-no-link
+compiler "$SOURCES/network/TexteJson.cpp" "$TRAVAIL/TexteJson.o" -fsanitize=fuzzer-no-link
 compiler "$SOURCES/tests/network/fuzz/DistributionFuzz.cpp" "$TRAVAIL/DistributionFuzz.o" -fsanitize=fuzzer-no-link
-OBJETS="$TRAVAIL/DistributionFuzz.o $TRAVAIL/Distribution.o $TRAVAIL/juce_core.o"
+OBJETS="$TRAVAIL/DistributionFuzz.o $TRAVAIL/Distribution.o $TRAVAIL/TexteJson.o $TRAVAIL/juce_core.o"
 if [ -n "$(find $OBJETS -newer "$TRAVAIL/distribution_fuzz" 2>/dev/null)" ] || [ ! -f "$TRAVAIL/distribution_fuzz" ]; then
     "$CXX" -fsanitize=fuzzer,address,undefined $OBJETS -lz -lpthread -ldl -lrt -o "$TRAVAIL/distribution_fuzz"
 fi

@@ -30,6 +30,17 @@ TEST (Commande, LinesBecomeMessages)
         {"@x regler mix brut 5", 0, "", true},
         {"@0 regler mix brut 5", 0, "", true},
         {"quitter", 0, "", true},
+        {"regler mix brut [1,2]", 0, R"({"type": "regler", "parametre": "mix", "brut": [1, 2]})", false},
+        {"@999999999 ecoute-chef 1", 999999999, R"({"type": "ecoute-chef", "n": 1})", false},
+        // An instance number that overflows, values JUCE's lenient parser takes, a number no double holds
+        // (it would go out as null), and nesting that would overflow the parser's stack.
+        {"@99999999999 regler mix brut 5", 0, "", true},
+        {"@4294967297 regler mix brut 5", 0, "", true},
+        {"regler mix brut 'a'", 0, "", true},
+        {"regler mix brut 05", 0, "", true},
+        {"regler mix brut 5}", 0, "", true},
+        {"regler mix brut 1e999", 0, "", true},
+        {"ecoute-chef -1e400", 0, "", true},
     };
     for (const auto& c : cas)
     {
@@ -40,6 +51,57 @@ TEST (Commande, LinesBecomeMessages)
             continue;
         EXPECT_EQ (commande.instance, c.instance);
         EXPECT_EQ (commande.texte, c.texte);
+    }
+    const auto profond = juce::String::repeatedString ("[", 1000000);
+    EXPECT_TRUE (brenvik::chef::lireCommande ("regler mix brut " + profond).erreur.isNotEmpty());
+}
+
+TEST (Arguments, CommandLines)
+{
+    struct Cas
+    {
+        juce::StringArray arguments;
+        bool aide;
+        double duree;
+        int commandes;
+        const char* erreur; // the start of the refusal; nullptr: none
+    };
+    const Cas cas[] = {
+        {{}, false, -1.0, 0, nullptr},
+        {{"--duree", "2", "regler mix brut 40", "# not sent", "@2 ecoute-chef 3"}, false, 2.0, 2, nullptr},
+        {{"--duree", "0.5"}, false, 0.5, 0, nullptr},
+        {{"--duree", "604800"}, false, 604800.0, 0, nullptr},
+        {{"--help"}, true, -1.0, 0, nullptr},
+        {{"-h"}, true, -1.0, 0, nullptr},
+        {{"--duree", "abc", "--help"}, true, -1.0, 0, "--duree"},
+        {{"--duree", "abc"}, false, -1.0, 0, "--duree: \"abc\" is not a number of seconds"},
+        {{"--duree"}, false, -1.0, 0, "--duree needs a number of seconds"},
+        {{"--duree", "0"}, false, -1.0, 0, "--duree: \"0\""},
+        {{"--duree", "-1"}, false, -1.0, 0, "--duree: \"-1\""},
+        {{"--duree", "604800.5"}, false, -1.0, 0, "--duree: \"604800.5\""},
+        {{"--duree", "1e10"}, false, -1.0, 0, "--duree: \"1e10\""},
+        {{"--duree", "inf"}, false, -1.0, 0, "--duree: \"inf\""},
+        {{"--duree", "nan"}, false, -1.0, 0, "--duree: \"nan\""},
+        {{"--duree", "1.2.3"}, false, -1.0, 0, "--duree: \"1.2.3\""},
+        {{"--duree", " 2"}, false, -1.0, 0, "--duree: \" 2\""},
+        {{"--verbose"}, false, -1.0, 0, "unknown option: --verbose"},
+        {{"-x", "--duree", "abc"}, false, -1.0, 0, "unknown option: -x"},
+        {{"regler mix"}, false, -1.0, 0, "unreadable command: regler mix"},
+    };
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE (c.arguments.joinIntoString (" | "));
+        const auto a = brenvik::chef::lireArguments (c.arguments);
+        EXPECT_EQ (a.aide, c.aide);
+        EXPECT_EQ (static_cast<int> (a.aLaConnexion.size()), c.commandes);
+        if (c.erreur == nullptr)
+        {
+            EXPECT_EQ (a.erreur, "");
+            EXPECT_EQ (a.dureeS, c.duree);
+            continue;
+        }
+        EXPECT_TRUE (a.erreur.startsWith (c.erreur)) << a.erreur;
+        EXPECT_FALSE (a.erreur.containsAnyOf ("\r\n")) << "one line";
     }
 }
 
