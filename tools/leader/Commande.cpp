@@ -125,10 +125,11 @@ juce::String texteAide()
     using reseau::portParDefaut;
     juce::String t;
     t << "Usage: corla-chef [--duree SECONDS] [COMMAND]...\n\n"
-      << "A leader for Corla plug-ins, for tests and scripts. Listens on 127.0.0.1 at the plug-ins' base\n"
-      << "port (" << portParDefaut << ", or BRENVIK_PORT_ESSAI; the next of the six ports when that one is\n"
-      << "taken), accepts any number of plug-in instances and prints one JSON line per event on standard\n"
-      << "output:\n"
+      << "A leader for Corla plug-ins, for tests and scripts. Listens on 127.0.0.1 at the plug-ins' base "
+         "port\n"
+      << "(" << portParDefaut
+      << ", or BRENVIK_PORT_ESSAI; the next of the six ports when that one is taken),\n"
+      << "accepts any number of plug-in instances and prints one JSON line per event on standard output:\n"
       << "  {\"evenement\": \"ecoute\", \"port\": " << portParDefaut << "}\n"
       << "  {\"instance\": 1, \"evenement\": \"connexion\"}     then \"deconnexion\"\n"
       << "  {\"instance\": 1, \"message\": {...}}             every message an instance sends\n"
