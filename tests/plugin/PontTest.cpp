@@ -345,28 +345,42 @@ TEST (Membre, ReconnectsAfterTheLeaderRestartsAndGreetsAgain)
     EXPECT_EQ (json (retour.message["parametres"]), json (premier["parametres"]));
 }
 
-TEST_F (ReseauTest, SteadyA4ReportsItsPitchAndFullSinging)
+// One second of A4 at 0.3 (-10.5 dBFS), at 48 kHz.
+std::vector<float> la440()
 {
-    processeur.prepareToPlay (48000.0, 480);
     std::vector<float> la (48000);
     for (size_t i = 0; i < la.size(); ++i)
         la[i] = 0.3f * static_cast<float> (
                            std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * double (i) / 48000.0));
-    jouer (processeur, la.data(), 24000); // the detector settles
+    return la;
+}
 
-    // Fed faster than real time, so every turn of the feed covers only the steady note.
+// The "mesures" of three turns of the feed while `p` plays the first half of `signal` over and over,
+// after a first half second for the detector to settle. Fed faster than real time, so that every turn
+// covers only that signal.
+std::vector<Recu> mesuresDe (DevodozoDezorazad& p, ChefEssai& chef, const std::vector<float>& signal)
+{
+    p.prepareToPlay (48000.0, 480);
+    const int moitie = static_cast<int> (signal.size()) / 2;
+    jouer (p, signal.data(), moitie);
     const auto debut = chef.recus ("mesures").size();
-    size_t position = 24000;
+    int position = 0;
     essai::attendre (
         [&]
         {
-            jouer (processeur, la.data() + position % 24000, 480);
+            jouer (p, signal.data() + position % moitie, 480);
             position += 480;
             return chef.recus ("mesures").size() >= debut + 3;
         },
         5000);
     const auto mesures = chef.recus ("mesures");
-    ASSERT_GE (mesures.size(), debut + 3);
+    return {mesures.begin() + static_cast<std::ptrdiff_t> (debut), mesures.end()};
+}
+
+TEST_F (ReseauTest, SteadyA4ReportsItsPitchAndFullSinging)
+{
+    const auto mesures = mesuresDe (processeur, chef, la440());
+    ASSERT_GE (mesures.size(), 3u);
     const auto& m = mesures.back().message;
     EXPECT_EQ (nomsDe (m).joinIntoString (","), "type,entree,chant,hauteur,ecart,correction");
     EXPECT_EQ (static_cast<double> (m["chant"]), 100.0);
@@ -397,30 +411,14 @@ TEST_F (ReseauTest, SilenceSendsNothing)
 // message still carries numbers, the input level being that of the samples the engine hears.
 TEST_F (ReseauTest, NonFiniteInputStillReportsNumbers)
 {
-    processeur.prepareToPlay (48000.0, 480);
-    std::vector<float> la (48000);
-    for (size_t i = 0; i < la.size(); ++i)
-        la[i] = 0.3f * static_cast<float> (
-                           std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * double (i) / 48000.0));
+    auto la = la440();
     for (size_t i = 0; i < la.size(); i += 97)
         la[i] = i % 2 == 0 ? std::numeric_limits<float>::infinity() : std::numeric_limits<float>::quiet_NaN();
-    jouer (processeur, la.data(), 24000);
-
-    const auto debut = chef.recus ("mesures").size();
-    size_t position = 24000;
-    essai::attendre (
-        [&]
-        {
-            jouer (processeur, la.data() + position % 24000, 480);
-            position += 480;
-            return chef.recus ("mesures").size() >= debut + 3;
-        },
-        5000);
-    const auto mesures = chef.recus ("mesures");
-    ASSERT_GE (mesures.size(), debut + 3);
-    for (size_t i = debut; i < mesures.size(); ++i)
+    const auto mesures = mesuresDe (processeur, chef, la);
+    ASSERT_GE (mesures.size(), 3u);
+    for (const auto& recu : mesures)
     {
-        const auto& m = mesures[i].message;
+        const auto& m = recu.message;
         SCOPED_TRACE (json (m));
         for (const char* nom : {"entree", "chant", "hauteur", "ecart", "correction"})
             EXPECT_TRUE (m[nom].isDouble() || m[nom].isInt()) << nom;
