@@ -14,7 +14,7 @@ namespace brenvik::reseau
 // valid one; and it is recursive and unchecked, so deep nesting overflows its stack and long integers
 // overflow its arithmetic. Text is therefore checked first, in one pass without recursion, against
 // the grammar of RFC 8259 (UTF-8, one value, surrounding blanks only) and within these bounds:
-// - at most `profondeurMax` arrays and objects open at once: every message of ours nests three deep;
+// - at most `profondeurMax` arrays and objects open at once: no message of ours nests more than four;
 // - at most `chiffresEntierMax` digits before the decimal point: JUCE accumulates them in 64 bits;
 // - at most `chiffresExposantMax` digits in an exponent: JUCE accumulates them in 32 bits.
 // Digits after the decimal point are read as a double and may run on.

@@ -17,7 +17,7 @@ void ajouter (std::atomic<double>& somme, double valeur) noexcept
     }
 }
 
-// The peak of the samples the engine hears: it takes non-finite ones for 0. Only for a block whose
+// The peak of the block's finite samples, the engine taking the others for 0: sought only when the
 // plain peak is not finite, so that a normal block pays one comparison.
 float creteFinie (const juce::AudioBuffer<float>& buffer, int n) noexcept
 {

@@ -125,38 +125,35 @@ juce::String texteAide()
     using reseau::portParDefaut;
     juce::String t;
     t << "Usage: corla-chef [--duree SECONDS] [COMMAND]...\n\n"
-      << "A leader for Corla plug-ins, for tests and scripts. Listens on 127.0.0.1 at the plug-ins' base "
-         "port\n"
-      << "(" << portParDefaut
-      << ", or BRENVIK_PORT_ESSAI; the next of the six ports when that one is taken),\n"
-      << "accepts any number of plug-in instances and prints one JSON line per event on standard output:\n"
+      << "A leader for Corla plug-ins, for tests and scripts. Listens on 127.0.0.1 at the plug-ins'\n"
+      << "base port (" << portParDefaut << ", or BRENVIK_PORT_ESSAI; the next of the six ports when that\n"
+      << "one is taken), accepts any number of plug-in instances and prints one JSON line per event on\n"
+      << "standard output:\n"
       << "  {\"evenement\": \"ecoute\", \"port\": " << portParDefaut << "}\n"
       << "  {\"instance\": 1, \"evenement\": \"connexion\"}     then \"deconnexion\"\n"
       << "  {\"instance\": 1, \"message\": {...}}             every message an instance sends\n"
       << "  {\"instance\": 1, \"texte\": \"...\"}               one that is not a JSON object\n\n"
-      << "Each COMMAND given here goes to every instance as it connects; lines read from standard input go\n"
-      << "at once to the instances connected. Commands:\n"
-      << "  regler ID brut VALUE      set parameter ID from a raw value (regler gamme brut 2: Scale Minor)\n"
+      << "Each COMMAND given here goes to every instance as it connects; lines read from standard\n"
+      << "input go at once to the instances connected. Commands:\n"
+      << "  regler ID brut VALUE      set parameter ID from a raw value (regler gamme brut 2: Minor)\n"
       << "  regler ID valeur VALUE    set parameter ID from a value from 0 to 1\n"
       << "  ecoute-chef N             listen to the track and report a pitch analysis, numbered N\n"
       << "  {\"type\": ...}             any JSON text, sent as it stands\n"
       << "  @K COMMAND                to instance K only\n"
-      << "A VALUE is a JSON value (5, 0.25, null, ...). Blank lines and lines starting with '#' are "
-         "skipped;\n"
-      << "lines longer than " << static_cast<int> (ligneMax) << " bytes are refused.\n\n"
+      << "A VALUE is a JSON value (5, 0.25, null, ...). Blank lines and lines starting with '#' are\n"
+      << "skipped; lines longer than " << static_cast<int> (ligneMax) << " bytes are refused.\n\n"
       << "Options:\n"
-      << "  --duree SECONDS   stop after this many seconds: a decimal number above 0 and up to "
-      << static_cast<int> (dureeMaxS) << "\n"
-      << "                    (a week); without it, stop at the end of standard input\n"
+      << "  --duree SECONDS   stop after this many seconds, a decimal number above 0 and up to\n"
+      << "                    " << static_cast<int> (dureeMaxS)
+      << " (a week); without it, stop at the end of standard input\n"
       << "  -h, --help        show this help\n\n"
       << "Environment:\n"
-      << "  BRENVIK_PORT_ESSAI  the base port instead of " << portParDefaut << ": a decimal integer from "
-      << portEssaiMin << " to " << portEssaiMax << ",\n"
-      << "                      blanks around it allowed; unset or empty keeps " << portParDefaut
-      << ". Anything else is\n"
-      << "                      refused, as plug-ins then connect nowhere.\n\n"
-      << "Exit status: 0 when done, 1 when none of the six ports is free, 2 for a bad command line or "
-         "port.\n";
+      << "  BRENVIK_PORT_ESSAI  the base port instead of " << portParDefaut << ": a decimal integer from\n"
+      << "                      " << portEssaiMin << " to " << portEssaiMax << ", blanks around it allowed;"
+      << " unset or empty keeps " << portParDefaut << ".\n"
+      << "                      Anything else is refused, as plug-ins then connect nowhere.\n\n"
+      << "Exit status: 0 when done, 1 when none of the six ports is free, 2 for a bad command line or\n"
+      << "test port.\n";
     return t;
 }
 
