@@ -20,6 +20,22 @@ bool estHexa (Octet c) noexcept
     return estChiffre (c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
+// The bytes that start a character of two to four bytes, how many continuation bytes follow (each
+// 0x80 to 0xbf) and the narrower range of the first of them where one is needed.
+struct TeteUtf8
+{
+    Octet premier, dernier;
+    int suite;
+    Octet min, max;
+};
+
+constexpr TeteUtf8 TETES_UTF8[] = {
+    {0xc2, 0xdf, 1, 0x80, 0xbf}, {0xe0, 0xe0, 2, 0xa0, 0xbf}, // no overlong form
+    {0xe1, 0xec, 2, 0x80, 0xbf}, {0xed, 0xed, 2, 0x80, 0x9f}, // no surrogate
+    {0xee, 0xef, 2, 0x80, 0xbf}, {0xf0, 0xf0, 3, 0x90, 0xbf}, // no overlong form
+    {0xf1, 0xf3, 3, 0x80, 0xbf}, {0xf4, 0xf4, 3, 0x80, 0x8f}, // nothing above U+10FFFF
+};
+
 // Reads the tokens of a JSON text one at a time; each read leaves `p` after what it took and returns
 // false when the text does not hold that token there.
 class Curseur
@@ -168,36 +184,19 @@ private:
         }
     }
 
-    // The continuation bytes of the character that `premier` starts, as RFC 3629 allows them: no
-    // overlong form, no surrogate, nothing above U+10FFFF.
+    // The continuation bytes of the character that `premier` starts, as RFC 3629 allows them.
     bool suiteUtf8 (Octet premier) noexcept
     {
-        int suite = 0;
-        Octet min = 0x80, max = 0xbf;
-        if (premier >= 0xc2 && premier <= 0xdf)
-            suite = 1;
-        else if (premier >= 0xe0 && premier <= 0xef)
+        for (const auto& t : TETES_UTF8)
         {
-            suite = 2;
-            if (premier == 0xe0)
-                min = 0xa0;
-            else if (premier == 0xed)
-                max = 0x9f;
+            if (premier < t.premier || premier > t.dernier)
+                continue;
+            for (int i = 0; i < t.suite; ++i, ++p)
+                if (p == fin || *p < (i == 0 ? t.min : 0x80) || *p > (i == 0 ? t.max : 0xbf))
+                    return false;
+            return true;
         }
-        else if (premier >= 0xf0 && premier <= 0xf4)
-        {
-            suite = 3;
-            if (premier == 0xf0)
-                min = 0x90;
-            else if (premier == 0xf4)
-                max = 0x8f;
-        }
-        else
-            return false;
-        for (int i = 0; i < suite; ++i, ++p, min = 0x80, max = 0xbf)
-            if (p == fin || *p < min || *p > max)
-                return false;
-        return true;
+        return false;
     }
 
     const Octet* p;

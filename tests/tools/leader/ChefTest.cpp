@@ -32,8 +32,8 @@ TEST (Commande, LinesBecomeMessages)
         {"quitter", 0, "", true},
         {"regler mix brut [1,2]", 0, R"({"type": "regler", "parametre": "mix", "brut": [1, 2]})", false},
         {"@999999999 ecoute-chef 1", 999999999, R"({"type": "ecoute-chef", "n": 1})", false},
-        // An instance number that overflows, values JUCE's lenient parser takes, a number no double holds
-        // (it would go out as null), and nesting that would overflow the parser's stack.
+        // An instance number that overflows, values JUCE's lenient parser takes, and numbers no double
+        // holds (they would go out as null).
         {"@99999999999 regler mix brut 5", 0, "", true},
         {"@4294967297 regler mix brut 5", 0, "", true},
         {"regler mix brut 'a'", 0, "", true},
@@ -52,6 +52,7 @@ TEST (Commande, LinesBecomeMessages)
         EXPECT_EQ (commande.instance, c.instance);
         EXPECT_EQ (commande.texte, c.texte);
     }
+    // Nesting that would overflow the parser's stack.
     const auto profond = juce::String::repeatedString ("[", 1000000);
     EXPECT_TRUE (brenvik::chef::lireCommande ("regler mix brut " + profond).erreur.isNotEmpty());
 }
