@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -133,43 +134,63 @@ juce::int64 suivant (juce::int64 contenu, juce::uint64 longueur, juce::int64 tai
     return contenu + static_cast<juce::int64> (longueur + (longueur & 1));
 }
 
-// The two chunks a reader needs, found by walking the chunk list up to the end of the file.
-struct Morceaux
+// Hands each chunk of the list that starts at byte 12 to `voir`, with where its content starts and its
+// length, which `voir` may change for the walk to move on by, until `voir` returns false or the file ends.
+void parcourir (juce::FileInputStream& flux, bool grosBout,
+                const std::function<bool (const juce::MemoryBlock& entete, juce::int64 contenu,
+                                          juce::uint64& longueur)>& voir)
+{
+    const auto taille = flux.getTotalLength();
+    for (juce::int64 position = 12; position + 8 <= taille;)
+    {
+        const auto entete = lire (flux, position, 8);
+        auto longueur = champ (entete, 4, 4, grosBout);
+        if (!voir (entete, position + 8, longueur))
+            return;
+        position = suivant (position + 8, longueur, taille);
+    }
+}
+
+// The two chunks a reader needs: the format, and where the audio starts and how much its chunk promises.
+struct Essentiel
 {
     juce::MemoryBlock format;
-    juce::int64 debut = -1;   // of the audio
-    juce::uint64 annonce = 0; // bytes of audio its chunk promises
+    juce::int64 debut = -1;
+    juce::uint64 annonce = 0;
+
+    bool complet() const { return !format.isEmpty() && debut >= 0; }
 };
 
 // The largest format chunk JUCE reads: WAVE_FORMAT_EXTENSIBLE's 40 bytes, or COMM with its compression.
 constexpr juce::int64 tailleFormatWav = 40;
 constexpr juce::int64 tailleFormatAiff = 22;
 
-Morceaux morceauxWav (juce::FileInputStream& flux, bool rf64)
+juce::MemoryBlock lireFormat (juce::FileInputStream& flux, juce::int64 contenu, juce::uint64 longueur,
+                              juce::int64 tailleMax)
 {
-    const auto taille = flux.getTotalLength();
-    Morceaux trouves;
+    return lire (flux, contenu, std::min<juce::int64> (static_cast<juce::int64> (longueur), tailleMax));
+}
+
+Essentiel essentielWav (juce::FileInputStream& flux, bool rf64)
+{
+    Essentiel trouves;
     juce::uint64 tailleRf64 = 0;
-    for (juce::int64 position = 12;
-         position + 8 <= taille && (trouves.format.isEmpty() || trouves.debut < 0);)
-    {
-        const auto entete = lire (flux, position, 8);
-        const auto contenu = position + 8;
-        auto longueur = champ (entete, 4, 4, false);
-        if (rf64 && nomme (entete, 0, "ds64") && longueur >= 28)
-            tailleRf64 = champ (lire (flux, contenu + 8, 8), 0, 8, false);
-        else if (nomme (entete, 0, "fmt ") && trouves.format.isEmpty())
-            trouves.format = lire (
-                flux, contenu, std::min<juce::int64> (static_cast<juce::int64> (longueur), tailleFormatWav));
-        else if (nomme (entete, 0, "data") && trouves.debut < 0)
-        {
-            if (rf64 && longueur == 0xffffffff)
-                longueur = tailleRf64;
-            trouves.debut = contenu;
-            trouves.annonce = longueur;
-        }
-        position = suivant (contenu, longueur, taille);
-    }
+    parcourir (flux, false,
+               [&] (const juce::MemoryBlock& entete, juce::int64 contenu, juce::uint64& longueur)
+               {
+                   if (rf64 && nomme (entete, 0, "ds64") && longueur >= 28)
+                       tailleRf64 = champ (lire (flux, contenu + 8, 8), 0, 8, false);
+                   else if (nomme (entete, 0, "fmt ") && trouves.format.isEmpty())
+                       trouves.format = lireFormat (flux, contenu, longueur, tailleFormatWav);
+                   else if (nomme (entete, 0, "data") && trouves.debut < 0)
+                   {
+                       if (rf64 && longueur == 0xffffffff)
+                           longueur = tailleRf64;
+                       trouves.debut = contenu;
+                       trouves.annonce = longueur;
+                   }
+                   return !trouves.complet();
+               });
     return trouves;
 }
 
@@ -185,9 +206,9 @@ bool planWav (juce::FileInputStream& flux, Plan& plan)
     const bool rf64 = nomme (tete, 0, "RF64");
     if (!(rf64 || nomme (tete, 0, "RIFF")) || !nomme (tete, 8, "WAVE"))
         return false;
-    const auto trouves = morceauxWav (flux, rf64);
+    const auto trouves = essentielWav (flux, rf64);
     const auto& format = trouves.format;
-    if (format.getSize() < 16 || trouves.debut < 0)
+    if (!trouves.complet() || format.getSize() < 16)
         return false;
     const auto octetsTrame = champ (format, 2, 2, false) * champ (format, 14, 2, false) / 8;
     if (octetsTrame == 0)
@@ -218,28 +239,23 @@ bool planWav (juce::FileInputStream& flux, Plan& plan)
     return true;
 }
 
-Morceaux morceauxAiff (juce::FileInputStream& flux)
+Essentiel essentielAiff (juce::FileInputStream& flux)
 {
-    const auto taille = flux.getTotalLength();
-    Morceaux trouves;
-    for (juce::int64 position = 12;
-         position + 8 <= taille && (trouves.format.isEmpty() || trouves.debut < 0);)
-    {
-        const auto entete = lire (flux, position, 8);
-        const auto contenu = position + 8;
-        const auto longueur = champ (entete, 4, 4, true);
-        if (nomme (entete, 0, "COMM") && trouves.format.isEmpty())
-            trouves.format = lire (
-                flux, contenu, std::min<juce::int64> (static_cast<juce::int64> (longueur), tailleFormatAiff));
-        else if (nomme (entete, 0, "SSND") && trouves.debut < 0)
-        {
-            // The audio starts after the offset and block-size fields, and `offset` bytes more.
-            const auto decalage = champ (lire (flux, contenu, 4), 0, 4, true);
-            trouves.debut = contenu + 8 + static_cast<juce::int64> (decalage);
-            trouves.annonce = longueur >= 8 + decalage ? longueur - 8 - decalage : 0;
-        }
-        position = suivant (contenu, longueur, taille);
-    }
+    Essentiel trouves;
+    parcourir (flux, true,
+               [&] (const juce::MemoryBlock& entete, juce::int64 contenu, juce::uint64& longueur)
+               {
+                   if (nomme (entete, 0, "COMM") && trouves.format.isEmpty())
+                       trouves.format = lireFormat (flux, contenu, longueur, tailleFormatAiff);
+                   else if (nomme (entete, 0, "SSND") && trouves.debut < 0)
+                   {
+                       // The audio starts after the offset and block-size fields, and `offset` bytes more.
+                       const auto decalage = champ (lire (flux, contenu, 4), 0, 4, true);
+                       trouves.debut = contenu + 8 + static_cast<juce::int64> (decalage);
+                       trouves.annonce = longueur >= 8 + decalage ? longueur - 8 - decalage : 0;
+                   }
+                   return !trouves.complet();
+               });
     return trouves;
 }
 
@@ -249,10 +265,10 @@ bool planAiff (juce::FileInputStream& flux, Plan& plan)
     const auto tete = lire (flux, 0, 12);
     if (!nomme (tete, 0, "FORM") || !(nomme (tete, 8, "AIFF") || nomme (tete, 8, "AIFC")))
         return false;
-    const auto trouves = morceauxAiff (flux);
+    const auto trouves = essentielAiff (flux);
     const auto& commun = trouves.format;
     const auto octetsTrame = (champ (commun, 0, 2, true) * champ (commun, 6, 2, true)) >> 3;
-    if (commun.getSize() < 18 || trouves.debut < 0 || octetsTrame == 0)
+    if (!trouves.complet() || commun.getSize() < 18 || octetsTrame == 0)
         return false;
     const auto taille = flux.getTotalLength();
     const auto presents = static_cast<juce::uint64> (std::max<juce::int64> (0, taille - trouves.debut));
@@ -345,11 +361,12 @@ juce::Result verifier (const Entree& entree, bool flac, const juce::String& nom)
                                    (lecteur.usesFloatingPointData ? "float " : "") +
                                    "samples, which corla-render cannot read");
     if (lecteur.lengthInSamples == 0 && entree.promises > 0)
-        return juce::Result::fail (
-            "cannot read " + nom +
-            ": the file is cut short before its first sample, though "
-            "its header promises " +
-            juce::String (static_cast<double> (entree.promises) / lecteur.sampleRate, 2) + " s");
+    {
+        const juce::String promis (static_cast<double> (entree.promises) / lecteur.sampleRate, 2);
+        return juce::Result::fail ("cannot read " + nom +
+                                   ": the file is cut short before its first sample, " +
+                                   "though its header promises " + promis + " s");
+    }
     return juce::Result::ok();
 }
 

@@ -549,6 +549,7 @@ void enRf64 (const juce::File& fichier, juce::uint64 annonce)
 {
     patcher (fichier, "RIFF", 0, juce::MemoryBlock ("RF64\xff\xff\xff\xff", 8));
     patcher (fichier, "JUNK", 0, juce::MemoryBlock ("ds64", 4));
+    patcher (fichier, "ds64", 8, champ (static_cast<juce::uint64> (fichier.getSize()) - 8, 8));
     patcher (fichier, "ds64", 16, champ (annonce, 8));
     patcher (fichier, "data", 4, champ (0xffffffff, 4));
 }
