@@ -506,18 +506,12 @@ TEST_F (Rendu, BadInputsFailBeforeTheRenderAndLeaveNothingBehind)
          {},
          "trois.wav has 3 channels: only mono and stereo files can be corrected"},
         {"canaux.wav", "sortie.wav", {}, "canaux.wav has 65535 channels: only mono"},
-        {"entete.wav",
-         "sortie.wav",
-         {},
-         "entete.wav: the file is cut short before its first sample, though its header promises 1.00 s"},
+        {"entete.wav", "sortie.wav", {}, "before its first sample, though its header promises 1.00 s"},
         {"debut.flac", "sortie.flac", {}, "debut.flac: the file is cut short before its first sample"},
         {"debut.aiff", "sortie.aiff", {}, "debut.aiff: the file is cut short before its first sample"},
         {"flottant16.wav", "sortie.wav", {}, "has 16-bit float samples, which corla-render cannot read"},
         {"douze.wav", "sortie.wav", {}, "douze.wav has 12-bit samples, which corla-render cannot read"},
-        {"rapide.wav",
-         "sortie.wav",
-         {},
-         "is sampled at 2000000000 Hz: corla-render reads rates up to 768000 Hz"},
+        {"rapide.wav", "sortie.wav", {}, "at 2000000000 Hz: corla-render reads rates up to 768000 Hz"},
         {"bon.wav", "sortie.mp3", {}, ": unsupported output format (use .wav, .aif, .aiff or .flac)"},
         {"bon.wav", "absent/sortie.wav", {}, "cannot create "},
         {"bon.wav", "ancien.wav", {"--courbe-png", chemin ("absent/courbe.png")}, ": there is no folder "},
@@ -567,6 +561,16 @@ TEST_F (Rendu, InputIsRenderedForTheAudioItReallyHolds)
         return [=] (const juce::File& f)
         { tronquer (f, positionDe (f, balise) + entete + octetsTrame * trames + 1); };
     };
+    // A FLAC's length made 10 s longer; its top four bits share a byte with the bit depth.
+    const Abimer allonger = [] (const juce::File& f)
+    {
+        const auto position = positionDe (f, "fLaC") + 21;
+        juce::MemoryBlock octets;
+        f.loadFileAsData (octets);
+        const auto profondeur = static_cast<juce::uint64> (octets[static_cast<size_t> (position)] & 0xf0)
+                                << 32;
+        patcher (f, "fLaC", 21, champ (profondeur | (n + 480000), 5, true));
+    };
     struct Cas
     {
         const char* nom;
@@ -593,14 +597,17 @@ TEST_F (Rendu, InputIsRenderedForTheAudioItReallyHolds)
          },
          n, true},
         {"AIFF cut inside its audio", "f.aiff", 2, 24, couper ("SSND", 16, 6, 3000), 3000, true},
-        {"FLAC length 10 s too long", "g.flac", 1, 24,
-         [] (const juce::File& f)
+        {"FLAC length 10 s too long", "g.flac", 1, 24, allonger, n, true},
+        {"the same behind an ID3v2 tag", "j.flac", 1, 24,
+         [&] (const juce::File& f)
          {
-             // The length's top four bits share a byte with the bit depth.
-             juce::MemoryBlock octets;
-             f.loadFileAsData (octets);
-             const auto profondeur = static_cast<juce::uint64> (octets[21] & 0xf0) << 32;
-             patcher (f, "fLaC", 21, champ (profondeur | (n + 480000), 5, true));
+             juce::MemoryBlock octets ("ID3\x04\0\0\0\0\0\x10", 10);
+             octets.append (juce::MemoryBlock (16, true).getData(), 16);
+             juce::MemoryBlock flac;
+             f.loadFileAsData (flac);
+             octets.append (flac.getData(), flac.getSize());
+             ASSERT_TRUE (f.replaceWithData (octets.getData(), octets.getSize()));
+             allonger (f);
          },
          n, true},
         {"FLAC cut half-way", "h.flac", 2, 24, [] (const juce::File& f) { tronquer (f, f.getSize() / 2); }, 0,
