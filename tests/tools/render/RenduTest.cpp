@@ -149,7 +149,8 @@ TEST (RenduArguments, ToolOptionsFilesAndHelp)
     EXPECT_TRUE (commande.aide);
     const auto aide = texteAide (processeur);
     for (auto* id : {"--tonique", "--gamme", "--vitesse", "--n11", "--bloc", "--garder-latence",
-                     "--courbe-csv", "--auto [--all] [--bloc N] INPUT [OUTPUT", "--all "})
+                     "--courbe-csv", "--auto [--all] [--bloc N] INPUT [OUTPUT", "--all ",
+                     "32-bit integer WAV is written as 32-bit float"})
         EXPECT_TRUE (aide.contains (id)) << id;
 }
 
