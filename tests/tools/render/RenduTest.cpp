@@ -469,6 +469,8 @@ TEST_F (Rendu, BadInputsFailBeforeTheRenderAndLeaveNothingBehind)
     ecrire ("trois.wav", bruit (3, 4800), 48000.0, 16);
     dossier.getChildFile ("texte.wav").replaceWithText ("not audio");
     dossier.getChildFile ("ancien.wav").replaceWithText ("previous output");
+    // Renaming a file over it would replace the pipe (or, for root, a device such as /dev/null).
+    ASSERT_EQ (mkfifo (chemin ("tube.wav").toRawUTF8(), 0644), 0);
     // Cut short before their first frame: a header only, the start of a FLAC, less than a frame of AIFF.
     const auto entete = ecrire ("entete.wav", bruit (1, 48000), 48000.0, 16);
     tronquer (entete, positionDe (entete, "data") + 8);
@@ -515,6 +517,7 @@ TEST_F (Rendu, BadInputsFailBeforeTheRenderAndLeaveNothingBehind)
         {"rapide.wav", "sortie.wav", {}, "at 2000000000 Hz: corla-render reads rates up to 768000 Hz"},
         {"bon.wav", "sortie.mp3", {}, ": unsupported output format (use .wav, .aif, .aiff or .flac)"},
         {"bon.wav", "absent/sortie.wav", {}, "cannot create "},
+        {"bon.wav", "tube.wav", {}, "tube.wav: it is not a regular file"},
         {"bon.wav", "ancien.wav", {"--courbe-png", chemin ("absent/courbe.png")}, ": there is no folder "},
         {"bon.wav",
          "ancien.wav",
