@@ -25,6 +25,19 @@ bool estInterrupteur (const juce::String& id)
     return false;
 }
 
+// Auto's failure in words for someone at a command line: its own text speaks of the window's button and
+// of playing the track.
+juce::String texteEchec (bool mesuree, const ar::Resultat& resultat, double secondesEntendues)
+{
+    if (mesuree)
+        return resultat.erreur.isNotEmpty() ? "--auto found no key: the input holds too few sung, held notes"
+                                            : "--auto could not finish finding the key";
+    if (secondesEntendues <= 0.0)
+        return "--auto heard nothing: no block of the input peaks at -60 dBFS or more";
+    return "--auto heard only " + juce::String (secondesEntendues, 1) +
+           " s of audio peaking at -60 dBFS or more: too little to find the key";
+}
+
 } // namespace
 
 juce::Result analyser (DevodozoDezorazad& processeur, juce::AudioFormatReader& source, int tailleBloc,
@@ -40,9 +53,11 @@ juce::Result analyser (DevodozoDezorazad& processeur, juce::AudioFormatReader& s
     analyse = {};
     ar::Auto ecoute;
     // The same measurement as the plug-in's Auto, keeping the key itself for the report. It runs on
-    // Auto's worker; `analyse` is read only once Auto has joined that thread.
-    ecoute.mesure = [&analyse] (const juce::AudioBuffer<float>& audio, double f)
+    // Auto's worker; `analyse` and `mesuree` are read only once Auto has joined that thread.
+    bool mesuree = false;
+    ecoute.mesure = [&analyse, &mesuree] (const juce::AudioBuffer<float>& audio, double f)
     {
+        mesuree = true;
         analyse.tonalite = corla::tonaliteDe (audio, f);
         analyse.resultat = corla::resultatDe (analyse.tonalite);
         return analyse.resultat;
@@ -70,7 +85,9 @@ juce::Result analyser (DevodozoDezorazad& processeur, juce::AudioFormatReader& s
     for (ecoute.timerCallback(); ecoute.etatActuel() == ar::calcul; ecoute.timerCallback())
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
     analyse.message = ecoute.messageActuel();
-    return ecoute.etatActuel() == ar::applique ? juce::Result::ok() : juce::Result::fail (analyse.message);
+    if (ecoute.etatActuel() == ar::applique)
+        return juce::Result::ok();
+    return juce::Result::fail (texteEchec (mesuree, analyse.resultat, ecoute.nbEcrits() / frequence));
 }
 
 juce::String texteAnalyse (const Analyse& analyse, const juce::AudioProcessorValueTreeState& parametres)

@@ -25,7 +25,7 @@ struct Analyse
 // from its start in blocks of `tailleBloc` samples: the audible blocks until six seconds of them were
 // heard, or every audible block of the file when `toutLeFichier`. The end of the file stands for Auto's
 // time limit. On success Auto has set its values on the processor's parameters, as in the plug-in; on
-// failure nothing is set and the message is Auto's own status line.
+// failure nothing is set and the result says why in words for the command line.
 juce::Result analyser (DevodozoDezorazad& processeur, juce::AudioFormatReader& source, int tailleBloc,
                        bool toutLeFichier, Analyse& analyse);
 

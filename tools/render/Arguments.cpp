@@ -127,6 +127,73 @@ juce::String texteValeursPossibles (const juce::RangedAudioParameter& parametre)
     return texteIntervalle (parametre);
 }
 
+// One "--name value" or "--name=value" at arguments[i], a tool option or a parameter; `i` moves past the
+// value.
+juce::Result lireOption (const juce::StringArray& arguments, int& i, const juce::AudioProcessor& processeur,
+                         Commande& commande)
+{
+    auto nom = arguments[i].substring (2);
+    juce::String valeur;
+    const bool valeurJointe = nom.containsChar ('=');
+    if (valeurJointe)
+    {
+        valeur = nom.fromFirstOccurrenceOf ("=", false, false);
+        nom = nom.upToFirstOccurrenceOf ("=", false, false);
+    }
+    const auto prendreValeur = [&]() -> bool
+    {
+        if (valeurJointe)
+            return true;
+        if (i + 1 >= arguments.size())
+            return false;
+        valeur = arguments[++i];
+        return true;
+    };
+
+    if (const auto* option = trouverOption (nom))
+    {
+        if (option->valeur == nullptr && valeurJointe)
+            return juce::Result::fail ("--" + nom + " takes no value");
+        if (option->valeur != nullptr && !prendreValeur())
+            return juce::Result::fail ("missing value after --" + nom);
+        return option->lire (valeur, commande);
+    }
+
+    auto* parametre = trouverParametre (processeur, nom);
+    if (parametre == nullptr)
+        return juce::Result::fail ("unknown option or parameter --" + nom + " (see --help)");
+    if (!prendreValeur())
+        return juce::Result::fail ("missing value after --" + nom);
+    float brut = 0.0f;
+    const auto lu = lireValeur (*parametre, valeur, brut);
+    if (lu.failed())
+        return lu;
+    commande.reglages.push_back ({parametre->getParameterID(), brut});
+    return juce::Result::ok();
+}
+
+// The files of the command line, once its options are read.
+juce::Result lireFichiers (const juce::StringArray& fichiers, Commande& commande)
+{
+    if (commande.toutLeFichier && !commande.autoReglage)
+        return juce::Result::fail ("--all goes with --auto (see --help)");
+    if (commande.autoReglage ? fichiers.size() < 1 || fichiers.size() > 2 : fichiers.size() != 2)
+        return juce::Result::fail (juce::String ("expected an input file and ") +
+                                   (commande.autoReglage ? "at most one output file" : "an output file") +
+                                   ", got " + juce::String (fichiers.size()) + " (see --help)");
+    for (const auto& f : fichiers)
+        if (f.isEmpty())
+            return juce::Result::fail ("empty file name");
+    commande.entree = fichierDe (fichiers[0]);
+    if (fichiers.size() == 2)
+        commande.sortie = fichierDe (fichiers[1]);
+    else if (!commande.reglages.empty() || commande.garderLatence || commande.courbeCsv != juce::File() ||
+             commande.courbePng != juce::File())
+        return juce::Result::fail ("--auto without an output file renders nothing: parameters, "
+                                   "--garder-latence and the pitch-track files need an OUTPUT");
+    return verifierDistinctes (commande.entree, sortiesDe (commande));
+}
+
 } // namespace
 
 juce::RangedAudioParameter* trouverParametre (const juce::AudioProcessor& processeur, const juce::String& nom)
@@ -205,74 +272,23 @@ juce::Result analyserArguments (const juce::StringArray& arguments, const juce::
             if (!finDesOptions && argument.startsWith ("-") && argument.length() > 1)
                 return juce::Result::fail ("unknown option " + argument + " (see --help)");
             fichiers.add (argument);
-            continue;
         }
-        if (argument == "--")
-        {
+        else if (argument == "--")
             finDesOptions = true;
-            continue;
-        }
-
-        // "--name value" or "--name=value".
-        auto nom = argument.substring (2);
-        juce::String valeur;
-        const bool valeurJointe = nom.containsChar ('=');
-        if (valeurJointe)
-        {
-            valeur = nom.fromFirstOccurrenceOf ("=", false, false);
-            nom = nom.upToFirstOccurrenceOf ("=", false, false);
-        }
-        const auto prendreValeur = [&]() -> bool
-        {
-            if (valeurJointe)
-                return true;
-            if (i + 1 >= arguments.size())
-                return false;
-            valeur = arguments[++i];
-            return true;
-        };
-
-        if (const auto* option = trouverOption (nom))
-        {
-            if (option->valeur == nullptr && valeurJointe)
-                return juce::Result::fail ("--" + nom + " takes no value");
-            if (option->valeur != nullptr && !prendreValeur())
-                return juce::Result::fail ("missing value after --" + nom);
-            const auto lu = option->lire (valeur, commande);
-            if (lu.failed())
-                return lu;
-            continue;
-        }
-
-        auto* parametre = trouverParametre (processeur, nom);
-        if (parametre == nullptr)
-            return juce::Result::fail ("unknown option or parameter --" + nom + " (see --help)");
-        if (!prendreValeur())
-            return juce::Result::fail ("missing value after --" + nom);
-        float brut = 0.0f;
-        const auto lu = lireValeur (*parametre, valeur, brut);
-        if (lu.failed())
+        else if (const auto lu = lireOption (arguments, i, processeur, commande); lu.failed())
             return lu;
-        commande.reglages.push_back ({parametre->getParameterID(), brut});
     }
+    return lireFichiers (fichiers, commande);
+}
 
-    if (commande.toutLeFichier && !commande.autoReglage)
-        return juce::Result::fail ("--all goes with --auto (see --help)");
-    if (commande.autoReglage ? fichiers.size() < 1 || fichiers.size() > 2 : fichiers.size() != 2)
-        return juce::Result::fail (juce::String ("expected an input file and ") +
-                                   (commande.autoReglage ? "at most one output file" : "an output file") +
-                                   ", got " + juce::String (fichiers.size()) + " (see --help)");
-    for (const auto& f : fichiers)
-        if (f.isEmpty())
-            return juce::Result::fail ("empty file name");
-    commande.entree = fichierDe (fichiers[0]);
-    if (fichiers.size() == 2)
-        commande.sortie = fichierDe (fichiers[1]);
-    else if (!commande.reglages.empty() || commande.garderLatence || commande.courbeCsv != juce::File() ||
-             commande.courbePng != juce::File())
-        return juce::Result::fail ("--auto without an output file renders nothing: parameters, "
-                                   "--garder-latence and the pitch-track files need an OUTPUT");
-    return juce::Result::ok();
+std::vector<Sortie> sortiesDe (const Commande& commande)
+{
+    std::vector<Sortie> sorties;
+    for (const auto& sortie : {Sortie{{}, commande.sortie}, Sortie{"courbe-csv", commande.courbeCsv},
+                               Sortie{"courbe-png", commande.courbePng}})
+        if (sortie.fichier != juce::File())
+            sorties.push_back (sortie);
+    return sorties;
 }
 
 juce::String texteAide (const juce::AudioProcessor& processeur)
@@ -283,8 +299,11 @@ juce::String texteAide (const juce::AudioProcessor& processeur)
       << "       corla-render --auto [--all] [--bloc N] INPUT [OUTPUT [OPTION]... [--PARAMETER VALUE]...]\n\n"
       << "Corrects the pitch of a sung voice in a WAV, AIFF or FLAC file, mono or stereo, with the\n"
       << "Corla processor run block by block as a host runs it. The output has the input's sample rate,\n"
-      << "channels and bit depth, and the format its extension names (.wav, .aif, .aiff, .flac). The\n"
-      << "processor's delay is compensated: the output lines up with the input.\n\n"
+      << "channels and bit depth, and the format its extension names (.wav, .aif, .aiff, .flac). Where\n"
+      << "that format cannot hold the input's samples (32-bit integer WAV is written as 32-bit float, AIFF\n"
+      << "holds 8 to 24 bits, FLAC 16 or 24), the nearest depth above, or else the largest, is written\n"
+      << "and a note on stderr says so. The processor's delay is compensated: the output lines up with\n"
+      << "the input. An input cut short is rendered for the audio it holds, with a warning.\n\n"
       << "With --auto, the plug-in's Auto first listens to INPUT as if it played from its start, to the\n"
       << "blocks peaking at -60 dBFS or more until " << secondes
       << " s of them are heard (with --all, to all of them,\n"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Fichiers.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <vector>
@@ -36,10 +38,13 @@ struct Commande
 
 // Reads `arguments` (without the program name) into `commande`. Parameters are looked up among those of
 // `processeur`. Fails with a one-line message on an unknown option or parameter, a missing value, a value
-// that is not valid or out of range, a wrong number of files, --all without --auto, or parameters and
-// rendering options with nothing to render.
+// that is not valid or out of range, a wrong number of files, --all without --auto, parameters and
+// rendering options with nothing to render, or an output that is the input or another output.
 juce::Result analyserArguments (const juce::StringArray& arguments, const juce::AudioProcessor& processeur,
                                 Commande& commande);
+
+// The files the command writes: the audio output and the pitch-track files it names.
+std::vector<Sortie> sortiesDe (const Commande& commande);
 
 // The parameter of `processeur` whose ID or host name is `nom`, ignoring case and taking '-' and '_'
 // for spaces ("retune-speed" finds "Retune Speed"); null when none.

@@ -57,9 +57,14 @@ void intercepterArret()
         sigaction (signal, &action, nullptr);
 }
 
+void dire (const juce::String& ligne)
+{
+    std::fprintf (stderr, "corla-render: %s\n", ligne.toRawUTF8());
+}
+
 int echouer (const juce::Result& resultat, int code)
 {
-    std::fprintf (stderr, "corla-render: %s\n", resultat.getErrorMessage().toRawUTF8());
+    dire (resultat.getErrorMessage());
     return code;
 }
 
@@ -96,7 +101,8 @@ int main (int argc, char* argv[])
         {
             std::fputs (corla::rendu::texteAnalyse (analyse, processeur.getParametres()).toRawUTF8(), stdout);
             std::fflush (stdout);
-        });
+        },
+        dire);
     barre.terminer();
     return rendu.failed() ? echouer (rendu, 1) : 0;
 }

@@ -1,5 +1,7 @@
 #include "Rendu.h"
 
+#include "Fichiers.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,33 +11,10 @@ namespace corla::rendu
 namespace
 {
 
-// As the user most likely typed it.
-juce::String nomDe (const juce::File& fichier)
-{
-    const auto ici = juce::File::getCurrentWorkingDirectory();
-    return fichier.isAChildOf (ici) ? fichier.getRelativePathFrom (ici) : fichier.getFullPathName();
-}
-
 void regler (DevodozoDezorazad& processeur, const Reglage& reglage)
 {
     if (auto* parametre = processeur.getParametres().getParameter (reglage.id))
         parametre->setValueNotifyingHost (parametre->convertTo0to1 (reglage.valeur));
-}
-
-// A new temporary file beside `cible`, to be renamed over it once every output is complete. The owner's
-// destructor removes it otherwise.
-std::unique_ptr<juce::FileOutputStream> ouvrir (juce::OwnedArray<juce::TemporaryFile>& temporaires,
-                                                const juce::File& cible, juce::Result& resultat)
-{
-    auto* temporaire = temporaires.add (new juce::TemporaryFile (cible));
-    auto flux = std::make_unique<juce::FileOutputStream> (temporaire->getFile());
-    if (flux->failedToOpen())
-    {
-        resultat = juce::Result::fail ("cannot create " + nomDe (cible) + ": " +
-                                       flux->getStatus().getErrorMessage());
-        return nullptr;
-    }
-    return flux;
 }
 
 // Writes samples [debut, debut + n) of `bloc`. JUCE's own float-to-integer path truncates, so a sample
@@ -66,6 +45,177 @@ bool ecrireBloc (juce::AudioFormatWriter& destination, const juce::AudioBuffer<f
 
 // FLAC's usual compression level; the PCM formats ignore it.
 constexpr int qualiteFlac = 5;
+
+// JUCE's WAV writer writes 32-bit samples as floats; its other depths and its other writers, integers.
+bool flottantEcrit (const juce::AudioFormat& format, int bits)
+{
+    return bits == 32 && dynamic_cast<const juce::WavAudioFormat*> (&format) != nullptr;
+}
+
+// The depth `format` writes for samples of `bits` (floats when `flottant`): theirs when it holds them,
+// else the nearest above, else its largest.
+int bitsEcrits (juce::AudioFormat& format, int bits, bool flottant)
+{
+    auto possibles = format.getPossibleBitDepths();
+    possibles.sort();
+    if (possibles.contains (bits) && flottantEcrit (format, bits) == flottant)
+        return bits;
+    for (int possible : possibles)
+        if (possible >= bits)
+            return possible;
+    return possibles.getLast();
+}
+
+juce::String texteProfondeur (int bits, bool flottant)
+{
+    return juce::String (bits) + "-bit" + (flottant ? " float" : bits == 32 ? " integer" : "");
+}
+
+// What an output is written with when its format cannot hold the input's samples.
+juce::String noteProfondeur (juce::AudioFormat& format, int bits, bool flottant, int ecrits,
+                             const juce::File& sortie)
+{
+    juce::StringArray possibles;
+    for (int possible : format.getPossibleBitDepths())
+        possibles.add (texteProfondeur (possible, flottantEcrit (format, possible)));
+    const auto dernier = possibles.strings.getLast();
+    possibles.strings.removeLast();
+    return "note: " + nomDe (sortie) + " is written with " +
+           texteProfondeur (ecrits, flottantEcrit (format, ecrits)) + " samples: " + format.getFormatName() +
+           "s hold " + possibles.joinIntoString (", ") + " or " + dernier + " ones, not the input's " +
+           texteProfondeur (bits, flottant);
+}
+
+// The audio output's format, from its extension, and the depth it is written with.
+struct FormatSortie
+{
+    juce::AudioFormat* format = nullptr;
+    int bits = 0;
+};
+
+juce::Result choisirFormat (juce::AudioFormatManager& formats, const juce::File& sortie,
+                            const juce::AudioFormatReader& source, FormatSortie& choix, const Avis& avis)
+{
+    choix.format = formats.findFormatForFileExtension (sortie.getFileExtension());
+    if (choix.format == nullptr)
+        return juce::Result::fail ("cannot write " + nomDe (sortie) +
+                                   ": unsupported output format (use .wav, .aif, .aiff or .flac)");
+    const int bits = static_cast<int> (source.bitsPerSample);
+    const bool flottant = source.usesFloatingPointData;
+    choix.bits = bitsEcrits (*choix.format, bits, flottant);
+    if (avis && (choix.bits != bits || flottantEcrit (*choix.format, choix.bits) != flottant))
+        avis (noteProfondeur (*choix.format, bits, flottant, choix.bits, sortie));
+    return juce::Result::ok();
+}
+
+juce::String texteSecondes (juce::int64 trames, double frequence)
+{
+    return juce::String (static_cast<double> (trames) / frequence, 2) + " s";
+}
+
+// Opens the input, and warns when it holds less than its header promises.
+juce::Result ouvrir (const juce::File& fichier, Entree& entree, const Avis& avis)
+{
+    if (const auto ouverte = ouvrirEntree (fichier, entree); ouverte.failed())
+        return ouverte;
+    const auto& lecteur = *entree.lecteur;
+    if (avis && lecteur.lengthInSamples < entree.promises)
+        avis ("warning: " + nomDe (fichier) + " is cut short: it holds " +
+              texteSecondes (lecteur.lengthInSamples, lecteur.sampleRate) +
+              " of audio where its header promises " + texteSecondes (entree.promises, lecteur.sampleRate) +
+              "; rendering what it holds");
+    return juce::Result::ok();
+}
+
+// Auto sets its values itself, as in the plug-in; the command's parameters come after them, so a key or
+// scale given there rewrites the switches from Auto's key or scale, and explicit values win.
+juce::Result ecouterAuto (DevodozoDezorazad& processeur, juce::AudioFormatReader& source,
+                          const Commande& commande, const Rapport& rapport)
+{
+    Analyse analyse;
+    if (const auto ecoute =
+            analyser (processeur, source, commande.tailleBloc, commande.toutLeFichier, analyse);
+        ecoute.failed())
+        return ecoute;
+    if (rapport)
+        rapport (analyse);
+    return juce::Result::ok();
+}
+
+juce::Result ecrireAudio (Ecritures& ecritures, DevodozoDezorazad& processeur, const Commande& commande,
+                          juce::AudioFormatReader& source, const FormatSortie& choix,
+                          std::vector<PointCourbe>& courbe, const Progression& progression)
+{
+    juce::Result ouvert = juce::Result::ok();
+    auto flux = ecritures.ouvrir (commande.sortie, ouvert);
+    if (flux == nullptr)
+        return ouvert;
+    std::unique_ptr<juce::AudioFormatWriter> destination (choix.format->createWriterFor (
+        flux.get(), source.sampleRate, source.numChannels, choix.bits, {}, qualiteFlac));
+    if (destination == nullptr)
+        return juce::Result::fail ("cannot write " + nomDe (commande.sortie) + " as " +
+                                   choix.format->getFormatName());
+    flux.release(); // now owned by the writer, which flushes and closes it when it goes
+    return traiter (processeur, source, *destination, commande.tailleBloc, commande.garderLatence, courbe,
+                    progression);
+}
+
+juce::Result ecrireFichier (Ecritures& ecritures, const juce::File& cible,
+                            const std::function<bool (juce::OutputStream&)>& ecrire)
+{
+    juce::Result ouvert = juce::Result::ok();
+    auto fichier = ecritures.ouvrir (cible, ouvert);
+    if (fichier == nullptr)
+        return ouvert;
+    const bool ecrit = ecrire (*fichier);
+    fichier->flush();
+    if (!ecrit || fichier->getStatus().failed())
+        return juce::Result::fail ("cannot write " + nomDe (cible) + ": " +
+                                   fichier->getStatus().getErrorMessage());
+    return juce::Result::ok();
+}
+
+// The pitch-track files, beside their targets under temporary names too.
+juce::Result ecrireCourbes (Ecritures& ecritures, const Commande& commande,
+                            const std::vector<PointCourbe>& courbe, double dureeS)
+{
+    if (commande.courbeCsv != juce::File())
+    {
+        const auto ecrit = ecrireFichier (ecritures, commande.courbeCsv,
+                                          [&] (juce::OutputStream& f)
+                                          {
+                                              ecrireCsv (courbe, f);
+                                              return true;
+                                          });
+        if (ecrit.failed())
+            return ecrit;
+    }
+    if (commande.courbePng == juce::File())
+        return juce::Result::ok();
+    const auto image = dessinerCourbe (courbe, dureeS, commande.sortie.getFileName());
+    return ecrireFichier (ecritures, commande.courbePng,
+                          [&] (juce::OutputStream& f)
+                          { return juce::PNGImageFormat().writeImageToStream (image, f); });
+}
+
+juce::Result ecrireSorties (DevodozoDezorazad& processeur, const Commande& commande,
+                            juce::AudioFormatReader& source, const FormatSortie& choix,
+                            const Progression& progression)
+{
+    Ecritures ecritures;
+    std::vector<PointCourbe> courbe;
+    const auto rendu = ecrireAudio (ecritures, processeur, commande, source, choix, courbe, progression);
+    processeur.releaseResources();
+    if (rendu.failed())
+        return rendu;
+    const auto longueur =
+        source.lengthInSamples + (commande.garderLatence ? processeur.getLatencySamples() : 0);
+    if (const auto pistes =
+            ecrireCourbes (ecritures, commande, courbe, static_cast<double> (longueur) / source.sampleRate);
+        pistes.failed())
+        return pistes;
+    return ecritures.remplacer();
+}
 
 } // namespace
 
@@ -154,124 +304,38 @@ juce::Result traiter (DevodozoDezorazad& processeur, juce::AudioFormatReader& so
 }
 
 juce::Result rendre (DevodozoDezorazad& processeur, const Commande& commande, const Progression& progression,
-                     const Rapport& rapport)
+                     const Rapport& rapport, const Avis& avis)
 {
-    const auto& entree = commande.entree;
-    if (!entree.existsAsFile())
-        return juce::Result::fail ("cannot find " + nomDe (entree));
+    if (const auto ecrivables = verifierEcrivables (sortiesDe (commande)); ecrivables.failed())
+        return ecrivables;
+    Entree entree;
+    if (const auto ouverte = ouvrir (commande.entree, entree, avis); ouverte.failed())
+        return ouverte;
+    auto& source = *entree.lecteur;
+
+    const bool analyseSeule = commande.sortie == juce::File();
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> source (formats.createReaderFor (entree));
-    if (source == nullptr)
-        return juce::Result::fail ("cannot read " + nomDe (entree) +
-                                   ": not a readable WAV, AIFF or FLAC file");
-    const int canaux = static_cast<int> (source->numChannels);
-    if (canaux < 1 || canaux > 2)
-        return juce::Result::fail (nomDe (entree) + " has " + juce::String (canaux) +
-                                   " channels: only mono and stereo files can be corrected");
-    if (!(source->sampleRate > 0.0))
-        return juce::Result::fail (nomDe (entree) + " has no valid sample rate");
-
-    const auto& sortie = commande.sortie;
-    const bool analyseSeule = sortie == juce::File();
-    auto* format = formats.findFormatForFileExtension (sortie.getFileExtension());
-    const int bits = static_cast<int> (source->bitsPerSample);
+    FormatSortie choix;
     if (!analyseSeule)
-    {
-        if (sortie.isDirectory())
-            return juce::Result::fail (nomDe (sortie) + " is a folder");
-        if (format == nullptr)
-            return juce::Result::fail ("cannot write " + nomDe (sortie) +
-                                       ": unsupported output format (use .wav, .aif, .aiff or .flac)");
-        if (!format->getPossibleBitDepths().contains (bits))
-            return juce::Result::fail ("cannot write " + nomDe (sortie) + ": " + format->getFormatName() +
-                                       " cannot hold " + juce::String (bits) + "-bit audio like " +
-                                       nomDe (entree));
-    }
+        if (const auto choisi = choisirFormat (formats, commande.sortie, source, choix, avis);
+            choisi.failed())
+            return choisi;
 
-    if (const auto prepare = preparer (processeur, canaux, source->sampleRate, commande.tailleBloc);
+    const int canaux = static_cast<int> (source.numChannels);
+    if (const auto prepare = preparer (processeur, canaux, source.sampleRate, commande.tailleBloc);
         prepare.failed())
         return prepare;
     if (commande.autoReglage)
-    {
-        // Auto sets its values itself, as in the plug-in; the command's parameters come after them, so a
-        // key or scale given here rewrites the switches from Auto's key or scale, and explicit values win.
-        Analyse analyse;
-        if (const auto ecoute =
-                analyser (processeur, *source, commande.tailleBloc, commande.toutLeFichier, analyse);
-            ecoute.failed())
+        if (const auto ecoute = ecouterAuto (processeur, source, commande, rapport); ecoute.failed())
             return ecoute;
-        if (rapport)
-            rapport (analyse);
-    }
     if (analyseSeule)
     {
         processeur.releaseResources();
         return juce::Result::ok();
     }
     appliquerReglages (processeur, commande.reglages);
-
-    juce::OwnedArray<juce::TemporaryFile> temporaires;
-    juce::Result ouvert = juce::Result::ok();
-    auto flux = ouvrir (temporaires, sortie, ouvert);
-    if (flux == nullptr)
-        return ouvert;
-    std::unique_ptr<juce::AudioFormatWriter> destination (format->createWriterFor (
-        flux.get(), source->sampleRate, static_cast<unsigned int> (canaux), bits, {}, qualiteFlac));
-    if (destination == nullptr)
-        return juce::Result::fail ("cannot write " + nomDe (sortie) + " as " + format->getFormatName());
-    flux.release(); // now owned by the writer
-
-    std::vector<PointCourbe> courbe;
-    const auto traite = traiter (processeur, *source, *destination, commande.tailleBloc,
-                                 commande.garderLatence, courbe, progression);
-    processeur.releaseResources();
-    if (traite.failed())
-        return traite;
-    const auto longueurSortie =
-        source->lengthInSamples + (commande.garderLatence ? processeur.getLatencySamples() : 0);
-    const double dureeS = static_cast<double> (longueurSortie) / source->sampleRate;
-    destination.reset(); // flushes and closes the file
-    source.reset();
-
-    // The pitch-track files go beside their targets under temporary names too.
-    const auto ecrireFichier = [&] (const juce::File& cible,
-                                    const std::function<bool (juce::OutputStream&)>& ecrire) -> juce::Result
-    {
-        auto fichier = ouvrir (temporaires, cible, ouvert);
-        if (fichier == nullptr)
-            return ouvert;
-        const bool ecrit = ecrire (*fichier);
-        fichier->flush();
-        if (!ecrit || fichier->getStatus().failed())
-            return juce::Result::fail ("cannot write " + nomDe (cible) + ": " +
-                                       fichier->getStatus().getErrorMessage());
-        return juce::Result::ok();
-    };
-    if (commande.courbeCsv != juce::File())
-    {
-        const auto ecrit = ecrireFichier (commande.courbeCsv,
-                                          [&] (juce::OutputStream& f)
-                                          {
-                                              ecrireCsv (courbe, f);
-                                              return true;
-                                          });
-        if (ecrit.failed())
-            return ecrit;
-    }
-    if (commande.courbePng != juce::File())
-    {
-        const auto image = dessinerCourbe (courbe, dureeS, sortie.getFileName());
-        const auto ecrit = ecrireFichier (commande.courbePng, [&] (juce::OutputStream& f)
-                                          { return juce::PNGImageFormat().writeImageToStream (image, f); });
-        if (ecrit.failed())
-            return ecrit;
-    }
-
-    for (auto* temporaire : temporaires)
-        if (!temporaire->overwriteTargetFileWithTemporary())
-            return juce::Result::fail ("cannot replace " + nomDe (temporaire->getTargetFile()));
-    return juce::Result::ok();
+    return ecrireSorties (processeur, commande, source, choix, progression);
 }
 
 } // namespace corla::rendu

@@ -4,6 +4,7 @@
 #include "Arguments.h"
 #include "Courbe.h"
 #include "DevodozoDezorazad.h"
+#include "Entree.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -21,13 +22,18 @@ using Progression = std::function<bool (double faitS, double totalS)>;
 // Receives Auto's conclusion about the input, before anything is rendered.
 using Rapport = std::function<void (const Analyse& analyse)>;
 
-// Renders commande.entree into commande.sortie and the requested pitch-track files. Everything is first
-// written next to its target under a temporary name and renamed only once all of it succeeded, so a
-// failure leaves no partial output behind. With commande.autoReglage, Auto first analyses the input and
-// sets its values, which the command's own parameters then override; its failure fails the render. Without
-// an output file only that analysis runs.
+// Receives a warning or a note for the user, one line each: an input cut short, an output written at
+// another bit depth than the input's.
+using Avis = std::function<void (const juce::String& ligne)>;
+
+// Renders commande.entree into commande.sortie and the requested pitch-track files. Every output's folder
+// is checked first; then everything is written next to its target under a temporary name and renamed
+// only once all of it succeeded, so a failure leaves no partial output behind. The input is rendered for
+// the frames it really holds, with a warning when its header promises more. With commande.autoReglage,
+// Auto first analyses the input and sets its values, which the command's own parameters then override;
+// its failure fails the render. Without an output file only that analysis runs.
 juce::Result rendre (DevodozoDezorazad& processeur, const Commande& commande,
-                     const Progression& progression = {}, const Rapport& rapport = {});
+                     const Progression& progression = {}, const Rapport& rapport = {}, const Avis& avis = {});
 
 // Lays the processor out for `canaux` (1 or 2) channels in and out and prepares it as a host does before
 // an offline bounce.

@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -144,7 +149,8 @@ TEST (RenduArguments, ToolOptionsFilesAndHelp)
     EXPECT_TRUE (commande.aide);
     const auto aide = texteAide (processeur);
     for (auto* id : {"--tonique", "--gamme", "--vitesse", "--n11", "--bloc", "--garder-latence",
-                     "--courbe-csv", "--auto [--all] [--bloc N] INPUT [OUTPUT", "--all "})
+                     "--courbe-csv", "--auto [--all] [--bloc N] INPUT [OUTPUT", "--all ",
+                     "32-bit integer WAV is written as 32-bit float"})
         EXPECT_TRUE (aide.contains (id)) << id;
 }
 
@@ -178,6 +184,7 @@ protected:
         juce::AudioBuffer<float> audio;
         double frequence = 0.0;
         int bits = 0;
+        bool flottant = false;
     };
 
     void SetUp() override { ASSERT_TRUE (dossier.createDirectory().wasOk()); }
@@ -217,6 +224,7 @@ protected:
         }
         son.frequence = lecteur->sampleRate;
         son.bits = static_cast<int> (lecteur->bitsPerSample);
+        son.flottant = lecteur->usesFloatingPointData;
         son.audio.setSize (static_cast<int> (lecteur->numChannels),
                            static_cast<int> (lecteur->lengthInSamples));
         lecteur->read (&son.audio, 0, son.audio.getNumSamples(), 0, true, true);
@@ -233,11 +241,25 @@ protected:
         return audio;
     }
 
+    // The warnings and notes of the last run, and the blocks it rendered.
+    std::vector<juce::String> avis;
+    int blocs = 0;
+
     juce::Result lancer (juce::StringArray arguments, const Rapport& rapport = {})
     {
+        avis.clear();
+        blocs = 0;
         Commande commande;
         const auto lu = analyserArguments (arguments, processeur, commande);
-        return lu.failed() ? lu : rendre (processeur, commande, {}, rapport);
+        return lu.failed() ? lu
+                           : rendre (
+                                 processeur, commande,
+                                 [this] (double, double)
+                                 {
+                                     ++blocs;
+                                     return true;
+                                 },
+                                 rapport, [this] (const juce::String& ligne) { avis.push_back (ligne); });
     }
 
     juce::String chemin (const juce::String& nom) const
@@ -254,6 +276,44 @@ protected:
         return noms;
     }
 };
+
+// A header field for patching fixtures: `n` bytes of `valeur`, little-endian unless `grosBout`.
+juce::MemoryBlock champ (juce::uint64 valeur, int n, bool grosBout = false)
+{
+    juce::MemoryBlock octets (static_cast<size_t> (n));
+    for (int i = 0; i < n; ++i)
+        octets[static_cast<size_t> (grosBout ? n - 1 - i : i)] = static_cast<char> (valeur >> (8 * i));
+    return octets;
+}
+
+// Where `balise` first appears in `fichier`, -1 when it does not.
+juce::int64 positionDe (const juce::File& fichier, const char* balise)
+{
+    juce::MemoryBlock contenu;
+    fichier.loadFileAsData (contenu);
+    const auto debut = static_cast<const char*> (contenu.getData());
+    const auto fin = debut + contenu.getSize();
+    const auto trouve = std::search (debut, fin, balise, balise + std::strlen (balise));
+    return trouve == fin ? -1 : trouve - debut;
+}
+
+// Overwrites the bytes `decalage` bytes after the first `balise` of `fichier`.
+void patcher (const juce::File& fichier, const char* balise, int decalage, const juce::MemoryBlock& octets)
+{
+    const auto position = positionDe (fichier, balise);
+    ASSERT_GE (position, 0) << balise;
+    juce::MemoryBlock contenu;
+    fichier.loadFileAsData (contenu);
+    contenu.copyFrom (octets.getData(), static_cast<int> (position + decalage), octets.getSize());
+    ASSERT_TRUE (fichier.replaceWithData (contenu.getData(), contenu.getSize()));
+}
+
+void tronquer (const juce::File& fichier, juce::int64 taille)
+{
+    juce::FileOutputStream flux (fichier);
+    ASSERT_TRUE (flux.setPosition (taille));
+    ASSERT_TRUE (flux.truncate().wasOk());
+}
 
 // Noise never reads as voice, so with default settings the processor only delays it: once the delay is
 // compensated the file comes back as it went in, whatever the format, rate, channels and block size.
@@ -295,6 +355,7 @@ TEST_F (Rendu, UnvoicedInputComesBackSampleAlignedOrDelayedOnRequest)
                 arguments.add ("--garder-latence");
             const auto resultat = lancer (arguments);
             ASSERT_TRUE (resultat.wasOk()) << resultat.getErrorMessage();
+            EXPECT_TRUE (avis.empty()) << avis[0];
 
             const auto sortie = lire (dossier.getChildFile (nomSortie));
             EXPECT_EQ (sortie.frequence, c.frequence);
@@ -400,15 +461,37 @@ TEST_F (Rendu, PitchTrackHasOneRowPer10msOfTheOutput)
     EXPECT_EQ (image.getHeight(), 600);
 }
 
-// Every failure is one line, and leaves the folder as it was: no output, no temporary file, and an
-// existing output untouched.
-TEST_F (Rendu, BadInputsFailAndLeaveNothingBehind)
+// Every failure is one line, found before anything is rendered, and leaves the folder as it was: no
+// output, no temporary file, and an existing output untouched.
+TEST_F (Rendu, BadInputsFailBeforeTheRenderAndLeaveNothingBehind)
 {
     ecrire ("bon.wav", bruit (1, 4800), 48000.0, 16);
-    ecrire ("huit.wav", bruit (1, 4800), 48000.0, 8);
     ecrire ("trois.wav", bruit (3, 4800), 48000.0, 16);
     dossier.getChildFile ("texte.wav").replaceWithText ("not audio");
     dossier.getChildFile ("ancien.wav").replaceWithText ("previous output");
+    // Renaming a file over it would replace the pipe (or, for root, a device such as /dev/null).
+    ASSERT_EQ (mkfifo (chemin ("tube.wav").toRawUTF8(), 0644), 0);
+    // Cut short before their first frame: a header only, the start of a FLAC, less than a frame of AIFF.
+    const auto entete = ecrire ("entete.wav", bruit (1, 48000), 48000.0, 16);
+    tronquer (entete, positionDe (entete, "data") + 8);
+    tronquer (ecrire ("debut.flac", bruit (2, 48000), 48000.0, 24), 3000);
+    const auto aiff = ecrire ("debut.aiff", bruit (2, 48000), 48000.0, 24);
+    tronquer (aiff, positionDe (aiff, "SSND") + 16 + 5);
+    // Format chunks JUCE's reader takes at their word: samples it would leave undecoded, a rate that
+    // would size the processor's buffers in gigabytes, 65535 channels.
+    const struct
+    {
+        const char* nom;
+        int champ;
+        juce::MemoryBlock valeur;
+    } formats[] = {
+        {"flottant16.wav", 0, champ (3, 2)},
+        {"douze.wav", 14, champ (12, 2)},
+        {"rapide.wav", 4, champ (2000000000, 4)},
+        {"canaux.wav", 2, champ (0xffff, 2)},
+    };
+    for (const auto& f : formats)
+        patcher (ecrire (f.nom, bruit (1, 4800), 48000.0, 16), "fmt ", 8 + f.champ, f.valeur);
     const auto avant = fichiersPresents();
 
     struct Cas
@@ -425,10 +508,22 @@ TEST_F (Rendu, BadInputsFailAndLeaveNothingBehind)
          "sortie.wav",
          {},
          "trois.wav has 3 channels: only mono and stereo files can be corrected"},
+        {"canaux.wav", "sortie.wav", {}, "canaux.wav has 65535 channels: only mono"},
+        {"entete.wav", "sortie.wav", {}, "before its first sample, though its header promises 1.00 s"},
+        {"debut.flac", "sortie.flac", {}, "debut.flac: the file is cut short before its first sample"},
+        {"debut.aiff", "sortie.aiff", {}, "debut.aiff: the file is cut short before its first sample"},
+        {"flottant16.wav", "sortie.wav", {}, "has 16-bit float samples, which corla-render cannot read"},
+        {"douze.wav", "sortie.wav", {}, "douze.wav has 12-bit samples, which corla-render cannot read"},
+        {"rapide.wav", "sortie.wav", {}, "at 2000000000 Hz: corla-render reads rates up to 768000 Hz"},
         {"bon.wav", "sortie.mp3", {}, ": unsupported output format (use .wav, .aif, .aiff or .flac)"},
-        {"huit.wav", "sortie.flac", {}, ": FLAC file cannot hold 8-bit audio"},
         {"bon.wav", "absent/sortie.wav", {}, "cannot create "},
-        {"bon.wav", "ancien.wav", {"--courbe-png", chemin ("absent/courbe.png")}, "cannot create "},
+        {"bon.wav", "tube.wav", {}, "tube.wav: it is not a regular file"},
+        {"bon.wav", "ancien.wav", {"--courbe-png", chemin ("absent/courbe.png")}, ": there is no folder "},
+        {"bon.wav",
+         "ancien.wav",
+         {"--courbe-csv", chemin ("texte.wav/courbe.csv")},
+         "texte.wav is not a folder"},
+        {"bon.wav", "ancien.wav", {"--courbe-csv", dossier.getFullPathName()}, ": it is a folder"},
         {"bon.wav", "ancien.wav", {"--vitesse", "1000"}, "out of range"},
     };
     for (const auto& c : cas)
@@ -440,8 +535,270 @@ TEST_F (Rendu, BadInputsFailAndLeaveNothingBehind)
         ASSERT_TRUE (resultat.failed());
         EXPECT_TRUE (resultat.getErrorMessage().contains (c.message)) << resultat.getErrorMessage();
         EXPECT_FALSE (resultat.getErrorMessage().containsChar ('\n'));
+        EXPECT_EQ (blocs, 0);
         EXPECT_EQ (fichiersPresents(), avant);
         EXPECT_EQ (dossier.getChildFile ("ancien.wav").loadFileAsString(), "previous output");
+    }
+}
+
+// Makes a WAV written by JUCE an RF64 file whose data size is `annonce` bytes: JUCE's writer leaves a
+// JUNK chunk where ds64 goes.
+void enRf64 (const juce::File& fichier, juce::uint64 annonce)
+{
+    patcher (fichier, "RIFF", 0, juce::MemoryBlock ("RF64\xff\xff\xff\xff", 8));
+    patcher (fichier, "JUNK", 0, juce::MemoryBlock ("ds64", 4));
+    patcher (fichier, "ds64", 8, champ (static_cast<juce::uint64> (fichier.getSize()) - 8, 8));
+    patcher (fichier, "ds64", 16, champ (annonce, 8));
+    patcher (fichier, "data", 4, champ (0xffffffff, 4));
+}
+
+// A header that promises more than the file holds, or a chunk that runs past the end of the file after the
+// audio: the audio really there is rendered, sample for sample and no longer, with a warning when the
+// header promised more.
+TEST_F (Rendu, InputIsRenderedForTheAudioItReallyHolds)
+{
+    constexpr int n = 9600;
+    using Abimer = std::function<void (const juce::File&)>;
+    // Cut `trames` frames and a byte into the audio that starts `entete` bytes after `balise`.
+    const auto couper = [] (const char* balise, int entete, int octetsTrame, int trames) -> Abimer
+    {
+        return [=] (const juce::File& f)
+        { tronquer (f, positionDe (f, balise) + entete + octetsTrame * trames + 1); };
+    };
+    // A FLAC's length made 10 s longer; its top four bits share a byte with the bit depth.
+    const Abimer allonger = [] (const juce::File& f)
+    {
+        const auto position = positionDe (f, "fLaC") + 21;
+        juce::MemoryBlock octets;
+        f.loadFileAsData (octets);
+        const auto profondeur = static_cast<juce::uint64> (octets[static_cast<size_t> (position)] & 0xf0)
+                                << 32;
+        patcher (f, "fLaC", 21, champ (profondeur | (n + 480000), 5, true));
+    };
+    struct Cas
+    {
+        const char* nom;
+        const char* fichier;
+        int canaux;
+        int bits;
+        Abimer abimer;
+        int attendues; // frames rendered; 0: some, fewer than n, as many as the decoder finds
+        bool coupe;
+    };
+    const Cas cas[] = {
+        {"WAV data size 20 times too large", "a.wav", 1, 16,
+         [] (const juce::File& f) { patcher (f, "data", 4, champ (20 * n * 2, 4)); }, n, true},
+        {"WAV data size 0xFFFFFFFF", "b.wav", 1, 16,
+         [] (const juce::File& f) { patcher (f, "data", 4, champ (0xffffffff, 4)); }, n, true},
+        {"RF64 promising 2^40 frames", "c.wav", 1, 16,
+         [] (const juce::File& f) { enRf64 (f, juce::uint64{2} << 40); }, n, true},
+        {"WAV cut inside its audio", "d.wav", 2, 24, couper ("data", 8, 6, 3000), 3000, true},
+        {"AIFF frame count and SSND size too large", "e.aiff", 1, 16,
+         [] (const juce::File& f)
+         {
+             patcher (f, "COMM", 10, champ (20 * n, 4, true));
+             patcher (f, "SSND", 4, champ (20 * n * 2, 4, true));
+         },
+         n, true},
+        {"AIFF cut inside its audio", "f.aiff", 2, 24, couper ("SSND", 16, 6, 3000), 3000, true},
+        {"FLAC length 10 s too long", "g.flac", 1, 24, allonger, n, true},
+        {"the same behind an ID3v2 tag", "j.flac", 1, 24,
+         [&] (const juce::File& f)
+         {
+             juce::MemoryBlock octets ("ID3\x04\0\0\0\0\0\x10", 10);
+             octets.append (juce::MemoryBlock (16, true).getData(), 16);
+             juce::MemoryBlock flac;
+             f.loadFileAsData (flac);
+             octets.append (flac.getData(), flac.getSize());
+             ASSERT_TRUE (f.replaceWithData (octets.getData(), octets.getSize()));
+             allonger (f);
+         },
+         n, true},
+        {"FLAC cut half-way", "h.flac", 2, 24, [] (const juce::File& f) { tronquer (f, f.getSize() / 2); }, 0,
+         true},
+        // JUCE's own reader loops forever on it.
+        {"LIST chunk running past the end after the audio", "i.wav", 1, 16,
+         [] (const juce::File& f)
+         {
+             f.appendData ("LIST\xe8\x03\0\0adtl", 12);
+             patcher (f, "RIFF", 4, champ (static_cast<juce::uint64> (f.getSize()) - 8 + 1000, 4));
+         },
+         n, false},
+    };
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE (c.nom);
+        const auto entree = ecrire (c.fichier, bruit (c.canaux, n), 48000.0, c.bits);
+        const auto attendu = lire (entree);
+        c.abimer (entree);
+        const auto sortie = dossier.getChildFile ("sortie" + entree.getFileExtension());
+        const auto resultat = lancer ({entree.getFullPathName(), sortie.getFullPathName()});
+        ASSERT_TRUE (resultat.wasOk()) << resultat.getErrorMessage();
+
+        const auto rendu = lire (sortie);
+        const int trames = rendu.audio.getNumSamples();
+        if (c.attendues > 0)
+        {
+            EXPECT_EQ (trames, c.attendues);
+        }
+        EXPECT_GT (trames, 0);
+        EXPECT_LT (trames, c.attendues > 0 ? c.attendues + 1 : n);
+        ASSERT_EQ (rendu.audio.getNumChannels(), c.canaux);
+        for (int canal = 0; canal < c.canaux; ++canal)
+            for (int i = 0; i < trames; ++i)
+                ASSERT_EQ (rendu.audio.getSample (canal, i), attendu.audio.getSample (canal, i))
+                    << "channel " << canal << ", sample " << i;
+        ASSERT_EQ (avis.size(), c.coupe ? 1u : 0u);
+        if (c.coupe)
+        {
+            EXPECT_TRUE (
+                avis[0].startsWith ("warning: " + entree.getFullPathName() + " is cut short: it holds "))
+                << avis[0];
+        }
+    }
+}
+
+// An output that is the input, or another output, whatever the path that leads to it, is refused before
+// anything is read or written.
+TEST_F (Rendu, OutputThatIsTheInputOrAnotherOutputIsRefused)
+{
+    const auto entree = ecrire ("voix.wav", bruit (1, 4800), 48000.0, 16);
+    juce::MemoryBlock original;
+    entree.loadFileAsData (original);
+    ASSERT_TRUE (entree.createSymbolicLink (dossier.getChildFile ("lien.wav"), false));
+    ASSERT_EQ (link (chemin ("voix.wav").toRawUTF8(), chemin ("dur.wav").toRawUTF8()), 0);
+    ASSERT_TRUE (dossier.getChildFile ("sous").createDirectory().wasOk());
+    ASSERT_TRUE (dossier.getChildFile ("sous").createSymbolicLink (dossier.getChildFile ("autre"), false));
+    // A link to a file still to be created: writing it creates cible.csv.
+    ASSERT_TRUE (
+        dossier.getChildFile ("cible.csv").createSymbolicLink (dossier.getChildFile ("pendant.csv"), false));
+    const auto avant = fichiersPresents();
+
+    struct Cas
+    {
+        juce::StringArray arguments;
+        juce::String message;
+    };
+    const Cas cas[] = {
+        {{"voix.wav", "voix.wav"},
+         "the output " + chemin ("voix.wav") + " is the input file: refusing to write over it"},
+        {{"voix.wav", "lien.wav"}, "lien.wav is the input file"},
+        {{"voix.wav", "dur.wav"}, "dur.wav is the input file"},
+        {{"lien.wav", "sous/../voix.wav"}, "voix.wav is the input file"},
+        {{"--auto", "voix.wav", "autre/../dur.wav"}, "dur.wav is the input file"},
+        {{"voix.wav", "sortie.wav", "--courbe-csv", "lien.wav"},
+         "--courbe-csv " + chemin ("lien.wav") + " is the input file"},
+        {{"voix.wav", "sortie.wav", "--courbe-png", "sortie.wav"},
+         "--courbe-png " + chemin ("sortie.wav") + " is the same file as the output " +
+             chemin ("sortie.wav") + ": each output needs a file of its own"},
+        {{"voix.wav", "sortie.wav", "--courbe-csv", "autre/c.csv", "--courbe-png", "sous/c.csv"},
+         "is the same file as --courbe-csv"},
+        {{"voix.wav", "cible.csv", "--courbe-csv", "pendant.csv"}, "is the same file as the output"},
+    };
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE (c.arguments.joinIntoString (" "));
+        juce::StringArray arguments;
+        for (const auto& a : c.arguments)
+            arguments.add (a.startsWith ("-") ? a : chemin (a));
+        const auto resultat = lancer (arguments);
+        ASSERT_TRUE (resultat.failed());
+        EXPECT_TRUE (resultat.getErrorMessage().contains (c.message)) << resultat.getErrorMessage();
+        EXPECT_FALSE (resultat.getErrorMessage().containsChar ('\n'));
+        EXPECT_EQ (fichiersPresents(), avant);
+        juce::MemoryBlock apres;
+        entree.loadFileAsData (apres);
+        EXPECT_EQ (apres, original);
+    }
+}
+
+int modeDe (const juce::File& fichier)
+{
+    struct stat etat = {};
+    EXPECT_EQ (stat (fichier.getFullPathName().toRawUTF8(), &etat), 0) << fichier.getFullPathName();
+    return static_cast<int> (etat.st_mode & 07777);
+}
+
+// Writing over an unrelated output is allowed: it keeps its permissions, and a link keeps pointing to the
+// file, which receives the output.
+TEST_F (Rendu, ExistingOutputKeepsItsPermissionsAndLinks)
+{
+    const auto entree = ecrire ("voix.wav", bruit (1, 4800), 48000.0, 16);
+    const auto sortie = dossier.getChildFile ("sortie.wav");
+    sortie.replaceWithText ("previous output");
+    ASSERT_EQ (chmod (sortie.getFullPathName().toRawUTF8(), 0640), 0);
+    const auto vraie = dossier.getChildFile ("sous/vraie.csv");
+    ASSERT_TRUE (vraie.create().wasOk());
+    ASSERT_EQ (chmod (vraie.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto lien = dossier.getChildFile ("lien.csv");
+    ASSERT_TRUE (vraie.createSymbolicLink (lien, false));
+
+    const auto resultat =
+        lancer ({entree.getFullPathName(), sortie.getFullPathName(), "--courbe-csv", lien.getFullPathName()});
+    ASSERT_TRUE (resultat.wasOk()) << resultat.getErrorMessage();
+    EXPECT_EQ (lire (sortie).audio.getNumSamples(), 4800);
+    EXPECT_EQ (modeDe (sortie), 0640);
+    EXPECT_TRUE (lien.isSymbolicLink());
+    EXPECT_EQ (lien.getLinkedTarget(), vraie);
+    EXPECT_TRUE (vraie.loadFileAsString().startsWith ("time_s,input_midi")) << vraie.loadFileAsString();
+    EXPECT_EQ (modeDe (vraie), 0600);
+    EXPECT_EQ (fichiersPresents(),
+               juce::StringArray ({"lien.csv", "sortie.wav", "sous", "sous/vraie.csv", "voix.wav"}));
+}
+
+// Where the output's format cannot hold the input's samples, the nearest depth above, or else its largest,
+// is written, and a note says which.
+TEST_F (Rendu, DepthsTheOutputCannotHoldAreWrittenNearestWithANote)
+{
+    // JUCE writes 32-bit WAV as floats only: an integer one is a float one with its format tag changed.
+    patcher (ecrire ("entier32.wav", bruit (1, 4800), 48000.0, 32), "fmt ", 8, champ (1, 2));
+    ecrire ("flottant32.wav", bruit (1, 4800), 48000.0, 32);
+    ecrire ("huit.wav", bruit (1, 4800), 48000.0, 8);
+    ecrire ("vingt4.wav", bruit (1, 4800), 48000.0, 24);
+    ecrire ("seize.aiff", bruit (1, 4800), 48000.0, 16);
+    struct Cas
+    {
+        const char* entree;
+        const char* sortie;
+        int bits;
+        bool flottant;
+        const char* note;
+    };
+    const Cas cas[] = {
+        {"entier32.wav", "sortie.wav", 32, true,
+         "sortie.wav is written with 32-bit float samples: WAV files hold 8-bit, 16-bit, 24-bit or 32-bit "
+         "float "
+         "ones, not the input's 32-bit integer"},
+        {"entier32.wav", "sortie.flac", 24, false,
+         "sortie.flac is written with 24-bit samples: FLAC files hold 16-bit or 24-bit ones, not the input's "
+         "32-bit integer"},
+        {"flottant32.wav", "sortie.aiff", 24, false,
+         "sortie.aiff is written with 24-bit samples: AIFF files hold 8-bit, 16-bit or 24-bit ones, not the "
+         "input's 32-bit float"},
+        {"huit.wav", "sortie.flac", 16, false, "sortie.flac is written with 16-bit samples"},
+        {"vingt4.wav", "sortie.flac", 24, false, nullptr},
+        {"seize.aiff", "sortie.wav", 16, false, nullptr},
+    };
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE (juce::String (c.entree) + " to " + c.sortie);
+        const auto resultat = lancer ({chemin (c.entree), chemin (c.sortie)});
+        ASSERT_TRUE (resultat.wasOk()) << resultat.getErrorMessage();
+        const auto entree = lire (dossier.getChildFile (c.entree));
+        const auto sortie = lire (dossier.getChildFile (c.sortie));
+        EXPECT_EQ (sortie.bits, c.bits);
+        EXPECT_EQ (sortie.flottant, c.flottant);
+        ASSERT_EQ (avis.size(), c.note != nullptr ? 1u : 0u);
+        if (c.note != nullptr)
+        {
+            EXPECT_TRUE (avis[0].startsWith ("note: ") && avis[0].contains (c.note)) << avis[0];
+        }
+        // The samples come back as they went in, to the resolution of the coarser depth; into floats up
+        // to the rounding of the grain cross-fades, as above.
+        const float pas = c.flottant ? 1e-6f : std::ldexp (1.0f, 1 - std::min (c.bits, entree.bits));
+        ASSERT_EQ (sortie.audio.getNumSamples(), 4800);
+        for (int i = 0; i < 4800; ++i)
+            ASSERT_NEAR (sortie.audio.getSample (0, i), entree.audio.getSample (0, i), pas) << "sample " << i;
     }
 }
 
@@ -489,11 +846,11 @@ voix::Partition melodie (double tonique, bool mineur, double decalageCents = 0.0
     return partition;
 }
 
-// Auto's texts as the plug-in shows them.
-const juce::String rienEntendu = juce::String::fromUTF8 (
-    "Auto : je n'ai rien entendu : lance la lecture d'un passage où ta piste joue, puis clique sur Auto.");
-const juce::String pasAssezChante = juce::String::fromUTF8 (
-    "Auto : je n'ai pas assez entendu chanter : lance un passage où la voix tient des notes.");
+// Auto's failures in words for the command line.
+const juce::String rienEntendu = "--auto heard nothing: no block of the input peaks at -60 dBFS or more";
+const juce::String tropPeuEntendu =
+    "--auto heard only 1.5 s of audio peaking at -60 dBFS or more: too little to find the key";
+const juce::String pasAssezChante = "--auto found no key: the input holds too few sung, held notes";
 
 int masqueAttendu (int tonique, int gamme)
 {
@@ -606,8 +963,8 @@ TEST_F (RenduAuto, PrintsTheKeyFirstThenWhatAutoSets)
     }
 }
 
-// Too little audible audio, or audio without sung notes: Auto's own failure line, no report, no file,
-// and the settings as they were.
+// Too little audible audio, or audio without sung notes: Auto's reason told to a command-line user, no
+// report, no file, and the settings as they were.
 TEST_F (RenduAuto, TooLittleSingingFailsWithAutosReasonAndWritesNothing)
 {
     constexpr double frequence = 48000.0;
@@ -626,7 +983,7 @@ TEST_F (RenduAuto, TooLittleSingingFailsWithAutosReasonAndWritesNothing)
         const juce::String& message;
     };
     const Cas cas[] = {
-        {"1.5 s of singing", chantCourt, rienEntendu},
+        {"1.5 s of singing", chantCourt, tropPeuEntendu},
         {"digital silence", silence, rienEntendu},
         {"no samples", juce::AudioBuffer<float> (1, 0), rienEntendu},
         {"3 s of noise", bruit (1, 3 * 48000), pasAssezChante},

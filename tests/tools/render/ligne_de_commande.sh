@@ -76,7 +76,39 @@ octets() {
     printf 'RIFF'; octets 96036; printf 'WAVEfmt '; octets 16 65537 48000 96000 1048578
     printf 'data'; octets 96000; head -c 96000 /dev/zero
 } >"$dossier/silence.wav"
-refuse "Auto : je n'ai rien entendu" 1 --auto "$dossier/silence.wav" sortie.wav
-[ "$(cat "$erreur")" = "corla-render: Auto : je n'ai rien entendu : lance la lecture d'un passage où ta piste joue, puis clique sur Auto." ] ||
+refuse "heard nothing" 1 --auto "$dossier/silence.wav" sortie.wav
+[ "$(cat "$erreur")" = "corla-render: --auto heard nothing: no block of the input peaks at -60 dBFS or more" ] ||
     echec "silence: $(cat "$erreur")"
+
+# An output that is the input, here through a link, is a mistake on the command line: status 2, and the
+# input as it was.
+cp "$voix" "$dossier/entree.wav"
+ln -s "$dossier/entree.wav" "$dossier/lien.wav"
+refuse "is the input file: refusing to write over it" 2 "$dossier/entree.wav" sortie.wav --courbe-csv "$dossier/lien.wav"
+cmp -s "$voix" "$dossier/entree.wav" || echec "the input was changed"
+
+# A header that promises audio the file does not hold: a warning and status 0 when some is there, status 1
+# when none is. 32-bit integers, which WAV output cannot hold, come with a note.
+{
+    printf 'RIFF'; octets 96036; printf 'WAVEfmt '; octets 16 65537 48000 96000 1048578
+    printf 'data'; octets 192000; head -c 96000 /dev/zero
+} >"$dossier/coupe.wav"
+head -c 44 "$dossier/coupe.wav" >"$dossier/entete.wav"
+{
+    printf 'RIFF'; octets 19236; printf 'WAVEfmt '; octets 16 65537 48000 192000 2097156
+    printf 'data'; octets 19200; head -c 19200 /dev/zero
+} >"$dossier/entier32.wav"
+# Status 0, the output, and one line on stderr starting with $1.
+previent() {
+    attendu=$1
+    shift
+    "$rendu" "$@" 2>"$erreur" >/dev/null || echec "$* exits $?: $(cat "$erreur")"
+    [ "$(wc -l <"$erreur")" -eq 1 ] && grep -q "^corla-render: $attendu" "$erreur" || echec "$*: $(cat "$erreur")"
+    [ "$(ls -A)" = "sortie.wav" ] || echec "$* left: $(ls -A)"
+    rm sortie.wav
+}
+previent "warning: .*coupe.wav is cut short: it holds 1.00 s of audio where its header promises 2.00 s" \
+    "$dossier/coupe.wav" sortie.wav
+refuse "the file is cut short before its first sample" 1 "$dossier/entete.wav" sortie.wav
+previent "note: sortie.wav is written with 32-bit float samples" "$dossier/entier32.wav" sortie.wav
 echo "ok"
