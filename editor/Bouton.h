@@ -2,8 +2,6 @@
 
 #include "RazaduvaRezovu.h"
 
-#include <functional>
-
 // A rotary knob for one continuous parameter, large (RETUNE SPEED) or small. It draws caption, arc,
 // ticks, end labels, body, pointer and value itself; a slider without drawing, covering the body, takes
 // the mouse and is attached to the parameter. Message thread only.
@@ -16,10 +14,20 @@ public:
         clair = 1
     };
 
-    // The four texts are UTF-8 C strings; a null one is an empty text.
-    Bouton (juce::AudioProcessorValueTreeState& arbre, const juce::String& id, const char* titre, bool grand,
-            Couleur couleur, std::function<juce::String (double)> texteValeur, const char* gauche,
-            const char* droite, const char* aide);
+    // What a knob shows and which parameter it moves. The texts are UTF-8; a null one is an empty text.
+    struct Description
+    {
+        const char* id;
+        const char* titre;
+        bool grand;
+        Couleur couleur;
+        juce::String (*texteValeur) (double);
+        const char* gauche; // label at the start of the scale
+        const char* droite; // label at its end
+        const char* aide;   // line under the value, or null
+    };
+
+    Bouton (juce::AudioProcessorValueTreeState& arbre, const Description& description);
     ~Bouton() override;
 
     void paint (juce::Graphics& g) override;
@@ -35,7 +43,7 @@ private:
     juce::String titre, gauche, droite, aide;
     bool grand;
     Couleur couleur;
-    std::function<juce::String (double)> texteValeur;
+    juce::String (*texteValeur) (double);
 
     JUCE_DECLARE_NON_COPYABLE (Bouton)
 };

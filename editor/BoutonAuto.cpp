@@ -10,6 +10,11 @@ namespace
 using brenvik::theme::UNIQUE;
 namespace ea = brenvik::autoreglage;
 
+// Share of the listening buffer: a smaller change of the progress moves its bar by under a pixel.
+constexpr float pasProgression = 0.004f;
+// Radians per second of the light's pulse while listening or computing: a period of about a second.
+constexpr float pulsation = 6.0f;
+
 juce::String texteAuto (int etat, float b, int n)
 {
     if (etat == ea::applique)
@@ -44,7 +49,7 @@ void RazaduvaRezovu::BoutonAuto::majEtat()
 
     const auto nouveau = texteAuto (e, b, n);
     const bool anime = e == ea::ecoute || e == ea::calcul;
-    const bool inchange = nouveau == texte && e == etatVu && std::abs (b - progressionVue) <= 0.004f;
+    const bool inchange = nouveau == texte && e == etatVu && std::abs (b - progressionVue) <= pasProgression;
     texte = nouveau;
     etatVu = e;
     progressionVue = b;
@@ -70,9 +75,10 @@ void RazaduvaRezovu::BoutonAuto::paint (juce::Graphics& g)
     const float h = static_cast<float> (getHeight());
     const bool anime = e == ea::ecoute || e == ea::calcul;
     const float q =
-        anime ? 0.5f + 0.5f * std::sin (6.0f * static_cast<float> (juce::Time::getMillisecondCounterHiRes() /
-                                                                   1000.0))
-              : 0.0f;
+        anime
+            ? 0.5f + 0.5f * std::sin (pulsation *
+                                      static_cast<float> (juce::Time::getMillisecondCounterHiRes() / 1000.0))
+            : 0.0f;
     const juce::Rectangle<float> r (0.5f, 0.5f, std::max (0.0f, w - 1), std::max (0.0f, h - 1));
 
     if (e == ea::applique)

@@ -8,6 +8,7 @@ using brenvik::theme::UNIQUE;
 
 namespace
 {
+// Pixels: each arrow takes this much of the box's width for its clicks; the box row spans these heights.
 constexpr float largeurFleche = 30;
 constexpr float hautRangee = 22;
 constexpr float basRangee = 56;

@@ -8,9 +8,9 @@
 // The pitch display: four seconds of sung and corrected pitch over a grid of the allowed notes, and the
 // note panel with the target note and the cents meter.
 //
-// Message thread only. It reads the processor's history without locks, up to the write counter it took
-// at the last update, so a paint never chases the writer; everything else it shows comes from the live
-// settings. The editor's timer calls actualiser() on every tick.
+// Message thread only. The editor's timer calls actualiser() on every tick: it reads the processor's
+// history without locks, up to the write counter it takes, and the live settings; a paint draws what the
+// last update took, so it never chases the writer.
 class RazaduvaRezovu::Ecran final : public juce::Component, public juce::SettableTooltipClient
 {
 public:
@@ -28,8 +28,9 @@ public:
 
     explicit Ecran (DevodozoDezorazad& processeurAffiche);
 
-    // One timer tick: takes the history counter, note mask and tonic, eases the range, and asks for a
-    // repaint only when something shown changed or the range is still moving. Returns whether it did.
+    // One timer tick: takes the history counter, the points it shows, note mask, tonic and transpose,
+    // eases the range, and asks for a repaint only when something shown changed or the range is still
+    // moving. Returns whether it did.
     bool actualiser();
     // Re-aims the vertical range at the voiced points of the window and takes one easing step.
     void majCentre();
@@ -48,9 +49,23 @@ public:
     float xDe (int k) const noexcept;
 
 private:
+    // What the note panel shows: the last `pointsNote` hops, voiced ones only.
+    struct Note
+    {
+        bool voix = false;        // a voiced hop whose target is a note
+        float cible = 0.0f;       // the newest voiced hop's target, MIDI
+        double transpose = 0.0;   // the Transpose setting, whole semitones
+        double ecartEntree = 0.0; // mean sung pitch minus the target, cents
+        double ecartSortie = 0.0; // mean output pitch minus the transposed target, cents
+    };
+    static Note noteDe (const Releve& releve, double transpose) noexcept;
+
     void dessinerGrille (juce::Graphics& g) const;
-    void dessinerCourbes (juce::Graphics& g, const Releve& releve) const;
-    void dessinerNote (juce::Graphics& g, const Releve& releve) const;
+    void dessinerCourbes (juce::Graphics& g) const;
+    void dessinerNote (juce::Graphics& g) const;
+    void dessinerCible (juce::Graphics& g, float y0) const;
+    void dessinerMetre (juce::Graphics& g, juce::Rectangle<float> piste) const;
+    void dessinerLectures (juce::Graphics& g, float y) const;
     void dessinerLegende (juce::Graphics& g) const;
     void dessinerConseil (juce::Graphics& g) const;
 
@@ -61,6 +76,9 @@ private:
     float centre = 60.0f, centreVise = 60.0f;
     float demiHauteur = 7.5f, demiHauteurVisee = 7.5f;
     juce::Rectangle<float> zoneCourbes, zoneNote;
+    // Taken by the last update: paint draws these and reads nothing else of the processor.
+    Releve releveVu;
+    Note noteVue;
 
     JUCE_DECLARE_NON_COPYABLE (Ecran)
 };

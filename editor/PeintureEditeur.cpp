@@ -44,7 +44,7 @@ void RazaduvaRezovu::peindrePanneau (juce::Graphics& g, juce::Rectangle<int> zon
     {
         const juce::Graphics::ScopedSaveState etat (g);
         g.reduceClipRegion (zone);
-        const auto v = boutonVitesse->getBounds().toFloat();
+        const auto v = boutons.front()->getBounds().toFloat();
         const juce::Point<float> centre (v.getX() + v.getWidth() / 2, v.getY() + 96);
         g.setGradientFill (juce::ColourGradient (UNIQUE.accent.withAlpha (juce::uint8 (0x12)), centre,
                                                  UNIQUE.accent.withAlpha (juce::uint8 (0)),

@@ -2,11 +2,11 @@
 
 #include "DevodozoDezorazad.h"
 #include "Fond.h"
-#include "Suivi.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <vector>
 
 // Corla's window, 1040 × 740. It owns and places every control, keeps them in step with the processor
 // on a 33 ms timer, and paints the background, header, panels and status line under them.
@@ -37,7 +37,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    // One refresh: appearance poll, link state, keyboard, Auto button and message. Public so that a test
+    // One refresh: link state, pitch display, keyboard, Auto button and message. Public so that a test
     // can tick.
     void timerCallback() override;
 
@@ -47,7 +47,6 @@ public:
     juce::Rectangle<int> getZoneNotes() const noexcept { return zoneNotes; }
     juce::Rectangle<int> getZoneReglages() const noexcept { return zoneReglages; }
     juce::Rectangle<int> getZoneEtat() const noexcept { return zoneEtat; }
-    brenvik::theme::Suivi& getSuivi() noexcept { return suivi; }
     brenvik::decor::Fond& getFond() noexcept { return *fond; }
 
     // The status line without an Auto message; also the latency text it shows ("10,0").
@@ -63,8 +62,8 @@ private:
 
     DevodozoDezorazad& processeur;
     std::unique_ptr<Ecran> ecran;
-    std::unique_ptr<Bouton> boutonVitesse, boutonHumanize, boutonVibrato, boutonMix, boutonSortie,
-        boutonTranspose, boutonFormant;
+    // The seven knobs, in the order of their descriptions (RazaduvaRezovu.cpp).
+    std::vector<std::unique_ptr<Bouton>> boutons;
     std::unique_ptr<Clavier> clavier;
     std::unique_ptr<Choix> choixTonique, choixGamme;
     std::unique_ptr<Interrupteur> interrupteurPreserver;
@@ -75,8 +74,6 @@ private:
     juce::TooltipWindow bulles;
     bool lienVu = false;
     juce::Rectangle<int> zoneEntete, zoneEcran, zoneNotes, zoneReglages, zoneEtat;
-    brenvik::theme::Suivi suivi;
-    int compteurTicks = 0;
     std::unique_ptr<brenvik::decor::Fond> fond;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RazaduvaRezovu)

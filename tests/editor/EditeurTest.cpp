@@ -15,10 +15,6 @@ namespace
 
 namespace ea = brenvik::autoreglage;
 
-const juce::Rectangle<int> vitesse{40, 394, 226, 246};
-const juce::Rectangle<int> humanize{312, 392, 175, 124};
-const juce::Rectangle<int> transpose{312, 522, 175, 124};
-
 // Auto clicked, then nothing heard for 30 s: the run ends in failure, with its message. Returns the
 // state the run ended in.
 int echouerAuto (DevodozoDezorazad& processeur)
@@ -32,53 +28,56 @@ int echouerAuto (DevodozoDezorazad& processeur)
     return workflow.etatActuel();
 }
 
-TEST_F (Fenetre, LayoutAtTheFixedSize)
+TEST_F (Fenetre, ControlsLieInOnePanelEachOverlapNothingAndTakeTheMouseWhereTheyShow)
 {
-    ASSERT_EQ (editeur->getBounds(), juce::Rectangle<int> (0, 0, 1040, 740));
-    EXPECT_EQ (editeur->getZoneEntete(), juce::Rectangle<int> (16, 12, 1008, 36));
-    EXPECT_EQ (editeur->getZoneEcran(), juce::Rectangle<int> (16, 56, 1008, 226));
-    EXPECT_EQ (editeur->getZoneNotes(), juce::Rectangle<int> (16, 290, 1008, 84));
-    EXPECT_EQ (editeur->getZoneReglages(), juce::Rectangle<int> (16, 382, 1008, 270));
-    EXPECT_EQ (editeur->getZoneEtat(), juce::Rectangle<int> (22, 658, 996, 18));
+    editeur->setVisible (true);
+    const auto fenetre = editeur->getLocalBounds();
+    ASSERT_EQ (fenetre, juce::Rectangle<int> (0, 0, 1040, 740));
+    const juce::Rectangle<int> zones[] = {editeur->getZoneEntete(), editeur->getZoneEcran(),
+                                          editeur->getZoneNotes(), editeur->getZoneReglages(),
+                                          editeur->getZoneEtat()};
+    for (size_t i = 0; i < std::size (zones); ++i)
+    {
+        EXPECT_TRUE (fenetre.contains (zones[i])) << zones[i].toString();
+        for (size_t j = i + 1; j < std::size (zones); ++j)
+            EXPECT_FALSE (zones[i].intersects (zones[j]))
+                << zones[i].toString() << " " << zones[j].toString();
+    }
 
-    // Every child at its place, in creation order: display, seven knobs, keyboard, KEY, SCALE, ALL,
-    // SCALE pill, switch, Auto.
-    const juce::Rectangle<int> attendus[] = {{16, 56, 1008, 226},
-                                             vitesse,
-                                             humanize,
-                                             {487, 392, 175, 124},
-                                             {662, 392, 175, 124},
-                                             {837, 392, 175, 124},
-                                             transpose,
-                                             {487, 522, 175, 124},
-                                             {448, 300, 336, 64},
-                                             {36, 302, 150, 58},
-                                             {204, 302, 210, 58},
-                                             {804, 306, 96, 24},
-                                             {908, 306, 96, 24},
-                                             {672, 542, 330, 80},
-                                             {828, 14, 196, 32}};
-    std::vector<juce::Rectangle<int>> places;
-    for (auto* c : editeur->getChildren())
-        if (dynamic_cast<juce::TooltipWindow*> (c) == nullptr)
-            places.push_back (c->getBounds());
-    EXPECT_EQ (places, std::vector<juce::Rectangle<int>> (std::begin (attendus), std::end (attendus)));
+    const auto liste = controles();
+    EXPECT_EQ (liste.size(), 15u) << "display, seven knobs, keyboard, two boxes, two pills, switch, Auto";
+    for (auto* c : liste)
+    {
+        SCOPED_TRACE (c->getComponentID());
+        const auto bornes = c->getBounds();
+        EXPECT_FALSE (bornes.isEmpty());
+        EXPECT_EQ (std::count_if (std::begin (zones), std::end (zones),
+                                  [bornes] (auto z) { return z.contains (bornes); }),
+                   1)
+            << bornes.toString();
+        EXPECT_FALSE (bornes.intersects (editeur->getZoneEtat())) << "the status line is the window's own";
+        for (auto* autre : liste)
+            EXPECT_TRUE (autre == c || !bornes.intersects (autre->getBounds())) << autre->getComponentID();
+
+        // The mouse at the middle of what takes the clicks (a knob's slider) reaches that control.
+        auto* bouton = dynamic_cast<RazaduvaRezovu::Bouton*> (c);
+        juce::Component& cible = bouton != nullptr ? bouton->getMolette() : *c;
+        const auto milieu = editeur->getLocalPoint (&cible, cible.getLocalBounds().getCentre());
+        EXPECT_EQ (editeur->getComponentAt (milieu), &cible);
+    }
 }
 
 TEST_F (Fenetre, DraggingTheFullDistanceCoversTheRangeAndDoubleClickOrAltClickRestoresTheDefault)
 {
     const struct
     {
-        juce::Rectangle<int> bornes;
         const char* id;
         float distance, debut, fin, defaut;
-    } cas[] = {{vitesse, "vitesse", 320, 0, 400, 20},
-               {humanize, "humanize", 240, 0, 100, 0},
-               {transpose, "transpose", 240, -12, 12, 0}};
+    } cas[] = {{"vitesse", 320, 0, 400, 20}, {"humanize", 240, 0, 100, 0}, {"transpose", 240, -12, 12, 0}};
     for (const auto& c : cas)
     {
         SCOPED_TRACE (c.id);
-        auto& molette = bouton (c.bornes).getMolette();
+        auto& molette = bouton (c.id).getMolette();
         corla::reglerBrut (*processeur.getParametres().getParameter (c.id), c.debut);
         const juce::Point<float> centre (molette.getWidth() / 2.0f, molette.getHeight() / 2.0f);
         molette.mouseDown (evenement (molette, centre, juce::ModifierKeys::leftButtonModifier, centre));
@@ -107,7 +106,8 @@ TEST_F (Fenetre, DraggingTheFullDistanceCoversTheRangeAndDoubleClickOrAltClickRe
 
 TEST_F (Fenetre, TheKnobPassesItsTooltipToItsSliderAndLeavesClicksOutsideItToTheWindow)
 {
-    auto& b = bouton (vitesse);
+    auto& b = bouton ("vitesse");
+    const auto vitesse = b.getBounds();
     editeur->setVisible (true);
     EXPECT_TRUE (b.getTooltip().startsWith ("Retune Speed : "));
     EXPECT_EQ (b.getMolette().getTooltip(), b.getTooltip());
@@ -156,7 +156,7 @@ TEST_F (Fenetre, AutoButtonThroughASuccessfulRunComputingThenUndoOnTheAccentGrad
         return ea::Resultat{{{"tonique", 2.0f}}, "D Major", {}};
     };
     auto& bouton = boutonAuto();
-    const juce::Rectangle<int> hautDuBouton (868, 16, 150, 4);
+    const auto hautDuBouton = juce::Rectangle<int> (40, 2, 150, 4) + bouton.getPosition();
     EXPECT_EQ (pixelsProches (instantane(), hautDuBouton, brenvik::theme::UNIQUE.accent, 60), 0);
 
     bouton.mouseUp (evenement (bouton, {100, 16}));
@@ -190,7 +190,7 @@ TEST_F (Fenetre, AutoButtonThroughASuccessfulRunComputingThenUndoOnTheAccentGrad
 
 TEST_F (Fenetre, AllTurnsOnOnlyTheSwitchesThatAreOffOneGestureEach)
 {
-    auto& toutes = enfant<RazaduvaRezovu::Pilule> ({804, 306, 96, 24});
+    auto& toutes = enfant<RazaduvaRezovu::Pilule> ("toutes");
     // C major: the five notes outside the scale are off.
     corla::reglerBrut (*processeur.getParametres().getParameter ("gamme"), 1);
     processeur.appliquerGamme();
@@ -209,12 +209,15 @@ TEST_F (Fenetre, AllTurnsOnOnlyTheSwitchesThatAreOffOneGestureEach)
 
 TEST_F (Fenetre, TheSwitchTogglesOnAReleaseInsideItsBoxOnly)
 {
-    auto& interrupteur = enfant<RazaduvaRezovu::Interrupteur> ({672, 542, 330, 80});
+    auto& interrupteur = enfant<RazaduvaRezovu::Interrupteur> ("preserver");
+    // The box is 170 px wide, centred.
+    const float gauche = (static_cast<float> (interrupteur.getWidth()) - 170) / 2, milieu = gauche + 85;
     ASSERT_EQ (brut ("preserver"), 1.0f);
-    for (const juce::Point<float> dehors : {juce::Point<float> (165, 8), {165, 70}, {79, 40}, {250, 40}})
+    for (const juce::Point<float> dehors :
+         {juce::Point<float> (milieu, 8), {milieu, 70}, {gauche - 1, 40}, {gauche + 170, 40}})
         interrupteur.mouseUp (evenement (interrupteur, dehors));
     EXPECT_EQ (brut ("preserver"), 1.0f);
-    interrupteur.mouseUp (evenement (interrupteur, {80, 40}));
+    interrupteur.mouseUp (evenement (interrupteur, {gauche, 40}));
     EXPECT_EQ (brut ("preserver"), 0.0f);
 }
 
@@ -233,21 +236,24 @@ TEST_F (Fenetre, SnapshotShowsALitArcANeutralPointerAtZeroAndTheStatusText)
 {
     const auto image = instantane();
     const auto& p = brenvik::theme::UNIQUE;
-    // RETUNE SPEED at 20 ms: an accent arc on the left of its track (centre 153, 498, radius 58).
-    EXPECT_GT (pixelsProches (image, {90, 470, 12, 40}, p.accent), 10);
+    // Places inside a knob's bounds.
+    const auto dans = [this] (const char* id, int x, int y, int w, int h)
+    { return juce::Rectangle<int> (x, y, w, h) + bouton (id).getPosition(); };
+    // RETUNE SPEED at 20 ms: an accent arc on the left of its track (centre 113, 104, radius 58).
+    EXPECT_GT (pixelsProches (image, dans ("vitesse", 50, 76, 12, 40), p.accent), 10);
     // TRANSPOSE at 0: no arc, and the pointer straight up in the neutral colour.
-    EXPECT_EQ (pixelsProches (image, {312 + 52, 522 + 25, 70, 40}, p.accent, 30), 0);
-    EXPECT_GT (pixelsProches (image, {312 + 85, 522 + 40, 5, 14}, juce::Colour (0xfff6f2ea), 30), 10);
+    EXPECT_EQ (pixelsProches (image, dans ("transpose", 52, 25, 70, 40), p.accent, 30), 0);
+    EXPECT_GT (pixelsProches (image, dans ("transpose", 85, 40, 5, 14), juce::Colour (0xfff6f2ea), 30), 10);
     // OUTPUT draws its value in the main text colour, the others in accent.
-    EXPECT_GT (pixelsProches (image, {837 + 50, 392 + 96, 75, 16}, p.textePrincipal, 40), 10);
-    EXPECT_GT (pixelsProches (image, {312 + 50, 392 + 96, 75, 16}, p.accent, 40), 10);
+    EXPECT_GT (pixelsProches (image, dans ("sortie", 50, 96, 75, 16), p.textePrincipal, 40), 10);
+    EXPECT_GT (pixelsProches (image, dans ("humanize", 50, 96, 75, 16), p.accent, 40), 10);
     // The status line's light text over the dark background.
-    EXPECT_GT (pixelsClairs (image, {22, 658, 400, 18}), 100);
+    EXPECT_GT (pixelsClairs (image, editeur->getZoneEtat().withWidth (400)), 100);
 }
 
 TEST_F (Fenetre, TheStatusLineFollowsTheLinkAndTheAutoMessageWithinOneTick)
 {
-    const juce::Rectangle<int> finDeLigne (480, 658, 200, 18);
+    const auto finDeLigne = editeur->getZoneEtat().withTrimmedLeft (458).withWidth (200);
     const auto avant = instantane();
     auto& connecte = const_cast<std::atomic<bool>&> (processeur.getMembre().connecte);
     connecte = true;
@@ -262,8 +268,9 @@ TEST_F (Fenetre, TheStatusLineFollowsTheLinkAndTheAutoMessageWithinOneTick)
     editeur->timerCallback();
     const auto echec = instantane();
     const auto& p = brenvik::theme::UNIQUE;
-    EXPECT_GT (pixelsProches (echec, {22, 658, 300, 18}, p.alerte, 40), 20);
-    EXPECT_EQ (pixelsProches (echec, {22, 658, 40, 18}, p.etiquetteAuto, 20), 0);
+    const auto etat = editeur->getZoneEtat();
+    EXPECT_GT (pixelsProches (echec, etat.withWidth (300), p.alerte, 40), 20);
+    EXPECT_EQ (pixelsProches (echec, etat.withWidth (40), p.etiquetteAuto, 20), 0);
     EXPECT_EQ (boutonAuto().getTexte(), "AUTO");
 }
 
@@ -304,7 +311,7 @@ TEST_F (Fenetre, TheTimerRepaintsTheStatusLineOnlyWhenItsTextChanges)
     editeur->setCachedComponentImage (repeints);
     editeur->setVisible (true);
     const auto etat = editeur->getZoneEtat();
-    // Sixty ticks span two appearance polls.
+    // Two seconds of ticks.
     const auto ticks = [this]
     {
         for (int i = 0; i < 60; ++i)
