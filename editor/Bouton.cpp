@@ -1,8 +1,11 @@
 #include "Bouton.h"
 
 #include "Palette.h"
+#include "Parametres.h"
 #include "SansDessin.h"
 #include "Typographie.h"
+
+#include <optional>
 
 namespace
 {
@@ -21,6 +24,8 @@ constexpr float angleNul = 0.01f;
 // The end labels sit on the 45° diagonals below the centre.
 constexpr float cos45 = 0.70710677f;
 const juce::Colour pointeurNeutre{0xfff6f2ea};
+// With Shift or Ctrl, a drag moves the value this many times less: fine steps of a tenth.
+constexpr double facteurFin = 10.0;
 
 // Sizes of the two variants, in the knob's own pixels.
 struct Gabarit
@@ -38,6 +43,7 @@ struct Gabarit
     int stries;                              // knurling lines
     float tickDebut, tickMajeur, tickMineur; // tick start and ends, beyond the arc radius
     float pointeurOmbre, pointeur;           // pointer thicknesses
+    float largeurSaisie;                     // the typed value's field, clear of the end labels
 };
 
 Gabarit gabarit (bool grand)
@@ -62,7 +68,8 @@ Gabarit gabarit (bool grand)
                 16,
                 13,
                 3.6f,
-                3.2f};
+                3.2f,
+                120};
     return {58,
             28,
             20,
@@ -82,12 +89,26 @@ Gabarit gabarit (bool grand)
             11,
             9,
             2.6f,
-            2.4f};
+            2.4f,
+            62};
 }
 
 juce::String texte (const char* c)
 {
     return c == nullptr ? juce::String() : juce::String::fromUTF8 (c);
+}
+
+// A typed value: a number with an optional sign (the minus sign U+2212 too), decimal point or comma,
+// and an optional unit after it ("35 ms", "−3", "+1,5 dB"); nothing for any other text.
+std::optional<double> valeurTapee (const juce::String& saisie)
+{
+    auto t = saisie.trim().replace (juce::String::fromUTF8 ("\xe2\x88\x92"), "-").replaceCharacter (',', '.');
+    t = t.trimCharactersAtEnd (" abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ%").trim();
+    const auto chiffres = t.trimCharactersAtStart ("+-");
+    if (chiffres.isEmpty() || t.length() - chiffres.length() > 1 || !chiffres.containsOnly ("0123456789.") ||
+        chiffres.indexOfChar ('.') != chiffres.lastIndexOfChar ('.') || chiffres == ".")
+        return std::nullopt;
+    return t.getDoubleValue();
 }
 
 juce::Point<float> surCercle (float cx, float cy, float angle, float rayon)
@@ -218,18 +239,49 @@ void dessinerPointeur (juce::Graphics& g, const Gabarit& gb, juce::Point<float> 
 } // namespace
 
 RazaduvaRezovu::Bouton::Bouton (juce::AudioProcessorValueTreeState& arbre, const Description& d)
-    : titre (texte (d.titre)), gauche (texte (d.gauche)), droite (texte (d.droite)), aide (texte (d.aide)),
-      grand (d.grand), couleur (d.couleur), texteValeur (d.texteValeur)
+    : parametre (*arbre.getParameter (d.id)), titre (texte (d.titre)), gauche (texte (d.gauche)),
+      droite (texte (d.droite)), aide (texte (d.aide)), grand (d.grand), couleur (d.couleur),
+      texteValeur (d.texteValeur)
 {
+    const auto gb = gabarit (grand);
     molette.setSliderStyle (juce::Slider::RotaryVerticalDrag);
     molette.setRotaryParameters (1.25f * pi, 2.75f * pi, true);
     molette.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     molette.setLookAndFeel (&brenvik::theme::sansDessin());
-    molette.setMouseDragSensitivity (gabarit (grand).glisserPx);
-    molette.onValueChange = [this] { repaint(); };
+    molette.setMouseDragSensitivity (gb.glisserPx);
+    molette.setVelocityModeParameters (1.0, 1, 0.0, false);
+    molette.onValueChange = [this]
+    {
+        saisie.setText (texteValeur (molette.getValue()), juce::dontSendNotification);
+        repaint();
+    };
+    molette.surSurvol = [this] (bool dessus)
+    {
+        survolMolette = dessus;
+        repaint();
+    };
     addAndMakeVisible (molette);
     // Also sets the double-click (and Alt-click) return value to the parameter's default.
     attache = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (arbre, d.id, molette);
+
+    saisie.setText (texteValeur (molette.getValue()), juce::dontSendNotification);
+    saisie.setFont (gb.valeur);
+    saisie.setJustificationType (juce::Justification::centred);
+    saisie.setEditable (false, false, true);
+    saisie.setMouseCursor (juce::MouseCursor::IBeamCursor);
+    saisie.setColour (juce::Label::textWhenEditingColourId, UNIQUE.textePrincipal);
+    saisie.setColour (juce::Label::backgroundWhenEditingColourId, UNIQUE.bulleFond);
+    saisie.setColour (juce::Label::outlineWhenEditingColourId, UNIQUE.accent);
+    saisie.setColour (juce::TextEditor::highlightColourId, UNIQUE.accent.withAlpha (juce::uint8 (0x66)));
+    saisie.setColour (juce::TextEditor::highlightedTextColourId, UNIQUE.textePrincipal);
+    saisie.setColour (juce::CaretComponent::caretColourId, UNIQUE.accentClair);
+    saisie.onTextChange = [this] { appliquerSaisie(); };
+    saisie.surSurvol = [this] (bool dessus)
+    {
+        survolValeur = dessus;
+        repaint();
+    };
+    addAndMakeVisible (saisie);
     setInterceptsMouseClicks (false, true);
 }
 
@@ -251,6 +303,81 @@ void RazaduvaRezovu::Bouton::resized()
     molette.setBounds (juce::Rectangle<float> (static_cast<float> (gb.cote), static_cast<float> (gb.cote))
                            .withCentre ({cx, gb.cy})
                            .toNearestInt());
+    saisie.setBounds (
+        zoneValeur().withSizeKeepingCentre (gb.largeurSaisie, gb.hauteurValeur + 4).toNearestInt());
+}
+
+juce::Rectangle<float> RazaduvaRezovu::Bouton::zoneValeur() const
+{
+    const auto gb = gabarit (grand);
+    return {0, gb.yv - gb.hauteurValeur / 2, static_cast<float> (getWidth()), gb.hauteurValeur};
+}
+
+void RazaduvaRezovu::Bouton::appliquerSaisie()
+{
+    if (const auto v = valeurTapee (saisie.getText()))
+        corla::reglerBrut (parametre, static_cast<float> (*v));
+    saisie.setText (texteValeur (molette.getValue()), juce::dontSendNotification);
+}
+
+void RazaduvaRezovu::Bouton::Molette::mouseEnter (const juce::MouseEvent& e)
+{
+    juce::Slider::mouseEnter (e);
+    if (surSurvol)
+        surSurvol (true);
+}
+
+void RazaduvaRezovu::Bouton::Molette::mouseExit (const juce::MouseEvent& e)
+{
+    juce::Slider::mouseExit (e);
+    if (surSurvol)
+        surSurvol (false);
+}
+
+void RazaduvaRezovu::Bouton::Saisie::mouseUp (const juce::MouseEvent& e)
+{
+    if (getLocalBounds().contains (e.getPosition()) && !e.mouseWasDraggedSinceMouseDown() &&
+        !e.mods.isPopupMenu())
+        showEditor();
+}
+
+void RazaduvaRezovu::Bouton::Saisie::editorShown (juce::TextEditor* champ)
+{
+    juce::Label::editorShown (champ);
+    champ->setJustification (juce::Justification::centred);
+    champ->setIndents (2, 0);
+}
+
+void RazaduvaRezovu::Bouton::Saisie::mouseEnter (const juce::MouseEvent&)
+{
+    if (surSurvol)
+        surSurvol (true);
+}
+
+void RazaduvaRezovu::Bouton::Saisie::mouseExit (const juce::MouseEvent&)
+{
+    if (surSurvol)
+        surSurvol (false);
+}
+
+void RazaduvaRezovu::Bouton::Molette::mouseDown (const juce::MouseEvent& e)
+{
+    // The slider starts the host gesture, or returns to the default on Alt-click.
+    juce::Slider::mouseDown (e);
+    derniereY = e.position.y;
+    proportion = valueToProportionOfLength (getValue());
+    glisse = isEnabled() && !e.mods.isAltDown() && !e.mods.isPopupMenu();
+}
+
+void RazaduvaRezovu::Bouton::Molette::mouseDrag (const juce::MouseEvent& e)
+{
+    if (!glisse)
+        return;
+    const bool fin = e.mods.isShiftDown() || e.mods.isCtrlDown() || e.mods.isCommandDown();
+    const double distance = getMouseDragSensitivity() * (fin ? facteurFin : 1.0);
+    proportion = juce::jlimit (0.0, 1.0, proportion + (derniereY - e.position.y) / distance);
+    derniereY = e.position.y;
+    setValue (proportionOfLengthToValue (proportion), juce::sendNotificationSync);
 }
 
 void RazaduvaRezovu::Bouton::paint (juce::Graphics& g)
@@ -278,13 +405,24 @@ void RazaduvaRezovu::Bouton::paint (juce::Graphics& g)
     dessinerEchelle (g, gb, centre, a, c, grand);
     dessinerEtiquettes (g, gb, centre, gauche, droite);
     dessinerCorps (g, gb, centre);
+    if (survolMolette)
+    {
+        // Between the body and the arc.
+        const float rayon = (gb.b + gb.r - gb.epaisseur / 2) / 2;
+        g.setColour (c.withAlpha (juce::uint8 (0x99)));
+        g.drawEllipse (juce::Rectangle<float> (2 * rayon, 2 * rayon).withCentre (centre), 1.5f);
+    }
     dessinerPointeur (g, gb, centre, a, c, grand);
 
+    const auto valeur = texteValeur (v);
+    if (survolValeur && !saisie.isBeingEdited())
+    {
+        g.setColour (UNIQUE.contour);
+        g.drawRoundedRectangle (saisie.getBounds().toFloat().reduced (0.5f), 4, 1);
+    }
     g.setColour (couleur == Couleur::clair ? UNIQUE.textePrincipal : c);
     g.setFont (gb.valeur);
-    g.drawText (texteValeur (v),
-                juce::Rectangle<float> (0, gb.yv - gb.hauteurValeur / 2, w, gb.hauteurValeur),
-                juce::Justification::centred, true);
+    g.drawText (valeur, zoneValeur(), juce::Justification::centred, true);
     if (aide.isNotEmpty())
     {
         g.setColour (UNIQUE.texteDiscret);

@@ -15,7 +15,7 @@ constexpr float pasProgression = 0.004f;
 // Radians per second of the light's pulse while listening or computing: a period of about a second.
 constexpr float pulsation = 6.0f;
 
-juce::String texteAuto (int etat, float b, int n)
+juce::String texteAuto (int etat, float b, int n, bool sansTransport)
 {
     if (etat == ea::applique)
         return juce::String::fromUTF8 ("ANNULER L'AUTO");
@@ -27,8 +27,9 @@ juce::String texteAuto (int etat, float b, int n)
             static_cast<int> (std::ceil ((1.0f - b) * static_cast<float> (ea::Auto::secondesEcoute)));
         if (s < 1)
             return juce::String::fromUTF8 ("CALCUL…");
-        return n > 0 ? juce::String::fromUTF8 ("ÉCOUTE… ") + juce::String (s) + " s"
-                     : juce::String::fromUTF8 ("LANCE LA LECTURE…");
+        if (n > 0)
+            return juce::String::fromUTF8 ("ÉCOUTE… ") + juce::String (s) + " s";
+        return juce::String::fromUTF8 (sansTransport ? "CHANTE OU JOUE…" : "LANCE LA LECTURE…");
     }
     return "AUTO";
 }
@@ -47,7 +48,7 @@ void RazaduvaRezovu::BoutonAuto::majEtat()
     const int cap = workflow.capacite();
     const float b = cap < 1 ? 0.0f : static_cast<float> (n) / static_cast<float> (cap);
 
-    const auto nouveau = texteAuto (e, b, n);
+    const auto nouveau = texteAuto (e, b, n, workflow.sansTransport);
     const bool anime = e == ea::ecoute || e == ea::calcul;
     const bool inchange = nouveau == texte && e == etatVu && std::abs (b - progressionVue) <= pasProgression;
     texte = nouveau;

@@ -57,6 +57,12 @@ int octaveDe (int note)
     return (note - classeDe (note)) / 12 - 1;
 }
 
+// "C4" for 60.
+juce::String nomDe (int note)
+{
+    return juce::String (justesse::NOMS_NOTES[classeDe (note)]) + juce::String (octaveDe (note));
+}
+
 // Moves `valeur` one easing step towards `visee`, landing on it once within the rest tolerance.
 void lisser (float& valeur, float visee)
 {
@@ -91,9 +97,12 @@ RazaduvaRezovu::Ecran::Releve RazaduvaRezovu::Ecran::relever (const Historique& 
         if (i < 0)
             continue;
         const auto j = static_cast<std::size_t> (i & (Historique::taille - 1));
-        r.entree[static_cast<std::size_t> (k)] = historique.hauteurEntree[j].load (std::memory_order_relaxed);
-        r.sortie[static_cast<std::size_t> (k)] = historique.hauteurSortie[j].load (std::memory_order_relaxed);
-        r.cible[static_cast<std::size_t> (k)] = historique.noteCible[j].load (std::memory_order_relaxed);
+        const auto u = static_cast<std::size_t> (k);
+        const float sortie = historique.hauteurSortie[j].load (std::memory_order_relaxed);
+        r.entree[u] = historique.hauteurEntree[j].load (std::memory_order_relaxed);
+        r.cible[u] = historique.noteCible[j].load (std::memory_order_relaxed);
+        r.transposition[u] = historique.transposition[j].load (std::memory_order_relaxed);
+        r.corrigee[u] = sortie > 0.0f ? sortie - r.transposition[u] : 0.0f;
     }
 
     // The writer stores point p + taille over point p while its counter reads p + taille. Any value read
@@ -109,7 +118,7 @@ RazaduvaRezovu::Ecran::Releve RazaduvaRezovu::Ecran::relever (const Historique& 
     for (int64_t k = 0; k < points && debut + k < premierIntact; ++k)
     {
         const auto u = static_cast<std::size_t> (k);
-        r.entree[u] = r.sortie[u] = r.cible[u] = 0.0f;
+        r.entree[u] = r.corrigee[u] = r.cible[u] = r.transposition[u] = 0.0f;
     }
     return r;
 }
@@ -120,16 +129,18 @@ bool RazaduvaRezovu::Ecran::actualiser()
 {
     const bool enMouvement =
         std::abs (centre - centreVise) > ecartRepos || std::abs (demiHauteur - demiHauteurVisee) > ecartRepos;
-    const auto position = processeur.getHistorique().position.load (std::memory_order_acquire);
+    const auto& historique = processeur.getHistorique();
     const auto reglages = processeur.reglagesActuels();
-    const double transpose = std::round (reglages.transpose);
-    const bool change = position != positionVue || reglages.notes != masqueVu ||
-                        reglages.tonique != toniqueVue || transpose != noteVue.transpose;
-    positionVue = position;
+    const auto releve = relever (historique, historique.position.load (std::memory_order_acquire));
+    const bool autresPoints = !(releve == releveVu);
+    const bool change = autresPoints || reglages.notes != masqueVu || reglages.tonique != toniqueVue;
     masqueVu = reglages.notes;
     toniqueVue = reglages.tonique;
-    releveVu = relever (processeur.getHistorique(), positionVue);
-    noteVue = noteDe (releveVu, transpose);
+    if (autresPoints)
+    {
+        releveVu = releve;
+        noteVue = noteDe (releveVu);
+    }
     majCentre();
     if (change || enMouvement)
         repaint();
@@ -141,7 +152,7 @@ void RazaduvaRezovu::Ecran::majCentre()
     int n = 0;
     float haut = std::numeric_limits<float>::lowest();
     float bas = std::numeric_limits<float>::max();
-    for (const auto* courbe : {&releveVu.entree, &releveVu.sortie})
+    for (const auto* courbe : {&releveVu.entree, &releveVu.corrigee})
         for (const float v : *courbe)
             if (v > 0.0f)
             {
@@ -160,12 +171,11 @@ void RazaduvaRezovu::Ecran::majCentre()
     lisser (demiHauteur, demiHauteurVisee);
 }
 
-RazaduvaRezovu::Ecran::Note RazaduvaRezovu::Ecran::noteDe (const Releve& releve, double transpose) noexcept
+RazaduvaRezovu::Ecran::Note RazaduvaRezovu::Ecran::noteDe (const Releve& releve) noexcept
 {
     int voisees = 0;
-    double sommeEntree = 0.0, sommeSortie = 0.0;
+    double sommeEntree = 0.0, sommeCorrigee = 0.0;
     Note note;
-    note.transpose = transpose;
     for (int k = points - pointsNote; k < points; ++k)
     {
         const auto u = static_cast<std::size_t> (k);
@@ -173,15 +183,16 @@ RazaduvaRezovu::Ecran::Note RazaduvaRezovu::Ecran::noteDe (const Releve& releve,
         {
             ++voisees;
             sommeEntree += releve.entree[u];
-            sommeSortie += releve.sortie[u];
+            sommeCorrigee += releve.corrigee[u];
             note.cible = releve.cible[u];
+            note.transposition = releve.transposition[u];
         }
     }
     note.voix = voisees > 0 && note.cible > 0.0f;
     if (note.voix)
     {
         note.ecartEntree = (sommeEntree / voisees - note.cible) * 100.0;
-        note.ecartSortie = (sommeSortie / voisees - note.cible - transpose) * 100.0;
+        note.ecartSortie = (sommeCorrigee / voisees - note.cible) * 100.0;
     }
     return note;
 }
@@ -220,7 +231,7 @@ void RazaduvaRezovu::Ecran::paint (juce::Graphics& g)
     dessinerLegende (g);
     const auto voisee = [] (float v) { return v > 0.0f; };
     if (std::none_of (releveVu.entree.begin(), releveVu.entree.end(), voisee) &&
-        std::none_of (releveVu.sortie.begin(), releveVu.sortie.end(), voisee))
+        std::none_of (releveVu.corrigee.begin(), releveVu.corrigee.end(), voisee))
         dessinerConseil (g);
 }
 
@@ -254,8 +265,7 @@ void RazaduvaRezovu::Ecran::dessinerGrille (juce::Graphics& g) const
         derniereEtiquette = y;
         g.setFont (chasse (10.0f, tonique));
         g.setColour (tonique ? UNIQUE.accentClair : UNIQUE.texteDiscret);
-        g.drawText (juce::String (justesse::NOMS_NOTES[pc]) + juce::String (octaveDe (n)),
-                    juce::Rectangle<float> (x - 48.0f, y - 7.0f, 42.0f, 14.0f),
+        g.drawText (nomDe (n), juce::Rectangle<float> (x - 48.0f, y - 7.0f, 42.0f, 14.0f),
                     juce::Justification::centredRight, true);
     }
 }
@@ -296,7 +306,7 @@ void RazaduvaRezovu::Ecran::dessinerCourbes (juce::Graphics& g) const
         g.setColour (alpha (UNIQUE.courbeEntree, 0xbf));
         g.strokePath (entree, trait (1.4f));
     }
-    const auto sortie = trace (releveVu.sortie);
+    const auto sortie = trace (releveVu.corrigee);
     if (!sortie.isEmpty())
     {
         g.setColour (alpha (UNIQUE.accent, 0x38));
@@ -323,19 +333,19 @@ void RazaduvaRezovu::Ecran::dessinerCible (juce::Graphics& g, float y0) const
     const float x = zoneNote.getX(), largeur = zoneNote.getWidth();
     g.setFont (capitales (9.0f));
     g.setColour (UNIQUE.texteDiscret);
-    g.drawText (noteVue.transpose != 0.0 ? "TARGET NOTE (TRANSPOSED)" : "TARGET NOTE",
+    g.drawText ("TARGET NOTE",
                 juce::Rectangle<float> (x + 14.0f, zoneNote.getY() + 10.0f, largeur - 28.0f, 12.0f),
                 juce::Justification::centredLeft, true);
 
     if (!noteVue.voix)
     {
         g.setFont (police (46.0f, true));
-        g.setColour (alpha (UNIQUE.textePrincipal, 0x66));
+        g.setColour (UNIQUE.texteDiscret);
         g.drawText (tiret, juce::Rectangle<float> (x, y0, largeur, 62.0f), juce::Justification::centred,
                     true);
         return;
     }
-    const auto note = static_cast<int> (std::nearbyint (noteVue.transpose + noteVue.cible));
+    const auto note = static_cast<int> (std::nearbyint (noteVue.cible));
     const juce::String nom (justesse::NOMS_NOTES[classeDe (note)]);
     const juce::String octave (octaveDe (note));
     const auto fonteNom = police (50.0f, true);
@@ -395,8 +405,8 @@ void RazaduvaRezovu::Ecran::dessinerMetre (juce::Graphics& g, juce::Rectangle<fl
     g.fillEllipse (juce::Rectangle<float> (9.0f, 9.0f).withCentre ({xo, ty + 4.0f}));
 }
 
-// The two deviations as numbers under the meter whose track starts at height `y`, and the note that no
-// voice is heard.
+// The two deviations as numbers under the meter whose track starts at height `y`; at the bottom, the
+// note heard when Transpose moves it off the target, or that no voice is heard.
 void RazaduvaRezovu::Ecran::dessinerLectures (juce::Graphics& g, float y) const
 {
     const float x = zoneNote.getX(), largeur = zoneNote.getWidth();
@@ -414,13 +424,20 @@ void RazaduvaRezovu::Ecran::dessinerLectures (juce::Graphics& g, float y) const
     lecture ("Input", y + 34.0f, noteVue.ecartEntree, UNIQUE.textePrincipal);
     lecture ("Output", y + 53.0f, noteVue.ecartSortie, UNIQUE.accent);
 
+    const juce::Rectangle<float> bas (x, zoneNote.getBottom() - 24.0f, largeur, 14.0f);
+    g.setFont (police (11.0f));
     if (!noteVue.voix)
     {
-        g.setFont (police (11.0f));
         g.setColour (alpha (UNIQUE.textePrincipal, 0x8c));
-        g.drawText ("pas de chant en ce moment",
-                    juce::Rectangle<float> (x, zoneNote.getBottom() - 24.0f, largeur, 14.0f),
-                    juce::Justification::centred, true);
+        g.drawText ("pas de chant en ce moment", bas, juce::Justification::centred, true);
+    }
+    else if (noteVue.transposition != 0.0f)
+    {
+        const auto entendue = static_cast<int> (std::nearbyint (noteVue.cible + noteVue.transposition));
+        g.setColour (UNIQUE.texteSecondaire);
+        g.drawText ("on entend " + nomDe (entendue) + " (Transpose " +
+                        brenvik::theme::signe (noteVue.transposition, 0) + ")",
+                    bas, juce::Justification::centred, true);
     }
 }
 

@@ -64,7 +64,10 @@ void RazaduvaRezovu::peindrePanneau (juce::Graphics& g, juce::Rectangle<int> zon
 
 void RazaduvaRezovu::paint (juce::Graphics& g)
 {
-    fond->dessiner (g, getWidth(), getHeight());
+    // Beyond the window's own size (a host that forced a larger one), a plain dark surround.
+    if (getWidth() > largeur || getHeight() > hauteur)
+        g.fillAll (UNIQUE.horsCadre);
+    fond->dessiner (g, largeur, hauteur);
 
     const auto& e = zoneEntete;
     justesse::dessinerLogo (g, {static_cast<float> (e.getX()), e.getY() + e.getHeight() / 2.0f}, 15,
@@ -117,6 +120,11 @@ void RazaduvaRezovu::peindreEtat (juce::Graphics& g) const
     const juce::String suffixe = processeur.getMembre().connecte.load()
                                      ? juce::String::fromUTF8 (" · relié à Orbimix")
                                      : juce::String();
+    // On a band of its own: towards the right the background turns bright orange, where light text
+    // would not read.
+    g.setColour (UNIQUE.fondControle);
+    g.fillRoundedRectangle (z.toFloat().expanded (6, 2), 6);
+
     const auto corps = police (11);
     g.setColour (UNIQUE.texteDiscret);
     g.setFont (corps);

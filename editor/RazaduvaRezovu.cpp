@@ -8,7 +8,6 @@
 #include "Ecran.h"
 #include "Gammes.h"
 #include "Interrupteur.h"
-#include "Palette.h"
 #include "Parametres.h"
 #include "Pilule.h"
 #include "Typographie.h"
@@ -17,7 +16,6 @@ namespace
 {
 
 using brenvik::theme::signe;
-using brenvik::theme::UNIQUE;
 using Couleur = RazaduvaRezovu::Bouton::Couleur;
 
 juce::String utf8 (const char* texte)
@@ -113,10 +111,10 @@ juce::Rectangle<int> placeDe (const Reglage& reglage, juce::Rectangle<int> panne
 }
 
 const char* const AIDE_ECRAN =
-    "La hauteur de la voix, les 4 dernières secondes : en gris Input Pitch (la voix chantée), en jaune "
-    "Output Pitch (la voix corrigée). Les lignes marquées sont les notes permises (Key, Scale, clavier). À "
-    "droite : Target Note (la note visée), et l'écart de la voix chantée en cents (100 cents = un demi-ton) "
-    "; le point jaune, c'est ce qui sort.";
+    "La hauteur de la voix, les 4 dernières secondes : en gris Input Pitch (la voix chantée), en orange "
+    "Output Pitch (la voix corrigée, avant Transpose). Les lignes marquées sont les notes permises (Key, "
+    "Scale, clavier). À droite : Target Note (la note visée), et l'écart de la voix chantée en cents (100 "
+    "cents = un demi-ton) ; le point orange, c'est ce qui sort.";
 const char* const AIDE_CLAVIER =
     "Les notes permises : la voix est ramenée sur la plus proche des notes allumées. Clique une touche pour "
     "l'allumer ou l'éteindre (changer de Key ou de Scale rallume les notes de la gamme). Le point marque la "
@@ -136,6 +134,14 @@ const char* const AIDE_AUTO =
     "Auto : lance la lecture et clique. Il écoute ta voix 6 secondes, trouve sa tonalité et règle Key, "
     "Scale (et les notes du clavier) avec une correction naturelle (Retune Speed 50 ms). Clique encore pour "
     "revenir aux réglages d'avant.";
+// The same where there is no playback to start (the Standalone).
+const char* const AIDE_AUTO_SANS_TRANSPORT =
+    "Auto : clique, puis chante (ou joue une voix) dans l'entrée. Il écoute ta voix 6 secondes, trouve sa "
+    "tonalité et règle Key, Scale (et les notes du clavier) avec une correction naturelle (Retune Speed 50 "
+    "ms). Clique encore pour revenir aux réglages d'avant.";
+
+// Milliseconds an Auto failure stays on show at most: time to read its advice twice.
+constexpr double dureeEchecMs = 10000.0;
 
 // A control of the window, shown, with its tooltip and a component ID that names it (the tests find
 // controls by it).
@@ -196,13 +202,18 @@ RazaduvaRezovu::RazaduvaRezovu (DevodozoDezorazad& processeurAffiche)
     ecran->actualiser();
     boutonAuto->majEtat();
     boutonAuto->surClic = [this] { repeindre (zoneEtat); };
-    poser (*this, *boutonAuto, "auto", AIDE_AUTO);
+    poser (*this, *boutonAuto, "auto",
+           processeur.getAutoReglage().sansTransport ? AIDE_AUTO_SANS_TRANSPORT : AIDE_AUTO);
 
+    // One size everywhere: the host is told the minimum and the maximum are this size. A host that
+    // forces another gets the window at this size in its top-left corner (resized() and paint() keep to
+    // it), never stretched.
+    setResizable (false, false);
+    setResizeLimits (largeur, hauteur, largeur, hauteur);
     setSize (largeur, hauteur);
 
-    bulles.setLookAndFeel (&lookBulles);
-    appliquerCouleursBulles();
-    repaint();
+    habillageBulles.controleSous = [this] (juce::Point<int> p) { return controleSous (p); };
+    bulles.setLookAndFeel (&habillageBulles);
 
     startTimer (33);
 }
@@ -218,12 +229,12 @@ RazaduvaRezovu::~RazaduvaRezovu()
     bulles.setLookAndFeel (nullptr);
 }
 
-void RazaduvaRezovu::appliquerCouleursBulles()
+juce::Rectangle<int> RazaduvaRezovu::controleSous (juce::Point<int> p) const
 {
-    lookBulles.setColour (juce::TooltipWindow::backgroundColourId, UNIQUE.bulleFond);
-    lookBulles.setColour (juce::TooltipWindow::textColourId, UNIQUE.textePrincipal);
-    lookBulles.setColour (juce::TooltipWindow::outlineColourId, UNIQUE.contour);
-    bulles.sendLookAndFeelChange();
+    for (auto* c : getChildren())
+        if (c != &bulles && c->getBounds().contains (p))
+            return c->getBounds();
+    return {p, p};
 }
 
 void RazaduvaRezovu::allumerToutes()
@@ -238,12 +249,12 @@ void RazaduvaRezovu::allumerToutes()
 
 void RazaduvaRezovu::resized()
 {
-    const int w = getWidth();
+    const int w = largeur;
     zoneEntete = {16, 12, w - 32, 36};
     zoneEcran = {16, 56, w - 32, 226};
     zoneNotes = {16, 290, w - 32, 84};
     zoneReglages = {16, 382, w - 32, 270};
-    zoneEtat = {22, 658, w - 44, 18};
+    zoneEtat = {22, 662, w - 44, 18};
 
     const auto& e = zoneEntete;
     const auto& n = zoneNotes;
@@ -277,6 +288,7 @@ void RazaduvaRezovu::timerCallback()
 
     ecran->actualiser();
     clavier->actualiser();
+    oublierEchecPasse();
     boutonAuto->majEtat();
 
     const auto message = processeur.getAutoReglage().messageActuel();
@@ -285,6 +297,31 @@ void RazaduvaRezovu::timerCallback()
         messageAuto = message;
         repeindre (zoneEtat);
     }
+}
+
+void RazaduvaRezovu::oublierEchecPasse()
+{
+    auto& workflow = processeur.getAutoReglage();
+    const auto& historique = processeur.getHistorique();
+    const int32_t position = historique.position.load (std::memory_order_acquire);
+    if (workflow.etatActuel() != brenvik::autoreglage::echec)
+    {
+        debutEchecMs = -1.0;
+        return;
+    }
+    if (debutEchecMs < 0.0)
+    {
+        debutEchecMs = workflow.horloge();
+        positionSuivie = position;
+        return;
+    }
+    bool voix = false;
+    for (int32_t i = std::max (positionSuivie, position - Historique::taille); i < position; ++i)
+        voix = voix || historique.hauteurEntree[static_cast<size_t> (i & (Historique::taille - 1))].load (
+                           std::memory_order_relaxed) > 0.0f;
+    positionSuivie = position;
+    if (voix || workflow.horloge() - debutEchecMs >= dureeEchecMs)
+        workflow.oublierEchec();
 }
 
 void RazaduvaRezovu::repeindre (juce::Rectangle<int> zone)

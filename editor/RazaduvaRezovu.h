@@ -2,6 +2,7 @@
 
 #include "DevodozoDezorazad.h"
 #include "Fond.h"
+#include "Habillage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -55,8 +56,11 @@ public:
 private:
     void peindrePanneau (juce::Graphics& g, juce::Rectangle<int> p, bool lueur) const;
     void peindreEtat (juce::Graphics& g) const;
-    void appliquerCouleursBulles();
+    // The bounds of the control under `p` (window coordinates): where a tooltip must not go.
+    juce::Rectangle<int> controleSous (juce::Point<int> p) const;
     void allumerToutes();
+    // Takes an Auto failure off the window once a voice is heard again, or after a while.
+    void oublierEchecPasse();
     // Repaints `zone` clipped to the window; nothing when that is empty.
     void repeindre (juce::Rectangle<int> zone);
 
@@ -70,9 +74,13 @@ private:
     std::unique_ptr<Pilule> piluleToutes, piluleGamme;
     std::unique_ptr<BoutonAuto> boutonAuto;
     juce::String messageAuto;
-    juce::LookAndFeel_V4 lookBulles;
+    brenvik::theme::Habillage habillageBulles;
     juce::TooltipWindow bulles;
     bool lienVu = false;
+    // When the window first saw the current Auto failure (the workflow's clock, ms; -1: none), and the
+    // history counter up to which it has looked for a voice since.
+    double debutEchecMs = -1.0;
+    int32_t positionSuivie = 0;
     juce::Rectangle<int> zoneEntete, zoneEcran, zoneNotes, zoneReglages, zoneEtat;
     std::unique_ptr<brenvik::decor::Fond> fond;
 

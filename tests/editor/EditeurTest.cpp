@@ -16,8 +16,8 @@ namespace
 namespace ea = brenvik::autoreglage;
 
 // Auto clicked, then nothing heard for 30 s: the run ends in failure, with its message. Returns the
-// state the run ended in.
-int echouerAuto (DevodozoDezorazad& processeur)
+// workflow's clock (ms), for the test to move on.
+std::shared_ptr<double> echouerAuto (DevodozoDezorazad& processeur)
 {
     auto& workflow = processeur.getAutoReglage();
     auto maintenant = std::make_shared<double> (0.0);
@@ -25,7 +25,7 @@ int echouerAuto (DevodozoDezorazad& processeur)
     workflow.cliquer (processeur.getParametres());
     *maintenant = 30000;
     workflow.timerCallback();
-    return workflow.etatActuel();
+    return maintenant;
 }
 
 TEST_F (Fenetre, ControlsLieInOnePanelEachOverlapNothingAndTakeTheMouseWhereTheyShow)
@@ -101,6 +101,166 @@ TEST_F (Fenetre, DraggingTheFullDistanceCoversTheRangeAndDoubleClickOrAltClickRe
         molette.mouseDown (evenement (molette, centre, alt, centre));
         molette.mouseUp (evenement (molette, centre, alt, centre));
         EXPECT_FLOAT_EQ (brut (c.id), c.defaut);
+    }
+}
+
+// Pixels that differ between two pictures of the same size.
+int ecarts (const juce::Image& a, const juce::Image& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            n += a.getPixelAt (x, y) != b.getPixelAt (x, y);
+    return n;
+}
+
+TEST_F (Fenetre, OneSizeTheHostIsToldOfAndKeptInTheTopLeftCornerWhateverSizeItForces)
+{
+    EXPECT_FALSE (editeur->isResizable());
+    auto* contrainte = editeur->getConstrainer();
+    ASSERT_NE (contrainte, nullptr);
+    EXPECT_EQ (contrainte->getMinimumWidth(), 1040);
+    EXPECT_EQ (contrainte->getMaximumWidth(), 1040);
+    EXPECT_EQ (contrainte->getMinimumHeight(), 740);
+    EXPECT_EQ (contrainte->getMaximumHeight(), 740);
+
+    const auto places = [this]
+    {
+        std::vector<juce::Rectangle<int>> liste{editeur->getZoneEntete(), editeur->getZoneEcran(),
+                                                editeur->getZoneNotes(), editeur->getZoneReglages(),
+                                                editeur->getZoneEtat()};
+        for (auto* c : controles())
+            liste.push_back (c->getBounds());
+        return liste;
+    };
+    const auto avant = places();
+    const auto image = instantane();
+    for (const auto taille : {juce::Point<int> (800, 600), juce::Point<int> (1400, 900)})
+    {
+        SCOPED_TRACE (taille.toString());
+        // As a host's wrapper does it: past the constrainer.
+        editeur->setSize (taille.x, taille.y);
+        EXPECT_EQ (places(), avant) << "laid out at its own size";
+        const auto forcee = instantane();
+        // The last column and row are left out: there the background's blit blends with what lies
+        // beyond its edge.
+        const auto commun =
+            image.getBounds().getIntersection (forcee.getBounds()).withTrimmedRight (1).withTrimmedBottom (1);
+        EXPECT_EQ (ecarts (forcee.getClippedImage (commun), image.getClippedImage (commun)), 0)
+            << "drawn at its own size from the top-left corner";
+    }
+}
+
+TEST_F (Fenetre, ShiftOrCtrlDragMovesATenthAsFarFromWhereverTheDragHasGot)
+{
+    // HUMANIZE: 0 to 100 % over 240 px, so 24 px is 10 % plainly and 1 % fine.
+    const auto shift =
+        juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
+    const auto ctrl =
+        juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+    const auto simple = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    const struct
+    {
+        const char* nom;
+        juce::ModifierKeys premier, second; // held over the first 24 px, then over the next 24
+        float apres;
+    } cas[] = {{"plain", simple, simple, 70},
+               {"Shift", shift, shift, 52},
+               {"Ctrl", ctrl, ctrl, 52},
+               {"Shift pressed mid-drag", simple, shift, 61},
+               {"Ctrl released mid-drag", ctrl, simple, 61}};
+    auto& molette = bouton ("humanize").getMolette();
+    const juce::Point<float> centre (molette.getWidth() / 2.0f, molette.getHeight() / 2.0f);
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE (c.nom);
+        corla::reglerBrut (*processeur.getParametres().getParameter ("humanize"), 50);
+        Gestes gestes (processeur);
+        molette.mouseDown (evenement (molette, centre, c.premier, centre));
+        molette.mouseDrag (evenement (molette, centre.translated (0, -24), c.premier, centre));
+        molette.mouseDrag (evenement (molette, centre.translated (0, -48), c.second, centre));
+        molette.mouseUp (evenement (molette, centre.translated (0, -48), c.second, centre));
+        EXPECT_FLOAT_EQ (brut ("humanize"), c.apres);
+        ASSERT_FALSE (gestes.de ("humanize").empty());
+        EXPECT_EQ (gestes.de ("humanize").front(), "+humanize");
+        EXPECT_EQ (gestes.de ("humanize").back(), "-humanize");
+    }
+}
+
+TEST_F (Fenetre, AValueTypedUnderTheKnobAppliesOnEnterAsOneGestureAndNothingElseChangesIt)
+{
+    enum class Touche
+    {
+        entree,
+        echap,
+        ailleurs // a click elsewhere takes the focus
+    };
+    const struct
+    {
+        const char* id;
+        const char* texte;
+        Touche touche;
+        float avant, apres;
+    } cas[] = {{"vitesse", "35", Touche::entree, 20, 35},
+               {"vitesse", "120 ms", Touche::entree, 20, 120},
+               {"sortie",
+                "\xe2\x88\x92"
+                "3,5",
+                Touche::entree, 0, -3.5f},
+               {"sortie", "+2.5 dB", Touche::entree, 0, 2.5f},
+               {"transpose", "20", Touche::entree, 0, 12},
+               {"mix", "beaucoup", Touche::entree, 100, 100},
+               {"mix", "", Touche::entree, 100, 100},
+               {"mix", "1.2.3", Touche::entree, 100, 100},
+               {"vitesse", "35", Touche::echap, 20, 20},
+               {"vitesse", "35", Touche::ailleurs, 20, 20}};
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE (std::string (c.id) + " \"" + c.texte + "\"");
+        corla::reglerBrut (*processeur.getParametres().getParameter (c.id), c.avant);
+        auto& saisie = bouton (c.id).getSaisie();
+        const auto milieu = saisie.getLocalBounds().getCentre().toFloat();
+        // Through Component: the label's own override is protected.
+        static_cast<juce::Component&> (saisie).mouseUp (
+            evenement (saisie, milieu, juce::ModifierKeys::leftButtonModifier, milieu));
+        auto* champ = saisie.getCurrentTextEditor();
+        ASSERT_NE (champ, nullptr) << "a click on the value opens the field";
+        Gestes gestes (processeur);
+        // Without its change message: away from a screen the field has no keyboard focus, and a change
+        // it hears without one counts as a click elsewhere.
+        champ->setText (juce::String::fromUTF8 (c.texte), false);
+        if (c.touche == Touche::entree)
+            champ->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        else if (c.touche == Touche::echap)
+            champ->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+        else
+            champ->focusLost (juce::Component::focusChangedByMouseClick);
+        distribuerMessages();
+        EXPECT_EQ (saisie.getCurrentTextEditor(), nullptr);
+        EXPECT_FLOAT_EQ (brut (c.id), c.apres);
+        const auto id = std::string (c.id);
+        if (c.apres != c.avant)
+            EXPECT_EQ (gestes.de (id),
+                       (std::vector<std::string>{
+                           "+" + id, id + "=" + std::to_string (juce::roundToInt (c.apres)), "-" + id}));
+        else
+            EXPECT_TRUE (gestes.de (id).empty());
+    }
+}
+
+TEST_F (Fenetre, AKnobLightsUpUnderTheMouseItsBodyOrItsValue)
+{
+    auto& b = bouton ("mix");
+    const auto image = [&b] { return b.createComponentSnapshot (b.getLocalBounds()); };
+    const auto repos = image();
+    for (juce::Component* partie :
+         {static_cast<juce::Component*> (&b.getMolette()), static_cast<juce::Component*> (&b.getSaisie())})
+    {
+        const auto milieu = partie->getLocalBounds().getCentre().toFloat();
+        partie->mouseEnter (evenement (*partie, milieu));
+        EXPECT_GT (ecarts (image(), repos), 40) << partie->getBounds().toString();
+        partie->mouseExit (evenement (*partie, milieu));
+        EXPECT_EQ (ecarts (image(), repos), 0) << "as it was once the mouse has left";
     }
 }
 
@@ -264,7 +424,8 @@ TEST_F (Fenetre, TheStatusLineFollowsTheLinkAndTheAutoMessageWithinOneTick)
         << "the link suffix is drawn";
 
     // A failed run: nothing was heard in 25 s. Its message is amber, without the AUTO label.
-    ASSERT_EQ (echouerAuto (processeur), ea::echec);
+    echouerAuto (processeur);
+    ASSERT_EQ (processeur.getAutoReglage().etatActuel(), ea::echec);
     editeur->timerCallback();
     const auto echec = instantane();
     const auto& p = brenvik::theme::UNIQUE;
@@ -272,6 +433,74 @@ TEST_F (Fenetre, TheStatusLineFollowsTheLinkAndTheAutoMessageWithinOneTick)
     EXPECT_GT (pixelsProches (echec, etat.withWidth (300), p.alerte, 40), 20);
     EXPECT_EQ (pixelsProches (echec, etat.withWidth (40), p.etiquetteAuto, 20), 0);
     EXPECT_EQ (boutonAuto().getTexte(), "AUTO");
+}
+
+TEST_F (Fenetre, AnAutoFailureLeavesTheWindowTenSecondsOnOrOnceAVoiceIsHeard)
+{
+    enum class Fin
+    {
+        temps,
+        voix
+    };
+    const struct
+    {
+        const char* nom;
+        double attenteMs; // before the end, nothing changes
+        Fin fin;
+    } cas[] = {{"ten seconds of silence", 9900, Fin::temps}, {"a voice", 1000, Fin::voix}};
+    auto& workflow = processeur.getAutoReglage();
+    auto& historique = processeur.getHistorique();
+    const auto ambre = [this]
+    { return pixelsProches (instantane(), editeur->getZoneEtat(), brenvik::theme::UNIQUE.alerte, 40); };
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE (c.nom);
+        const auto maintenant = echouerAuto (processeur);
+        ASSERT_EQ (workflow.etatActuel(), ea::echec);
+        editeur->timerCallback();
+        EXPECT_GT (ambre(), 20);
+
+        // Silent points and the time before the end keep the message.
+        for (int i = 0; i < 30; ++i)
+            historique.ecrire (0.0f, 0.0f, 0.0f);
+        *maintenant += c.attenteMs;
+        editeur->timerCallback();
+        EXPECT_EQ (workflow.etatActuel(), ea::echec);
+
+        if (c.fin == Fin::temps)
+            *maintenant += 100;
+        else
+            historique.ecrire (57.0f, 57.0f, 57.0f);
+        editeur->timerCallback();
+        EXPECT_EQ (workflow.etatActuel(), ea::repos) << "the button is back at rest";
+        EXPECT_EQ (workflow.messageActuel(), "");
+        EXPECT_EQ (ambre(), 0);
+    }
+}
+
+TEST_F (Fenetre, WithoutATransportTheWindowAsksForAVoiceInsteadOfPlayback)
+{
+    const auto lecture = [] (const juce::String& texte) { return texte.containsIgnoreCase ("lecture"); };
+    auto& workflow = processeur.getAutoReglage();
+    for (const bool sansTransport : {false, true})
+    {
+        SCOPED_TRACE (sansTransport ? "the Standalone" : "a plug-in");
+        workflow.sansTransport = sansTransport;
+        editeur = std::make_unique<RazaduvaRezovu> (processeur);
+        EXPECT_EQ (lecture (boutonAuto().getTooltip()), !sansTransport);
+
+        const auto maintenant = std::make_shared<double> (0.0);
+        workflow.horloge = [maintenant] { return *maintenant; };
+        boutonAuto().mouseUp (evenement (boutonAuto(), {100, 16}));
+        ASSERT_EQ (workflow.etatActuel(), ea::ecoute);
+        EXPECT_EQ (lecture (boutonAuto().getTexte()), !sansTransport) << boutonAuto().getTexte();
+
+        *maintenant = 30000;
+        workflow.timerCallback();
+        ASSERT_EQ (workflow.etatActuel(), ea::echec);
+        EXPECT_EQ (lecture (workflow.messageActuel()), !sansTransport) << workflow.messageActuel();
+        workflow.oublierEchec();
+    }
 }
 
 // Every repaint the window asks for, its children's included: JUCE hands each area to the window's
@@ -333,7 +562,8 @@ TEST_F (Fenetre, TheTimerRepaintsTheStatusLineOnlyWhenItsTextChanges)
     editeur->timerCallback();
     EXPECT_EQ (repeints->touchant (etat), 1) << "the link went";
 
-    ASSERT_EQ (echouerAuto (processeur), ea::echec);
+    echouerAuto (processeur);
+    ASSERT_EQ (processeur.getAutoReglage().etatActuel(), ea::echec);
     editeur->timerCallback();
     EXPECT_EQ (repeints->touchant (etat), 1) << "a message came";
     ticks();
