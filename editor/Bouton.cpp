@@ -294,6 +294,7 @@ void RazaduvaRezovu::Bouton::setTooltip (const juce::String& texteBulle)
 {
     juce::SettableTooltipClient::setTooltip (texteBulle);
     molette.setTooltip (texteBulle);
+    saisie.setTooltip (texteBulle);
 }
 
 void RazaduvaRezovu::Bouton::resized()

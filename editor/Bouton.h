@@ -35,7 +35,7 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
-    // The tip shows while the mouse is over the slider, which covers the body.
+    // The tip shows while the mouse is over the slider, which covers the body, or over the value.
     void setTooltip (const juce::String& texte) override;
 
     juce::Slider& getMolette() noexcept { return molette; }
