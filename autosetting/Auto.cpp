@@ -18,6 +18,10 @@ constexpr int periodeMs = 100;
 const char* const pasPret = "le plugin n'est pas encore prêt : relance la lecture";
 const char* const rienEntendu =
     "je n'ai rien entendu : lance la lecture d'un passage où ta piste joue, puis clique sur Auto";
+// The same, where there is no playback to start (the Standalone).
+const char* const pasPretSansTransport = "l'audio n'est pas encore prêt : choisis une entrée dans Options";
+const char* const rienEntenduSansTransport =
+    "je n'ai rien entendu : clique sur Auto, puis chante (ou joue une voix) dans l'entrée";
 const char* const calculRate = "le calcul a échoué";
 
 } // namespace
@@ -102,7 +106,7 @@ void Auto::cliquer (juce::AudioProcessorValueTreeState& arbreParametres)
         }
         else
         {
-            echouer (juce::String::fromUTF8 (pasPret));
+            echouer (juce::String::fromUTF8 (sansTransport ? pasPretSansTransport : pasPret));
         }
         break;
     case ecoute:
@@ -123,6 +127,14 @@ void Auto::cliquer (juce::AudioProcessorValueTreeState& arbreParametres)
     }
 }
 
+void Auto::oublierEchec()
+{
+    if (etat.load() != echec)
+        return;
+    etat = repos;
+    ecrireMessage ({});
+}
+
 void Auto::timerCallback()
 {
     switch (etat.load())
@@ -134,7 +146,7 @@ void Auto::timerCallback()
         // The count of the stopped run: samples below it are no longer written.
         const int n = changerCourse (false, true);
         if (n < static_cast<int> (secondesMinimum * frequenceActuelle()))
-            echouer (juce::String::fromUTF8 (rienEntendu));
+            echouer (juce::String::fromUTF8 (sansTransport ? rienEntenduSansTransport : rienEntendu));
         else
             lancerCalcul (n);
         return;

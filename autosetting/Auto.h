@@ -53,6 +53,9 @@ public:
     void ecouter (const juce::AudioBuffer<float>& bloc) noexcept;
     // The Auto button: starts or stops listening, or restores what the last result replaced.
     void cliquer (juce::AudioProcessorValueTreeState& arbreParametres);
+    // Message thread: after a failure, back to rest with no message (the window's rule: a failure is
+    // shown until a voice is heard again, 10 s at most). Any other state is left alone.
+    void oublierEchec();
 
     int etatActuel() const noexcept { return etat.load(); }
     int nbEcrits() const noexcept { return static_cast<int> (course.load() & masqueCompte); }
@@ -67,6 +70,10 @@ public:
     // Called on the message thread once Auto has set values: a result applied, or what it replaced put
     // back. Installed by the owner, which may keep its own record of the settings in step.
     std::function<void()> apresPose;
+    // The Standalone has no transport to start: its messages ask for a voice in the input instead of
+    // playback.
+    bool sansTransport =
+        juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_Standalone;
 
 private:
     void lancerCalcul (int n);

@@ -1,5 +1,6 @@
 #include "DevodozoDezorazad.h"
 #include "Ecran.h"
+#include "RazaduvaRezovu.h"
 #include "Typographie.h"
 #include "VoixConnue.h"
 
@@ -31,6 +32,28 @@ void peindreEcran (benchmark::State& etat)
     }
 }
 
+// The whole window in the same state, background, panels, controls and display, as a host's first paint
+// or a move to another screen asks for it.
+void peindreFenetre (benchmark::State& etat)
+{
+    const auto echelle = static_cast<int> (etat.range (0));
+    DevodozoDezorazad processeur;
+    apercu::chanterConnu (processeur.getHistorique(), Historique::taille);
+    RazaduvaRezovu fenetre (processeur);
+    for (int tick = 0; tick < 60; ++tick)
+        fenetre.timerCallback();
+
+    juce::Image image (juce::Image::ARGB, RazaduvaRezovu::largeur * echelle,
+                       RazaduvaRezovu::hauteur * echelle, true);
+    for (auto _ : etat)
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (static_cast<float> (echelle)));
+        fenetre.paintEntireComponent (g, false);
+    }
+}
+
 } // namespace
 
 BENCHMARK (peindreEcran)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (peindreFenetre)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);

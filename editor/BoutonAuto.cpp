@@ -10,7 +10,12 @@ namespace
 using brenvik::theme::UNIQUE;
 namespace ea = brenvik::autoreglage;
 
-juce::String texteAuto (int etat, float b, int n)
+// Share of the listening buffer: a smaller change of the progress moves its bar by under a pixel.
+constexpr float pasProgression = 0.004f;
+// Radians per second of the light's pulse while listening or computing: a period of about a second.
+constexpr float pulsation = 6.0f;
+
+juce::String texteAuto (int etat, float b, int n, bool sansTransport)
 {
     if (etat == ea::applique)
         return juce::String::fromUTF8 ("ANNULER L'AUTO");
@@ -22,8 +27,9 @@ juce::String texteAuto (int etat, float b, int n)
             static_cast<int> (std::ceil ((1.0f - b) * static_cast<float> (ea::Auto::secondesEcoute)));
         if (s < 1)
             return juce::String::fromUTF8 ("CALCUL…");
-        return n > 0 ? juce::String::fromUTF8 ("ÉCOUTE… ") + juce::String (s) + " s"
-                     : juce::String::fromUTF8 ("LANCE LA LECTURE…");
+        if (n > 0)
+            return juce::String::fromUTF8 ("ÉCOUTE… ") + juce::String (s) + " s";
+        return juce::String::fromUTF8 (sansTransport ? "CHANTE OU JOUE…" : "LANCE LA LECTURE…");
     }
     return "AUTO";
 }
@@ -42,9 +48,9 @@ void RazaduvaRezovu::BoutonAuto::majEtat()
     const int cap = workflow.capacite();
     const float b = cap < 1 ? 0.0f : static_cast<float> (n) / static_cast<float> (cap);
 
-    const auto nouveau = texteAuto (e, b, n);
+    const auto nouveau = texteAuto (e, b, n, workflow.sansTransport);
     const bool anime = e == ea::ecoute || e == ea::calcul;
-    const bool inchange = nouveau == texte && e == etatVu && std::abs (b - progressionVue) <= 0.004f;
+    const bool inchange = nouveau == texte && e == etatVu && std::abs (b - progressionVue) <= pasProgression;
     texte = nouveau;
     etatVu = e;
     progressionVue = b;
@@ -70,9 +76,10 @@ void RazaduvaRezovu::BoutonAuto::paint (juce::Graphics& g)
     const float h = static_cast<float> (getHeight());
     const bool anime = e == ea::ecoute || e == ea::calcul;
     const float q =
-        anime ? 0.5f + 0.5f * std::sin (6.0f * static_cast<float> (juce::Time::getMillisecondCounterHiRes() /
-                                                                   1000.0))
-              : 0.0f;
+        anime
+            ? 0.5f + 0.5f * std::sin (pulsation *
+                                      static_cast<float> (juce::Time::getMillisecondCounterHiRes() / 1000.0))
+            : 0.0f;
     const juce::Rectangle<float> r (0.5f, 0.5f, std::max (0.0f, w - 1), std::max (0.0f, h - 1));
 
     if (e == ea::applique)

@@ -1,5 +1,6 @@
 #include "Choix.h"
 
+#include "Habillage.h"
 #include "Palette.h"
 #include "Typographie.h"
 
@@ -8,6 +9,7 @@ using brenvik::theme::UNIQUE;
 
 namespace
 {
+// Pixels: each arrow takes this much of the box's width for its clicks; the box row spans these heights.
 constexpr float largeurFleche = 30;
 constexpr float hautRangee = 22;
 constexpr float basRangee = 56;
@@ -71,6 +73,7 @@ void RazaduvaRezovu::Choix::mouseDown (const juce::MouseEvent& e)
     }
 
     juce::PopupMenu menu;
+    menu.setLookAndFeel (&brenvik::theme::habillageMenus());
     for (int i = 0; i < n; ++i)
         menu.addItem (i + 1, nom (i), true, i == index);
     const auto boite = juce::Rectangle<int> (0, 22, getWidth(), 34);
@@ -99,7 +102,7 @@ void RazaduvaRezovu::Choix::paint (juce::Graphics& g)
     g.drawText (titre, juce::Rectangle<int> (0, 0, w, std::min (getHeight(), 16)),
                 juce::Justification::centredLeft, true);
 
-    g.setColour (zoneSurvolee < 0 ? p.fondControle : p.contour.withAlpha (juce::uint8 (0x99)));
+    g.setColour (zoneSurvolee < 0 ? p.fondControle : p.contour);
     g.fillRoundedRectangle (0, hautRangee, wf, 34, 7);
     g.setColour (p.contour);
     g.drawRoundedRectangle (0.5f, 22.5f, std::max (0.0f, wf - 1), 33, 7, 1);

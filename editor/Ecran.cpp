@@ -16,9 +16,27 @@ using brenvik::theme::UNIQUE;
 namespace
 {
 
+// Semitones: closer than this to its aim, the range lands on it (a hundredth of a semitone is a fraction
+// of a pixel at any height the plot takes).
 constexpr float ecartRepos = 0.01f;
+// The share of the way to its aim the range moves per 33 ms tick: 95 % of it in half a second.
 constexpr float pasLissage = 0.18f;
+// Voiced values (both curves count): fewer say too little of the voice, a blip would move the range.
 constexpr int minimumValeurs = 11;
+// Semitones: the range shows at least an octave, at most two (note lines stay 7 px apart), with this
+// margin above and below the voice.
+constexpr float demiHauteurMin = 6.5f;
+constexpr float demiHauteurMax = 12.0f;
+constexpr float margeVoix = 1.5f;
+// Pixels: a grid line this far outside the plot still rounds onto its edge; a curve point this far
+// outside is still drawn (the clip allows 2 px), beyond it the curve breaks; labels of the grid at
+// least this far apart (their font is 10 px high).
+constexpr float margeGrille = 0.5f;
+constexpr float margeCourbe = 3.0f;
+constexpr float ecartEtiquettes = 11.0f;
+// Cents: the meter runs over half a semitone either way, as far as a voice gets from the nearest of the
+// twelve notes.
+constexpr double centsMetre = 50.0;
 
 const juce::String tiret (juce::CharPointer_UTF8 ("\xe2\x80\x94"));
 
@@ -37,6 +55,12 @@ int classeDe (int note)
 int octaveDe (int note)
 {
     return (note - classeDe (note)) / 12 - 1;
+}
+
+// "C4" for 60.
+juce::String nomDe (int note)
+{
+    return juce::String (justesse::NOMS_NOTES[classeDe (note)]) + juce::String (octaveDe (note));
 }
 
 // Moves `valeur` one easing step towards `visee`, landing on it once within the rest tolerance.
@@ -73,9 +97,12 @@ RazaduvaRezovu::Ecran::Releve RazaduvaRezovu::Ecran::relever (const Historique& 
         if (i < 0)
             continue;
         const auto j = static_cast<std::size_t> (i & (Historique::taille - 1));
-        r.entree[static_cast<std::size_t> (k)] = historique.hauteurEntree[j].load (std::memory_order_relaxed);
-        r.sortie[static_cast<std::size_t> (k)] = historique.hauteurSortie[j].load (std::memory_order_relaxed);
-        r.cible[static_cast<std::size_t> (k)] = historique.noteCible[j].load (std::memory_order_relaxed);
+        const auto u = static_cast<std::size_t> (k);
+        const float sortie = historique.hauteurSortie[j].load (std::memory_order_relaxed);
+        r.entree[u] = historique.hauteurEntree[j].load (std::memory_order_relaxed);
+        r.cible[u] = historique.noteCible[j].load (std::memory_order_relaxed);
+        r.transposition[u] = historique.transposition[j].load (std::memory_order_relaxed);
+        r.corrigee[u] = sortie > 0.0f ? sortie - r.transposition[u] : 0.0f;
     }
 
     // The writer stores point p + taille over point p while its counter reads p + taille. Any value read
@@ -91,7 +118,7 @@ RazaduvaRezovu::Ecran::Releve RazaduvaRezovu::Ecran::relever (const Historique& 
     for (int64_t k = 0; k < points && debut + k < premierIntact; ++k)
     {
         const auto u = static_cast<std::size_t> (k);
-        r.entree[u] = r.sortie[u] = r.cible[u] = 0.0f;
+        r.entree[u] = r.corrigee[u] = r.cible[u] = r.transposition[u] = 0.0f;
     }
     return r;
 }
@@ -102,13 +129,18 @@ bool RazaduvaRezovu::Ecran::actualiser()
 {
     const bool enMouvement =
         std::abs (centre - centreVise) > ecartRepos || std::abs (demiHauteur - demiHauteurVisee) > ecartRepos;
-    const auto position = processeur.getHistorique().position.load (std::memory_order_acquire);
+    const auto& historique = processeur.getHistorique();
     const auto reglages = processeur.reglagesActuels();
-    const bool change =
-        position != positionVue || reglages.notes != masqueVu || reglages.tonique != toniqueVue;
-    positionVue = position;
+    const auto releve = relever (historique, historique.position.load (std::memory_order_acquire));
+    const bool autresPoints = !(releve == releveVu);
+    const bool change = autresPoints || reglages.notes != masqueVu || reglages.tonique != toniqueVue;
     masqueVu = reglages.notes;
     toniqueVue = reglages.tonique;
+    if (autresPoints)
+    {
+        releveVu = releve;
+        noteVue = noteDe (releveVu);
+    }
     majCentre();
     if (change || enMouvement)
         repaint();
@@ -117,11 +149,10 @@ bool RazaduvaRezovu::Ecran::actualiser()
 
 void RazaduvaRezovu::Ecran::majCentre()
 {
-    const auto releve = relever (processeur.getHistorique(), positionVue);
     int n = 0;
     float haut = std::numeric_limits<float>::lowest();
     float bas = std::numeric_limits<float>::max();
-    for (const auto* courbe : {&releve.entree, &releve.sortie})
+    for (const auto* courbe : {&releveVu.entree, &releveVu.corrigee})
         for (const float v : *courbe)
             if (v > 0.0f)
             {
@@ -133,10 +164,37 @@ void RazaduvaRezovu::Ecran::majCentre()
     if (n >= minimumValeurs)
     {
         centreVise = std::round (haut + bas) / 2.0f;
-        demiHauteurVisee = juce::jlimit (6.5f, 12.0f, std::ceil ((haut - bas) / 2.0f + 1.5f));
+        demiHauteurVisee =
+            juce::jlimit (demiHauteurMin, demiHauteurMax, std::ceil ((haut - bas) / 2.0f + margeVoix));
     }
     lisser (centre, centreVise);
     lisser (demiHauteur, demiHauteurVisee);
+}
+
+RazaduvaRezovu::Ecran::Note RazaduvaRezovu::Ecran::noteDe (const Releve& releve) noexcept
+{
+    int voisees = 0;
+    double sommeEntree = 0.0, sommeCorrigee = 0.0;
+    Note note;
+    for (int k = points - pointsNote; k < points; ++k)
+    {
+        const auto u = static_cast<std::size_t> (k);
+        if (releve.entree[u] > 0.0f)
+        {
+            ++voisees;
+            sommeEntree += releve.entree[u];
+            sommeCorrigee += releve.corrigee[u];
+            note.cible = releve.cible[u];
+            note.transposition = releve.transposition[u];
+        }
+    }
+    note.voix = voisees > 0 && note.cible > 0.0f;
+    if (note.voix)
+    {
+        note.ecartEntree = (sommeEntree / voisees - note.cible) * 100.0;
+        note.ecartSortie = (sommeCorrigee / voisees - note.cible) * 100.0;
+    }
+    return note;
 }
 
 void RazaduvaRezovu::Ecran::resized()
@@ -167,14 +225,13 @@ void RazaduvaRezovu::Ecran::paint (juce::Graphics& g)
     g.setColour (UNIQUE.bordure);
     g.drawRoundedRectangle (zone.reduced (0.5f), 10, 1);
 
-    const auto releve = relever (processeur.getHistorique(), positionVue);
     dessinerGrille (g);
-    dessinerCourbes (g, releve);
-    dessinerNote (g, releve);
+    dessinerCourbes (g);
+    dessinerNote (g);
     dessinerLegende (g);
     const auto voisee = [] (float v) { return v > 0.0f; };
-    if (std::none_of (releve.entree.begin(), releve.entree.end(), voisee) &&
-        std::none_of (releve.sortie.begin(), releve.sortie.end(), voisee))
+    if (std::none_of (releveVu.entree.begin(), releveVu.entree.end(), voisee) &&
+        std::none_of (releveVu.corrigee.begin(), releveVu.corrigee.end(), voisee))
         dessinerConseil (g);
 }
 
@@ -190,7 +247,7 @@ void RazaduvaRezovu::Ecran::dessinerGrille (juce::Graphics& g) const
     for (int n = bas; n <= haut; ++n)
     {
         const float y = yDe (static_cast<float> (n));
-        if (y < zoneCourbes.getY() - 0.5f || y > zoneCourbes.getBottom() + 0.5f)
+        if (y < zoneCourbes.getY() - margeGrille || y > zoneCourbes.getBottom() + margeGrille)
             continue;
         const int pc = classeDe (n);
         if ((masqueVu & (1u << pc)) == 0)
@@ -203,18 +260,17 @@ void RazaduvaRezovu::Ecran::dessinerGrille (juce::Graphics& g) const
         const bool tonique = pc == toniqueVue;
         g.setColour (tonique ? alpha (UNIQUE.accent, 0x4c) : UNIQUE.notePermise);
         g.fillRect (x, std::round (y), largeur, 1.0f);
-        if (!tonique && derniereEtiquette - y < 11.0f)
+        if (!tonique && derniereEtiquette - y < ecartEtiquettes)
             continue;
         derniereEtiquette = y;
         g.setFont (chasse (10.0f, tonique));
         g.setColour (tonique ? UNIQUE.accentClair : UNIQUE.texteDiscret);
-        g.drawText (juce::String (justesse::NOMS_NOTES[pc]) + juce::String (octaveDe (n)),
-                    juce::Rectangle<float> (x - 48.0f, y - 7.0f, 42.0f, 14.0f),
+        g.drawText (nomDe (n), juce::Rectangle<float> (x - 48.0f, y - 7.0f, 42.0f, 14.0f),
                     juce::Justification::centredRight, true);
     }
 }
 
-void RazaduvaRezovu::Ecran::dessinerCourbes (juce::Graphics& g, const Releve& releve) const
+void RazaduvaRezovu::Ecran::dessinerCourbes (juce::Graphics& g) const
 {
     const auto trace = [this] (const std::array<float, points>& valeurs)
     {
@@ -224,7 +280,8 @@ void RazaduvaRezovu::Ecran::dessinerCourbes (juce::Graphics& g, const Releve& re
         {
             const float v = valeurs[static_cast<std::size_t> (k)];
             const float y = yDe (v);
-            if (v <= 0.0f || y < zoneCourbes.getY() - 3.0f || y > zoneCourbes.getBottom() + 3.0f)
+            if (v <= 0.0f || y < zoneCourbes.getY() - margeCourbe ||
+                y > zoneCourbes.getBottom() + margeCourbe)
             {
                 ouvert = false;
                 continue;
@@ -243,13 +300,13 @@ void RazaduvaRezovu::Ecran::dessinerCourbes (juce::Graphics& g, const Releve& re
     const juce::Graphics::ScopedSaveState etat (g);
     g.reduceClipRegion (zoneCourbes.toNearestInt().expanded (0, 2));
 
-    const auto entree = trace (releve.entree);
+    const auto entree = trace (releveVu.entree);
     if (!entree.isEmpty())
     {
         g.setColour (alpha (UNIQUE.courbeEntree, 0xbf));
         g.strokePath (entree, trait (1.4f));
     }
-    const auto sortie = trace (releve.sortie);
+    const auto sortie = trace (releveVu.corrigee);
     if (!sortie.isEmpty())
     {
         g.setColour (alpha (UNIQUE.accent, 0x38));
@@ -259,70 +316,64 @@ void RazaduvaRezovu::Ecran::dessinerCourbes (juce::Graphics& g, const Releve& re
     }
 }
 
-void RazaduvaRezovu::Ecran::dessinerNote (juce::Graphics& g, const Releve& releve) const
+void RazaduvaRezovu::Ecran::dessinerNote (juce::Graphics& g) const
 {
-    const float x = zoneNote.getX(), y = zoneNote.getY();
-    const float largeur = zoneNote.getWidth(), hauteur = zoneNote.getHeight();
     cadre (g, zoneNote, alpha (identite::verre, 0xb2), UNIQUE.bordure, 9.0f);
+    const float y0 = zoneNote.getY() + 24.0f;
+    dessinerCible (g, y0);
+    const juce::Rectangle<float> piste (zoneNote.getX() + 18.0f, y0 + 84.0f, zoneNote.getWidth() - 36.0f,
+                                        8.0f);
+    dessinerMetre (g, piste);
+    dessinerLectures (g, piste.getY());
+}
 
-    // The last hops, voiced ones only: their mean pitches and the newest one's target.
-    int voisees = 0;
-    double sommeEntree = 0.0, sommeSortie = 0.0;
-    float cible = 0.0f;
-    for (int k = points - std::min<int> (positionVue, pointsNote); k < points; ++k)
-    {
-        const auto u = static_cast<std::size_t> (k);
-        if (releve.entree[u] > 0.0f)
-        {
-            ++voisees;
-            sommeEntree += releve.entree[u];
-            sommeSortie += releve.sortie[u];
-            cible = releve.cible[u];
-        }
-    }
-    const bool voix = voisees > 0 && cible > 0.0f;
-    const double transpose = std::round (processeur.reglagesActuels().transpose);
-
+// The caption, then the target note in large letters with its octave, or a dash without a voice.
+void RazaduvaRezovu::Ecran::dessinerCible (juce::Graphics& g, float y0) const
+{
+    const float x = zoneNote.getX(), largeur = zoneNote.getWidth();
     g.setFont (capitales (9.0f));
     g.setColour (UNIQUE.texteDiscret);
-    g.drawText (transpose != 0.0 ? "TARGET NOTE (TRANSPOSED)" : "TARGET NOTE",
-                juce::Rectangle<float> (x + 14.0f, y + 10.0f, largeur - 28.0f, 12.0f),
+    g.drawText ("TARGET NOTE",
+                juce::Rectangle<float> (x + 14.0f, zoneNote.getY() + 10.0f, largeur - 28.0f, 12.0f),
                 juce::Justification::centredLeft, true);
 
-    const float y0 = y + 24.0f;
-    if (voix)
-    {
-        const auto note = static_cast<int> (std::nearbyint (transpose + cible));
-        const juce::String nom (justesse::NOMS_NOTES[classeDe (note)]);
-        const juce::String octave (octaveDe (note));
-        const auto fonteNom = police (50.0f, true);
-        const auto fonteOctave = police (20.0f, true);
-        const float wN = fonteNom.getStringWidthFloat (nom);
-        const float wO = fonteOctave.getStringWidthFloat (octave);
-        const float x0 = x + largeur / 2.0f - (wN + 4.0f + wO) / 2.0f;
-        g.setFont (fonteNom);
-        g.setColour (UNIQUE.accent);
-        g.drawText (nom, juce::Rectangle<float> (x0, y0, wN + 2.0f, 62.0f), juce::Justification::centredLeft,
-                    false);
-        g.setFont (fonteOctave);
-        g.setColour (alpha (UNIQUE.accentClair, 0xcc));
-        g.drawText (octave, juce::Rectangle<float> (x0 + wN + 4.0f, y0 + 22.0f, wO + 2.0f, 30.0f),
-                    juce::Justification::centredLeft, false);
-    }
-    else
+    if (!noteVue.voix)
     {
         g.setFont (police (46.0f, true));
-        g.setColour (alpha (UNIQUE.textePrincipal, 0x66));
+        g.setColour (UNIQUE.texteDiscret);
         g.drawText (tiret, juce::Rectangle<float> (x, y0, largeur, 62.0f), juce::Justification::centred,
                     true);
+        return;
     }
+    const auto note = static_cast<int> (std::nearbyint (noteVue.cible));
+    const juce::String nom (justesse::NOMS_NOTES[classeDe (note)]);
+    const juce::String octave (octaveDe (note));
+    const auto fonteNom = police (50.0f, true);
+    const auto fonteOctave = police (20.0f, true);
+    const float wN = fonteNom.getStringWidthFloat (nom);
+    const float wO = fonteOctave.getStringWidthFloat (octave);
+    const float x0 = x + largeur / 2.0f - (wN + 4.0f + wO) / 2.0f;
+    g.setFont (fonteNom);
+    g.setColour (UNIQUE.accent);
+    g.drawText (nom, juce::Rectangle<float> (x0, y0, wN + 2.0f, 62.0f), juce::Justification::centredLeft,
+                false);
+    g.setFont (fonteOctave);
+    g.setColour (alpha (UNIQUE.accentClair, 0xcc));
+    g.drawText (octave, juce::Rectangle<float> (x0 + wN + 4.0f, y0 + 22.0f, wO + 2.0f, 30.0f),
+                juce::Justification::centredLeft, false);
+}
 
-    // The cents meter.
-    const float tx = x + 18.0f, ty = y0 + 84.0f, tw = largeur - 36.0f;
+// The cents meter on `piste`: its in-tune zone, ticks and labels, and the markers of both deviations.
+void RazaduvaRezovu::Ecran::dessinerMetre (juce::Graphics& g, juce::Rectangle<float> piste) const
+{
+    const float tx = piste.getX(), ty = piste.getY(), tw = piste.getWidth();
     const auto xCents = [&] (double cents)
-    { return tx + tw * static_cast<float> (juce::jlimit (-50.0, 50.0, cents) + 50.0) / 100.0f; };
+    {
+        return tx + tw * static_cast<float> (juce::jlimit (-centsMetre, centsMetre, cents) + centsMetre) /
+                        static_cast<float> (2 * centsMetre);
+    };
     g.setColour (UNIQUE.piste);
-    g.fillRoundedRectangle (tx, ty, tw, 8.0f, 4.0f);
+    g.fillRoundedRectangle (piste, 4.0f);
     g.setColour (alpha (UNIQUE.accent, 0x2e));
     g.fillRoundedRectangle (tx + tw * 0.45f, ty, tw * 0.1f, 8.0f, 3.0f);
 
@@ -338,24 +389,27 @@ void RazaduvaRezovu::Ecran::dessinerNote (juce::Graphics& g, const Releve& relev
                     juce::Justification::centred, true);
     }
 
-    const double ecartEntree = voix ? (sommeEntree / voisees - cible) * 100.0 : 0.0;
-    const double ecartSortie = voix ? (sommeSortie / voisees - cible - transpose) * 100.0 : 0.0;
-    if (voix)
-    {
-        const float xi = xCents (ecartEntree);
-        juce::Path triangle;
-        triangle.addTriangle (xi - 5.0f, ty - 9.0f, xi + 5.0f, ty - 9.0f, xi, ty - 1.0f);
-        g.setColour (UNIQUE.textePrincipal);
-        g.fillPath (triangle);
-        g.drawLine (xi, ty - 1.0f, xi, ty + 9.0f, 1.5f);
+    if (!noteVue.voix)
+        return;
+    const float xi = xCents (noteVue.ecartEntree);
+    juce::Path triangle;
+    triangle.addTriangle (xi - 5.0f, ty - 9.0f, xi + 5.0f, ty - 9.0f, xi, ty - 1.0f);
+    g.setColour (UNIQUE.textePrincipal);
+    g.fillPath (triangle);
+    g.drawLine (xi, ty - 1.0f, xi, ty + 9.0f, 1.5f);
 
-        const float xo = xCents (ecartSortie);
-        g.setColour (alpha (UNIQUE.accent, 0x4c));
-        g.fillEllipse (juce::Rectangle<float> (16.0f, 16.0f).withCentre ({xo, ty + 4.0f}));
-        g.setColour (UNIQUE.accent);
-        g.fillEllipse (juce::Rectangle<float> (9.0f, 9.0f).withCentre ({xo, ty + 4.0f}));
-    }
+    const float xo = xCents (noteVue.ecartSortie);
+    g.setColour (alpha (UNIQUE.accent, 0x4c));
+    g.fillEllipse (juce::Rectangle<float> (16.0f, 16.0f).withCentre ({xo, ty + 4.0f}));
+    g.setColour (UNIQUE.accent);
+    g.fillEllipse (juce::Rectangle<float> (9.0f, 9.0f).withCentre ({xo, ty + 4.0f}));
+}
 
+// The two deviations as numbers under the meter whose track starts at height `y`; at the bottom, the
+// note heard when Transpose moves it off the target, or that no voice is heard.
+void RazaduvaRezovu::Ecran::dessinerLectures (juce::Graphics& g, float y) const
+{
+    const float x = zoneNote.getX(), largeur = zoneNote.getWidth();
     const auto lecture = [&] (const char* libelle, float ligne, double ecart, juce::Colour couleur)
     {
         const juce::Rectangle<float> rangee (x + 14.0f, ligne, largeur - 28.0f, 16.0f);
@@ -364,19 +418,26 @@ void RazaduvaRezovu::Ecran::dessinerNote (juce::Graphics& g, const Releve& relev
         g.drawText (libelle, rangee, juce::Justification::centredLeft, true);
         g.setFont (chasse (12.5f, true));
         g.setColour (couleur);
-        g.drawText (voix ? brenvik::theme::signe (ecart, 0) + " c" : tiret, rangee,
+        g.drawText (noteVue.voix ? brenvik::theme::signe (ecart, 0) + " c" : tiret, rangee,
                     juce::Justification::centredRight, true);
     };
-    lecture ("Input", ty + 34.0f, ecartEntree, UNIQUE.textePrincipal);
-    lecture ("Output", ty + 53.0f, ecartSortie, UNIQUE.accent);
+    lecture ("Input", y + 34.0f, noteVue.ecartEntree, UNIQUE.textePrincipal);
+    lecture ("Output", y + 53.0f, noteVue.ecartSortie, UNIQUE.accent);
 
-    if (!voix)
+    const juce::Rectangle<float> bas (x, zoneNote.getBottom() - 24.0f, largeur, 14.0f);
+    g.setFont (police (11.0f));
+    if (!noteVue.voix)
     {
-        g.setFont (police (11.0f));
         g.setColour (alpha (UNIQUE.textePrincipal, 0x8c));
-        g.drawText ("pas de chant en ce moment",
-                    juce::Rectangle<float> (x, y + hauteur - 24.0f, largeur, 14.0f),
-                    juce::Justification::centred, true);
+        g.drawText ("pas de chant en ce moment", bas, juce::Justification::centred, true);
+    }
+    else if (noteVue.transposition != 0.0f)
+    {
+        const auto entendue = static_cast<int> (std::nearbyint (noteVue.cible + noteVue.transposition));
+        g.setColour (UNIQUE.texteSecondaire);
+        g.drawText ("on entend " + nomDe (entendue) + " (Transpose " +
+                        brenvik::theme::signe (noteVue.transposition, 0) + ")",
+                    bas, juce::Justification::centred, true);
     }
 }
 

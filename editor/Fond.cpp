@@ -1,5 +1,7 @@
 #include "Fond.h"
 
+#include "Palette.h"
+
 #include <cmath>
 
 namespace brenvik::decor
@@ -48,7 +50,7 @@ void Fond::rendre (int pw, int ph, float echelle)
     }
     else
     {
-        g.fillAll (juce::Colour (0xff1a1a22));
+        g.fillAll (brenvik::theme::UNIQUE.horsCadre);
     }
 
     g.addTransform (juce::AffineTransform::scale (echelle));

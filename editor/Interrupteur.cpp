@@ -6,6 +6,12 @@
 using brenvik::theme::police;
 using brenvik::theme::UNIQUE;
 
+namespace
+{
+// Pixels: in a wider column the box keeps the width of the other controls' boxes, centred.
+constexpr int largeurBoiteMax = 170;
+} // namespace
+
 RazaduvaRezovu::Interrupteur::Interrupteur (juce::RangedAudioParameter& parametre)
     : attache (parametre,
                [this] (float valeur)
@@ -21,7 +27,7 @@ RazaduvaRezovu::Interrupteur::~Interrupteur() = default;
 
 juce::Rectangle<int> RazaduvaRezovu::Interrupteur::boite() const
 {
-    const int tw = std::min (getWidth(), 170);
+    const int tw = std::min (getWidth(), largeurBoiteMax);
     return {(getWidth() - tw) / 2, 24, tw, 34};
 }
 

@@ -59,6 +59,7 @@ Palette paletteDe (float opaciteTextes)
     p.logoDebut = identite::accentClair;
     p.logoFin = identite::accentFonce;
     p.bulleFond = identite::verre;
+    p.horsCadre = juce::Colour (0xff1a1a22);
     p.opaciteTextes = opaciteTextes;
     return p;
 }

@@ -26,6 +26,8 @@ struct Palette
     juce::Colour toucheSurvolee, toucheVisee, accentClair, accent, etiquetteAuto;
     juce::Colour degradeClair, degradeMoyen, degradeFonce, voyantEteint, ombreBouton, reflet;
     juce::Colour rainureSombre, rainureMoyenne, rainureClaire, logoTexte, logoDebut, logoFin, bulleFond;
+    // Where the picture is missing: an undecodable background, or beyond the window's size.
+    juce::Colour horsCadre;
     // Factor on the derived text alphas (see alphaTextes).
     float opaciteTextes = 1.0f;
 };

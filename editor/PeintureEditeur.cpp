@@ -45,7 +45,7 @@ void RazaduvaRezovu::peindrePanneau (juce::Graphics& g, juce::Rectangle<int> zon
     {
         const juce::Graphics::ScopedSaveState etat (g);
         g.reduceClipRegion (zone);
-        const auto v = boutonVitesse->getBounds().toFloat();
+        const auto v = boutons.front()->getBounds().toFloat();
         const juce::Point<float> centre (v.getX() + v.getWidth() / 2, v.getY() + 96);
         g.setGradientFill (juce::ColourGradient (UNIQUE.accent.withAlpha (juce::uint8 (0x12)), centre,
                                                  UNIQUE.accent.withAlpha (juce::uint8 (0)),
@@ -65,7 +65,10 @@ void RazaduvaRezovu::peindrePanneau (juce::Graphics& g, juce::Rectangle<int> zon
 
 void RazaduvaRezovu::paint (juce::Graphics& g)
 {
-    fond->dessiner (g, getWidth(), getHeight());
+    // Beyond the window's own size (a host that forced a larger one), a plain dark surround.
+    if (getWidth() > largeur || getHeight() > hauteur)
+        g.fillAll (UNIQUE.horsCadre);
+    fond->dessiner (g, largeur, hauteur);
 
     const auto& e = zoneEntete;
     justesse::dessinerLogo (g, {static_cast<float> (e.getX()), e.getY() + e.getHeight() / 2.0f}, 15,
@@ -121,6 +124,11 @@ void RazaduvaRezovu::peindreEtat (juce::Graphics& g) const
                                  : processeur.getMembre().connecte.load()
                                      ? juce::String::fromUTF8 (" · relié à Orbimix")
                                      : juce::String();
+    // On a band of its own: towards the right the background turns bright orange, where light text
+    // would not read.
+    g.setColour (UNIQUE.fondControle);
+    g.fillRoundedRectangle (z.toFloat().expanded (6, 2), 6);
+
     const auto corps = police (11);
     g.setColour (UNIQUE.texteDiscret);
     g.setFont (corps);

@@ -8,7 +8,6 @@
 #include "Ecran.h"
 #include "Gammes.h"
 #include "Interrupteur.h"
-#include "Palette.h"
 #include "Parametres.h"
 #include "Pilule.h"
 #include "Typographie.h"
@@ -17,7 +16,6 @@ namespace
 {
 
 using brenvik::theme::signe;
-using brenvik::theme::UNIQUE;
 using Couleur = RazaduvaRezovu::Bouton::Couleur;
 
 juce::String utf8 (const char* texte)
@@ -30,31 +28,93 @@ juce::String arrondi (double v, const char* unite)
     return juce::String (static_cast<int> (std::nearbyint (v))) + unite;
 }
 
+const char* const MOINS_12 = "\xe2\x88\x92"
+                             "12";
+
+// Where a knob sits in the knob panel: the large one on the left, or a column of one of the two rows of
+// small ones to its right.
+enum class Rangee
+{
+    grande,
+    haute,
+    basse
+};
+
+// One knob of the window: what it shows, its tooltip and its place.
+struct Reglage
+{
+    RazaduvaRezovu::Bouton::Description bouton;
+    const char* bulle;
+    Rangee rangee;
+    int colonne;
+};
+
+// RETUNE SPEED, the large knob, comes first: the knob panel's glow is centred on it.
+const Reglage REGLAGES[] = {
+    {{"vitesse", "RETUNE SPEED", true, Couleur::accent, [] (double v) { return arrondi (v, " ms"); }, "ROBOT",
+      "400", "0 : effet robot · 400 : naturel"},
+     "Retune Speed : le temps que met la voix pour rejoindre la note juste. 0 ms : d'un coup, la note saute "
+     "d'une marche à l'autre — l'effet robot du rap et de la trap. 20 à 80 ms : une correction nette mais "
+     "naturelle. 150 à 400 ms : très douce, on ne l'entend pas.",
+     Rangee::grande,
+     0},
+    {{"humanize", "HUMANIZE", false, Couleur::accent, [] (double v) { return arrondi (v, " %"); }, "0", "100",
+      nullptr},
+     "Humanize : laisse vivre les notes tenues. Le début de chaque note est corrigé à la vitesse réglée, "
+     "puis la correction se relâche si la note dure : ses petites variations naturelles restent.",
+     Rangee::haute,
+     0},
+    {{"vibrato", "VIBRATO", false, Couleur::accent, [] (double v) { return signe (v, 0) + " %"; }, "SMOOTH",
+      "KEEP", nullptr},
+     "Vibrato : vers SMOOTH, le vibrato chanté est lissé (même avec une correction lente) ; vers KEEP, il "
+     "est gardé tel quel (même en effet robot). Au milieu : il suit Retune Speed.",
+     Rangee::haute,
+     1},
+    {{"mix", "MIX", false, Couleur::accent, [] (double v) { return arrondi (v, " %"); }, "DRY", "WET",
+      nullptr},
+     "Mix : le mélange avec la voix d'origine. DRY = la voix sans correction, WET = tout corrigé.",
+     Rangee::haute,
+     2},
+    {{"sortie", "OUTPUT", false, Couleur::clair, [] (double v) { return signe (v, 1) + " dB"; }, MOINS_12,
+      "+12", nullptr},
+     "Output : le volume de sortie.",
+     Rangee::haute,
+     3},
+    {{"transpose", "TRANSPOSE", false, Couleur::accent, [] (double v) { return signe (v, 0) + " st"; },
+      MOINS_12, "+12", nullptr},
+     "Transpose : décale toute la voix, en demi-tons (12 = une octave), après la correction. Les consonnes "
+     "ne bougent pas.",
+     Rangee::basse,
+     0},
+    {{"formant", "FORMANT", false, Couleur::accent, [] (double v) { return signe (v, 1) + " st"; }, MOINS_12,
+      "+12", nullptr},
+     "Formant : le timbre de la voix, sans changer la note. Vers le haut : une voix plus petite, plus "
+     "claire ; vers le bas : plus grande, plus sombre. À 0 avec Preserve allumé, la voix garde son timbre "
+     "naturel.",
+     Rangee::basse,
+     1}};
+
+// The knob panel's columns: the large knob's, then four of width `colonne` from x = 296.
+juce::Rectangle<int> placeDe (const Reglage& reglage, juce::Rectangle<int> panneau, int colonne)
+{
+    const int x = panneau.getX() + 296 + reglage.colonne * colonne;
+    switch (reglage.rangee)
+    {
+    case Rangee::grande:
+        return {panneau.getX() + 24, panneau.getY() + 12, 226, 246};
+    case Rangee::haute:
+        return {x, panneau.getY() + 10, colonne, 124};
+    case Rangee::basse:
+        break;
+    }
+    return {x, panneau.getY() + 140, colonne, 124};
+}
+
 const char* const AIDE_ECRAN =
-    "La hauteur de la voix, les 4 dernières secondes : en gris Input Pitch (la voix chantée), en jaune "
-    "Output "
-    "Pitch (la voix corrigée). Les lignes marquées sont les notes permises (Key, Scale, clavier). À droite : "
-    "Target Note (la note visée), et l'écart de la voix chantée en cents (100 cents = un demi-ton) ; le "
-    "point "
-    "jaune, c'est ce qui sort.";
-const char* const AIDES_BOUTONS[7] = {
-    "Retune Speed : le temps que met la voix pour rejoindre la note juste. 0 ms : d'un coup, la note saute "
-    "d'une "
-    "marche à l'autre — l'effet robot du rap et de la trap. 20 à 80 ms : une correction nette mais "
-    "naturelle. 150 "
-    "à 400 ms : très douce, on ne l'entend pas.",
-    "Humanize : laisse vivre les notes tenues. Le début de chaque note est corrigé à la vitesse réglée, puis "
-    "la "
-    "correction se relâche si la note dure : ses petites variations naturelles restent.",
-    "Vibrato : vers SMOOTH, le vibrato chanté est lissé (même avec une correction lente) ; vers KEEP, il est "
-    "gardé tel quel (même en effet robot). Au milieu : il suit Retune Speed.",
-    "Mix : le mélange avec la voix d'origine. DRY = la voix sans correction, WET = tout corrigé.",
-    "Output : le volume de sortie.",
-    "Transpose : décale toute la voix, en demi-tons (12 = une octave), après la correction. Les consonnes ne "
-    "bougent pas.",
-    "Formant : le timbre de la voix, sans changer la note. Vers le haut : une voix plus petite, plus claire "
-    "; "
-    "vers le bas : plus grande, plus sombre. À 0 avec Preserve allumé, la voix garde son timbre naturel."};
+    "La hauteur de la voix, les 4 dernières secondes : en gris Input Pitch (la voix chantée), en orange "
+    "Output Pitch (la voix corrigée, avant Transpose). Les lignes marquées sont les notes permises (Key, "
+    "Scale, clavier). À droite : Target Note (la note visée), et l'écart de la voix chantée en cents (100 "
+    "cents = un demi-ton) ; le point orange, c'est ce qui sort.";
 const char* const AIDE_CLAVIER =
     "Les notes permises : la voix est ramenée sur la plus proche des notes allumées. Clique une touche pour "
     "l'allumer ou l'éteindre (changer de Key ou de Scale rallume les notes de la gamme). Le point marque la "
@@ -63,78 +123,58 @@ const char* const AIDE_TONIQUE =
     "Key : la tonalité (la note de base de la gamme). Pas sûr ? Clique sur AUTO en haut : il l'écoute et la "
     "trouve.";
 const char* const AIDE_GAMME =
-    "Scale : la gamme. Chromatic = les 12 notes (la plus proche gagne) ; Major / Minor = majeure / mineure ; "
-    "Harmonic Minor, Dorian, Phrygian… les couleurs du rap ; Pentatonic = 5 notes seulement (très sûr).";
+    "Scale : la gamme. Chromatic = les 12 notes (la plus proche gagne) ; Major / Minor = majeure / mineure "
+    "; Harmonic Minor, Dorian, Phrygian… les couleurs du rap ; Pentatonic = 5 notes seulement (très sûr).";
 const char* const AIDE_TOUTES = "All : allume les 12 notes (la note la plus proche gagne, sans gamme).";
 const char* const AIDE_PILULE_GAMME = "Scale : remet les notes de la gamme choisie (Key, Scale).";
 const char* const AIDE_PRESERVER =
     "Preserve : allumé, le timbre de la voix (ses formants) reste en place quand la note change — pas de "
-    "voix de "
-    "« Mickey » ni de « géant ». Éteint, le timbre suit la note (un effet assumé).";
-const char* const AIDE_AUTO = "Auto : lance la lecture et clique. Il écoute ta voix 6 secondes, trouve sa "
-                              "tonalité et règle Key, Scale (et "
-                              "les notes du clavier) avec une correction naturelle (Retune Speed 50 ms). "
-                              "Clique encore pour revenir aux "
-                              "réglages d'avant.";
+    "voix de « Mickey » ni de « géant ». Éteint, le timbre suit la note (un effet assumé).";
+const char* const AIDE_AUTO =
+    "Auto : lance la lecture et clique. Il écoute ta voix 6 secondes, trouve sa tonalité et règle Key, "
+    "Scale (et les notes du clavier) avec une correction naturelle (Retune Speed 50 ms). Clique encore pour "
+    "revenir aux réglages d'avant.";
+// The same where there is no playback to start (the Standalone).
+const char* const AIDE_AUTO_SANS_TRANSPORT =
+    "Auto : clique, puis chante (ou joue une voix) dans l'entrée. Il écoute ta voix 6 secondes, trouve sa "
+    "tonalité et règle Key, Scale (et les notes du clavier) avec une correction naturelle (Retune Speed 50 "
+    "ms). Clique encore pour revenir aux réglages d'avant.";
 
-// Every 30th tick of 33 ms: about once a second.
-constexpr int ticksEntreSondages = 28;
+// Milliseconds an Auto failure stays on show at most: time to read its advice twice.
+constexpr double dureeEchecMs = 10000.0;
+
+// A control of the window, shown, with its tooltip and a component ID that names it (the tests find
+// controls by it).
+template <typename Controle>
+void poser (juce::Component& parent, Controle& controle, const char* id, const char* bulle)
+{
+    controle.setComponentID (id);
+    controle.setTooltip (utf8 (bulle));
+    parent.addAndMakeVisible (controle);
+}
 
 } // namespace
 
 RazaduvaRezovu::RazaduvaRezovu (DevodozoDezorazad& processeurAffiche)
     : juce::AudioProcessorEditor (processeurAffiche), processeur (processeurAffiche), bulles (this, 500),
-      suivi (
-          [this] (bool)
-          {
-              appliquerCouleursBulles();
-              repaint();
-          }),
       fond (std::make_unique<brenvik::decor::Fond> (decorclair::decor_jpg, decorclair::decor_jpgSize))
 {
     brenvik::theme::installerPolices();
     const auto pointeur = juce::MouseCursor::PointingHandCursor;
 
     ecran = std::make_unique<Ecran> (processeur);
-    ecran->setTooltip (utf8 (AIDE_ECRAN));
-    addAndMakeVisible (*ecran);
+    poser (*this, *ecran, "ecran", AIDE_ECRAN);
 
     auto& arbre = processeur.getParametres();
-    const auto moins12 = "\xe2\x88\x92"
-                         "12";
-    boutonVitesse = std::make_unique<Bouton> (
-        arbre, "vitesse", "RETUNE SPEED", true, Couleur::accent, [] (double v) { return arrondi (v, " ms"); },
-        "ROBOT", "400", "0 : effet robot · 400 : naturel");
-    boutonHumanize = std::make_unique<Bouton> (
-        arbre, "humanize", "HUMANIZE", false, Couleur::accent, [] (double v) { return arrondi (v, " %"); },
-        "0", "100", nullptr);
-    boutonVibrato = std::make_unique<Bouton> (
-        arbre, "vibrato", "VIBRATO", false, Couleur::accent, [] (double v) { return signe (v, 0) + " %"; },
-        "SMOOTH", "KEEP", nullptr);
-    boutonMix = std::make_unique<Bouton> (
-        arbre, "mix", "MIX", false, Couleur::accent, [] (double v) { return arrondi (v, " %"); }, "DRY",
-        "WET", nullptr);
-    boutonSortie = std::make_unique<Bouton> (
-        arbre, "sortie", "OUTPUT", false, Couleur::clair, [] (double v) { return signe (v, 1) + " dB"; },
-        moins12, "+12", nullptr);
-    boutonTranspose = std::make_unique<Bouton> (
-        arbre, "transpose", "TRANSPOSE", false, Couleur::accent,
-        [] (double v) { return signe (v, 0) + " st"; }, moins12, "+12", nullptr);
-    boutonFormant = std::make_unique<Bouton> (
-        arbre, "formant", "FORMANT", false, Couleur::accent, [] (double v) { return signe (v, 1) + " st"; },
-        moins12, "+12", nullptr);
-    Bouton* const boutons[] = {boutonVitesse.get(), boutonHumanize.get(), boutonVibrato.get(),
-                               boutonMix.get(),     boutonSortie.get(),   boutonTranspose.get(),
-                               boutonFormant.get()};
-    for (size_t i = 0; i < 7; ++i)
-        boutons[i]->setTooltip (utf8 (AIDES_BOUTONS[i]));
-    for (auto* bouton : boutons)
-        addAndMakeVisible (*bouton);
+    for (const auto& reglage : REGLAGES)
+    {
+        boutons.push_back (std::make_unique<Bouton> (arbre, reglage.bouton));
+        poser (*this, *boutons.back(), reglage.bouton.id, reglage.bulle);
+    }
 
     clavier = std::make_unique<Clavier> (processeur);
     clavier->setMouseCursor (pointeur);
-    clavier->setTooltip (utf8 (AIDE_CLAVIER));
-    addAndMakeVisible (*clavier);
+    poser (*this, *clavier, "clavier", AIDE_CLAVIER);
 
     const auto gamme = [this] { processeur.appliquerGamme(); };
     choixTonique = std::make_unique<Choix> (
@@ -143,38 +183,37 @@ RazaduvaRezovu::RazaduvaRezovu (DevodozoDezorazad& processeurAffiche)
     choixGamme = std::make_unique<Choix> (
         *arbre.getParameter ("gamme"), "SCALE",
         [] (int i) { return juce::String (justesse::NOMS_GAMMES[juce::jlimit (0, 9, i)]); }, gamme);
-    choixTonique->setTooltip (utf8 (AIDE_TONIQUE));
-    choixGamme->setTooltip (utf8 (AIDE_GAMME));
-    addAndMakeVisible (*choixTonique);
-    addAndMakeVisible (*choixGamme);
+    poser (*this, *choixTonique, "tonique", AIDE_TONIQUE);
+    poser (*this, *choixGamme, "gamme", AIDE_GAMME);
 
     piluleToutes = std::make_unique<Pilule> ("ALL", true);
-    piluleToutes->setTooltip (utf8 (AIDE_TOUTES));
     piluleToutes->surClic = [this] { allumerToutes(); };
     piluleGamme = std::make_unique<Pilule> ("SCALE", true);
-    piluleGamme->setTooltip (utf8 (AIDE_PILULE_GAMME));
     piluleGamme->surClic = gamme;
-    addAndMakeVisible (*piluleToutes);
-    addAndMakeVisible (*piluleGamme);
+    poser (*this, *piluleToutes, "toutes", AIDE_TOUTES);
+    poser (*this, *piluleGamme, "notesGamme", AIDE_PILULE_GAMME);
 
     interrupteurPreserver = std::make_unique<Interrupteur> (*arbre.getParameter ("preserver"));
     interrupteurPreserver->setMouseCursor (pointeur);
-    interrupteurPreserver->setTooltip (utf8 (AIDE_PRESERVER));
-    addAndMakeVisible (*interrupteurPreserver);
+    poser (*this, *interrupteurPreserver, "preserver", AIDE_PRESERVER);
 
     boutonAuto = std::make_unique<BoutonAuto> (processeur);
     boutonAuto->setMouseCursor (pointeur);
-    boutonAuto->setTooltip (utf8 (AIDE_AUTO));
     ecran->actualiser();
     boutonAuto->majEtat();
     boutonAuto->surClic = [this] { repeindre (zoneEtat); };
-    addAndMakeVisible (*boutonAuto);
+    poser (*this, *boutonAuto, "auto",
+           processeur.getAutoReglage().sansTransport ? AIDE_AUTO_SANS_TRANSPORT : AIDE_AUTO);
 
+    // One size everywhere: the host is told the minimum and the maximum are this size. A host that
+    // forces another gets the window at this size in its top-left corner (resized() and paint() keep to
+    // it), never stretched.
+    setResizable (false, false);
+    setResizeLimits (largeur, hauteur, largeur, hauteur);
     setSize (largeur, hauteur);
 
-    bulles.setLookAndFeel (&lookBulles);
-    appliquerCouleursBulles();
-    repaint();
+    habillageBulles.controleSous = [this] (juce::Point<int> p) { return controleSous (p); };
+    bulles.setLookAndFeel (&habillageBulles);
 
     startTimer (33);
 }
@@ -190,12 +229,12 @@ RazaduvaRezovu::~RazaduvaRezovu()
     bulles.setLookAndFeel (nullptr);
 }
 
-void RazaduvaRezovu::appliquerCouleursBulles()
+juce::Rectangle<int> RazaduvaRezovu::controleSous (juce::Point<int> p) const
 {
-    lookBulles.setColour (juce::TooltipWindow::backgroundColourId, UNIQUE.bulleFond);
-    lookBulles.setColour (juce::TooltipWindow::textColourId, UNIQUE.textePrincipal);
-    lookBulles.setColour (juce::TooltipWindow::outlineColourId, UNIQUE.contour);
-    bulles.sendLookAndFeelChange();
+    for (auto* c : getChildren())
+        if (c != &bulles && c->getBounds().contains (p))
+            return c->getBounds();
+    return {p, p};
 }
 
 void RazaduvaRezovu::allumerToutes()
@@ -210,12 +249,12 @@ void RazaduvaRezovu::allumerToutes()
 
 void RazaduvaRezovu::resized()
 {
-    const int w = getWidth();
+    const int w = largeur;
     zoneEntete = {16, 12, w - 32, 36};
     zoneEcran = {16, 56, w - 32, 226};
     zoneNotes = {16, 290, w - 32, 84};
     zoneReglages = {16, 382, w - 32, 270};
-    zoneEtat = {22, 658, w - 44, 18};
+    zoneEtat = {22, 662, w - 44, 18};
 
     const auto& e = zoneEntete;
     const auto& n = zoneNotes;
@@ -229,13 +268,8 @@ void RazaduvaRezovu::resized()
     clavier->setBounds (n.getX() + 432, n.getY() + 10, 336, n.getHeight() - 20);
     piluleToutes->setBounds (n.getRight() - 220, n.getY() + 16, 96, 24);
     piluleGamme->setBounds (n.getRight() - 116, n.getY() + 16, 96, 24);
-    boutonVitesse->setBounds (r.getX() + 24, r.getY() + 12, 226, 246);
-    Bouton* const premiereRangee[] = {boutonHumanize.get(), boutonVibrato.get(), boutonMix.get(),
-                                      boutonSortie.get()};
-    for (int k = 0; k < 4; ++k)
-        premiereRangee[k]->setBounds (r.getX() + 296 + k * b, r.getY() + 10, b, 124);
-    boutonTranspose->setBounds (r.getX() + 296, r.getY() + 140, b, 124);
-    boutonFormant->setBounds (r.getX() + 296 + b, r.getY() + 140, b, 124);
+    for (size_t i = 0; i < boutons.size(); ++i)
+        boutons[i]->setBounds (placeDe (REGLAGES[i], r, b));
     interrupteurPreserver->setBounds (r.getX() + 2 * b + 306, r.getY() + 160, 2 * b - 20, 80);
 
     fond->poserZones ({{zoneEcran.toFloat(), 10.0f},
@@ -246,12 +280,6 @@ void RazaduvaRezovu::resized()
 
 void RazaduvaRezovu::timerCallback()
 {
-    if (compteurTicks++ > ticksEntreSondages)
-    {
-        compteurTicks = 0;
-        suivi.changer (juce::Desktop::getInstance().isDarkModeActive());
-    }
-
     if (processeur.getMembre().connecte.load() != lienVu)
     {
         lienVu = !lienVu;
@@ -260,6 +288,7 @@ void RazaduvaRezovu::timerCallback()
 
     ecran->actualiser();
     clavier->actualiser();
+    oublierEchecPasse();
     boutonAuto->majEtat();
 
     const auto message = processeur.getAutoReglage().messageActuel();
@@ -268,6 +297,31 @@ void RazaduvaRezovu::timerCallback()
         messageAuto = message;
         repeindre (zoneEtat);
     }
+}
+
+void RazaduvaRezovu::oublierEchecPasse()
+{
+    auto& workflow = processeur.getAutoReglage();
+    const auto& historique = processeur.getHistorique();
+    const int32_t position = historique.position.load (std::memory_order_acquire);
+    if (workflow.etatActuel() != brenvik::autoreglage::echec)
+    {
+        debutEchecMs = -1.0;
+        return;
+    }
+    if (debutEchecMs < 0.0)
+    {
+        debutEchecMs = workflow.horloge();
+        positionSuivie = position;
+        return;
+    }
+    bool voix = false;
+    for (int32_t i = std::max (positionSuivie, position - Historique::taille); i < position; ++i)
+        voix = voix || historique.hauteurEntree[static_cast<size_t> (i & (Historique::taille - 1))].load (
+                           std::memory_order_relaxed) > 0.0f;
+    positionSuivie = position;
+    if (voix || workflow.horloge() - debutEchecMs >= dureeEchecMs)
+        workflow.oublierEchec();
 }
 
 void RazaduvaRezovu::repeindre (juce::Rectangle<int> zone)

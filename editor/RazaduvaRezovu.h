@@ -2,11 +2,12 @@
 
 #include "DevodozoDezorazad.h"
 #include "Fond.h"
-#include "Suivi.h"
+#include "Habillage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <vector>
 
 // Corla's window, 1040 × 740. It owns and places every control, keeps them in step with the processor
 // on a 33 ms timer, and paints the background, header, panels and status line under them.
@@ -37,7 +38,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    // One refresh: appearance poll, link state, keyboard, Auto button and message. Public so that a test
+    // One refresh: link state, pitch display, keyboard, Auto button and message. Public so that a test
     // can tick.
     void timerCallback() override;
 
@@ -47,7 +48,6 @@ public:
     juce::Rectangle<int> getZoneNotes() const noexcept { return zoneNotes; }
     juce::Rectangle<int> getZoneReglages() const noexcept { return zoneReglages; }
     juce::Rectangle<int> getZoneEtat() const noexcept { return zoneEtat; }
-    brenvik::theme::Suivi& getSuivi() noexcept { return suivi; }
     brenvik::decor::Fond& getFond() noexcept { return *fond; }
 
     // The status line without an Auto message; also the latency text it shows ("10,0").
@@ -56,27 +56,32 @@ public:
 private:
     void peindrePanneau (juce::Graphics& g, juce::Rectangle<int> p, bool lueur) const;
     void peindreEtat (juce::Graphics& g) const;
-    void appliquerCouleursBulles();
+    // The bounds of the control under `p` (window coordinates): where a tooltip must not go.
+    juce::Rectangle<int> controleSous (juce::Point<int> p) const;
     void allumerToutes();
+    // Takes an Auto failure off the window once a voice is heard again, or after a while.
+    void oublierEchecPasse();
     // Repaints `zone` clipped to the window; nothing when that is empty.
     void repeindre (juce::Rectangle<int> zone);
 
     DevodozoDezorazad& processeur;
     std::unique_ptr<Ecran> ecran;
-    std::unique_ptr<Bouton> boutonVitesse, boutonHumanize, boutonVibrato, boutonMix, boutonSortie,
-        boutonTranspose, boutonFormant;
+    // The seven knobs, in the order of their descriptions (RazaduvaRezovu.cpp).
+    std::vector<std::unique_ptr<Bouton>> boutons;
     std::unique_ptr<Clavier> clavier;
     std::unique_ptr<Choix> choixTonique, choixGamme;
     std::unique_ptr<Interrupteur> interrupteurPreserver;
     std::unique_ptr<Pilule> piluleToutes, piluleGamme;
     std::unique_ptr<BoutonAuto> boutonAuto;
     juce::String messageAuto;
-    juce::LookAndFeel_V4 lookBulles;
+    brenvik::theme::Habillage habillageBulles;
     juce::TooltipWindow bulles;
     bool lienVu = false;
+    // When the window first saw the current Auto failure (the workflow's clock, ms; -1: none), and the
+    // history counter up to which it has looked for a voice since.
+    double debutEchecMs = -1.0;
+    int32_t positionSuivie = 0;
     juce::Rectangle<int> zoneEntete, zoneEcran, zoneNotes, zoneReglages, zoneEtat;
-    brenvik::theme::Suivi suivi;
-    int compteurTicks = 0;
     std::unique_ptr<brenvik::decor::Fond> fond;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RazaduvaRezovu)

@@ -16,10 +16,13 @@ struct Historique
     std::array<std::atomic<float>, taille> hauteurEntree{}; // mean detected pitch, MIDI; 0 = none
     std::array<std::atomic<float>, taille> hauteurSortie{}; // mean output pitch, MIDI; 0 = none
     std::array<std::atomic<float>, taille> noteCible{};     // target note of the last voiced sample
-    std::atomic<int32_t> position{0};                       // points written; next at position & 1023
+    // The Transpose in force, semitones, included in hauteurSortie; the window draws the corrected
+    // pitch without it, on the grid of the allowed notes.
+    std::array<std::atomic<float>, taille> transposition{};
+    std::atomic<int32_t> position{0}; // points written; next at position & 1023
 
     // Audio thread only.
-    void ecrire (float entree, float sortie, float cible) noexcept
+    void ecrire (float entree, float sortie, float cible, float transpose = 0.0f) noexcept
     {
         const int32_t p = position.load (std::memory_order_relaxed);
         // Orders the counter stored for the previous point before the values below: a reader that sees
@@ -29,6 +32,7 @@ struct Historique
         hauteurEntree[i].store (entree, std::memory_order_relaxed);
         hauteurSortie[i].store (sortie, std::memory_order_relaxed);
         noteCible[i].store (cible, std::memory_order_relaxed);
+        transposition[i].store (transpose, std::memory_order_relaxed);
         // At the top of the range the counter jumps back to 1024: the index sequence stays continuous
         // and readers still see a count above zero.
         position.store (p == std::numeric_limits<int32_t>::max() ? taille : p + 1, std::memory_order_release);

@@ -21,6 +21,8 @@ struct Reduction
     };
 
     int32_t pas = 480;
+    // The block's Transpose, semitones, recorded with each voiced point; set by the owner per block.
+    float transposition = 0.0f;
     int32_t echantillons = 0;
     int32_t voises = 0;
     double sommeEntree = 0.0;
@@ -54,7 +56,8 @@ struct Reduction
                     // A point is voiced only when strictly more than half of its samples were.
                     if (2 * voises > echantillons)
                         historique.ecrire (static_cast<float> (sommeEntree / voises),
-                                           static_cast<float> (sommeSortie / voises), derniereCible);
+                                           static_cast<float> (sommeSortie / voises), derniereCible,
+                                           transposition);
                     else
                         historique.ecrire (0.0f, 0.0f, 0.0f);
                     reinitialiserPas();

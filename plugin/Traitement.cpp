@@ -87,6 +87,7 @@ void DevodozoDezorazad::traiterMoteur (juce::AudioBuffer<float>& buffer, int n,
     buffer.setNotClear();
     const int total = buffer.getNumSamples();
     reduction.totaux = {};
+    reduction.transposition = reglages.transpose;
     for (int debut = 0; debut < total; debut += justesse::Moteur::tailleMorceau)
     {
         const int longueur = juce::jmin (justesse::Moteur::tailleMorceau, total - debut);

@@ -169,6 +169,35 @@ TEST_F (AutoTest, SilenceIsNeverCapturedAndFailsAfterTwentyFiveSeconds)
     verifierEchec (rienEntendu, initiales);
 }
 
+TEST_F (AutoTest, WithoutATransportTheAdviceAsksForAVoiceAndOnlyAFailureCanBeForgotten)
+{
+    // The wrapper tells where Corla runs: the Standalone has no playback to start.
+    const auto avant = juce::PluginHostType::jucePlugInClientCurrentWrapperType;
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
+    Auto seul;
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = avant;
+    EXPECT_TRUE (seul.sansTransport);
+    EXPECT_FALSE (a.sansTransport);
+
+    seul.cliquer (arbre());
+    EXPECT_EQ (seul.messageActuel(),
+               utf8 ("Auto : l'audio n'est pas encore prêt : choisis une entrée dans Options."));
+    seul.oublierEchec();
+    EXPECT_EQ (seul.etatActuel(), ea::repos);
+    EXPECT_EQ (seul.messageActuel(), "");
+
+    a.sansTransport = true;
+    a.preparer (48000.0, 2);
+    a.cliquer (arbre());
+    a.oublierEchec();
+    EXPECT_EQ (a.etatActuel(), ea::ecoute) << "only a failure is forgotten";
+    ecouterPuisAttendre (25.0);
+    EXPECT_EQ (
+        a.messageActuel(),
+        utf8 (
+            "Auto : je n'ai rien entendu : clique sur Auto, puis chante (ou joue une voix) dans l'entrée."));
+}
+
 TEST_F (AutoTest, PlaybackThatStopsComputesOnWhatWasHeardAtTwentyFiveSeconds)
 {
     struct Cas

@@ -15,15 +15,11 @@ namespace
 using brenvik::theme::UNIQUE;
 using Journal = std::vector<std::string>;
 
-const juce::Rectangle<int> cadreTonique{36, 302, 150, 58};
-const juce::Rectangle<int> cadreGamme{204, 302, 210, 58};
-const juce::Rectangle<int> cadreClavier{448, 300, 336, 64};
-
 struct Controles : Fenetre
 {
-    RazaduvaRezovu::Choix& tonique() { return enfant<RazaduvaRezovu::Choix> (cadreTonique); }
-    RazaduvaRezovu::Choix& gamme() { return enfant<RazaduvaRezovu::Choix> (cadreGamme); }
-    RazaduvaRezovu::Clavier& clavier() { return enfant<RazaduvaRezovu::Clavier> (cadreClavier); }
+    RazaduvaRezovu::Choix& tonique() { return enfant<RazaduvaRezovu::Choix> ("tonique"); }
+    RazaduvaRezovu::Choix& gamme() { return enfant<RazaduvaRezovu::Choix> ("gamme"); }
+    RazaduvaRezovu::Clavier& clavier() { return enfant<RazaduvaRezovu::Clavier> ("clavier"); }
 
     void regler (const char* id, float valeur)
     {
@@ -108,7 +104,7 @@ TEST_F (Controles, TheMenuTicksTheCurrentChoiceAndItsAnswerCountsOnlyWhileTheBox
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ (articles[static_cast<size_t> (i)],
                    std::make_pair (i + 1, juce::String (justesse::NOMS_GAMMES[i])));
-    EXPECT_GE (options.getMinimumWidth(), 210);
+    EXPECT_GE (options.getMinimumWidth(), choix.getWidth());
     EXPECT_EQ (options.getTargetComponent(), &choix);
 
     // Dismissed: nothing. The ticked item again: one gesture without a change, and the scale is reapplied.
@@ -135,7 +131,8 @@ TEST_F (Controles, TheMenuTicksTheCurrentChoiceAndItsAnswerCountsOnlyWhileTheBox
 
 TEST_F (Controles, TheMouseZonesOfTheBoxAndOnlyTheHoveredArrowLights)
 {
-    auto& choix = gamme(); // 210 wide
+    auto& choix = gamme();
+    choix.setSize (210, 58);
     const struct
     {
         float x, y;
@@ -166,6 +163,7 @@ TEST_F (Controles, TheMouseZonesOfTheBoxAndOnlyTheHoveredArrowLights)
 TEST_F (Controles, KeyboardGeometryAndHitTest)
 {
     auto& c = clavier();
+    c.setSize (336, 64);
     EXPECT_EQ (c.touche (0), juce::Rectangle<float> (1, 0, 46, 64));
     EXPECT_EQ (c.touche (11), juce::Rectangle<float> (289, 0, 46, 64));
     const auto noire = c.touche (1);
@@ -246,8 +244,8 @@ TEST_F (Controles, SnapshotShowsLitAndUnlitKeysTheTonicDotAndTheRing)
     viser (64);
     editeur->timerCallback();
     const auto image = instantane();
-    const auto ici = [] (int x, int y, int w, int h)
-    { return juce::Rectangle<int> (x, y, w, h) + cadreClavier.getPosition(); };
+    const auto ici = [this] (int x, int y, int w, int h)
+    { return juce::Rectangle<int> (x, y, w, h) + clavier().getPosition(); };
     const auto& p = UNIQUE;
     const int tout = 40;
 

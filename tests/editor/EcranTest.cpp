@@ -6,6 +6,7 @@
 #include "Gammes.h"
 #include "Palette.h"
 #include "Pixels.h"
+#include "VoixSynthetique.h"
 
 #include <gtest/gtest.h>
 
@@ -28,10 +29,10 @@ struct Affichage : testing::Test
     }
 
     // `n` history points of the same values.
-    void tenir (int n, float entree, float sortie, float cible)
+    void tenir (int n, float entree, float sortie, float cible, float transpose = 0.0f)
     {
         for (int i = 0; i < n; ++i)
-            processeur.getHistorique().ecrire (entree, sortie, cible);
+            processeur.getHistorique().ecrire (entree, sortie, cible, transpose);
     }
     void tenir (int n, float hauteur) { tenir (n, hauteur, hauteur, std::round (hauteur)); }
 
@@ -93,9 +94,22 @@ TEST_F (Affichage, RepaintsOnlyWhileSomethingShownChangesThenStaysIdle)
     for (int i = 0; i < 200; ++i)
         ASSERT_FALSE (ecran.actualiser()) << "idle tick " << i;
 
-    tenir (1, 57.0f);
-    EXPECT_TRUE (ecran.actualiser()) << "a new history point";
+    tenir (1, 57.2f);
+    EXPECT_TRUE (ecran.actualiser()) << "a new pitch";
     EXPECT_FALSE (ecran.actualiser());
+
+    // The host plays silence: three points a tick. The voice scrolls out, a repaint per tick, then the
+    // empty plot scrolls on and nothing is repainted.
+    int repeints = 0;
+    for (int i = 0; i < 200; ++i)
+    {
+        tenir (3, 0.0f);
+        repeints += ecran.actualiser();
+    }
+    EXPECT_EQ (repeints, 134) << "400 voiced points leave in 134 ticks";
+    tenir (1, 0.0f);
+    EXPECT_FALSE (ecran.actualiser());
+
     regler ("n1", 0.0f);
     EXPECT_TRUE (ecran.actualiser()) << "a note switch";
     EXPECT_FALSE (ecran.actualiser());
@@ -120,7 +134,7 @@ TEST (Releve, PointsTheWriterMayHaveOverwrittenAreDroppedTheOthersKept)
     auto r = Ecran::relever (h, 100);
     EXPECT_EQ (r.entree[299], 0.0f);
     EXPECT_EQ (r.entree[300], 1.0f);
-    EXPECT_EQ (r.sortie[399], 100.5f);
+    EXPECT_EQ (r.corrigee[399], 100.5f);
 
     // The writer runs 700 points past the counter the display took: the oldest points of its window
     // are being or have been written over; from the 77th on they are intact. The same holds across the
@@ -165,7 +179,7 @@ TEST (Releve, AReaderRacingAWriterThatLapsItNeverSeesAMixedPoint)
                 continue;
             ++lus;
             ASSERT_EQ (r.entree[u], static_cast<float> (i % 8192 + 1)) << "point " << i;
-            ASSERT_EQ (r.sortie[u], r.entree[u]);
+            ASSERT_EQ (r.corrigee[u], r.entree[u]);
             ASSERT_EQ (r.cible[u], r.entree[u]);
         }
     }
@@ -325,28 +339,83 @@ TEST_F (Affichage, CentMeterLabelsSitUnderTheirTicks)
     }
 }
 
-TEST_F (Affichage, TransposeNamesTheCaptionAndMovesTheReferenceOfTheOutputMarker)
+// G4 held, sung 20 cents sharp, through the processor in C major at Retune Speed 0 with Transpose
+// `transpose`: what the display shows of it once its range has settled.
+juce::Image chanterTranspose (float transpose)
+{
+    DevodozoDezorazad p;
+    p.prepareToPlay (48000.0, 512);
+    essais::regler (p, "gamme", 1.0f);
+    p.appliquerGamme();
+    essais::regler (p, "vitesse", 0.0f);
+    essais::regler (p, "transpose", transpose);
+    // The display is taken while the note still sounds.
+    const auto chant = voix::chanter (voix::Partition().note (67.2, 2.0), voix::Voix(), 48000.0).signal;
+    juce::AudioBuffer<float> bloc (2, 512);
+    juce::MidiBuffer midi;
+    for (size_t debut = 0; debut + 512 <= 3 * chant.size() / 4; debut += 512)
+    {
+        for (int c = 0; c < 2; ++c)
+            bloc.copyFrom (c, 0, chant.data() + debut, 512);
+        p.processBlock (bloc, midi);
+    }
+    Ecran e (p);
+    e.setSize (1008, 226);
+    for (int tick = 0; tick < 60; ++tick)
+        e.actualiser();
+    return e.createComponentSnapshot (e.getLocalBounds(), true, 1.0f);
+}
+
+// Pixels of `zone` that differ between two pictures by more than a trace of antialiasing.
+int differences (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> zone)
+{
+    int n = 0;
+    for (int y = zone.getY(); y < zone.getBottom(); ++y)
+        for (int x = zone.getX(); x < zone.getRight(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            n += std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen()) +
+                     std::abs (p.getBlue() - q.getBlue()) >
+                 60;
+        }
+    return n;
+}
+
+TEST (AffichageTranspose, TheDisplayShowsTheNotesTheSingerIsPulledToAndNamesTheNoteHeard)
+{
+    // G4 + 3 = A#4, outside C major: the output curve would run along a dashed line.
+    const auto naturel = chanterTranspose (0.0f);
+    const auto transpose = chanterTranspose (3.0f);
+    const juce::Rectangle<int> plot (52, 34, 700, 178);
+    const juce::Rectangle<int> grandeNote (panneauX, 36, 216, 62);
+    const juce::Rectangle<int> basDuPanneau (panneauX, 12 + 202 - 24, 216, 14);
+
+    EXPECT_LT (differences (naturel, transpose, plot), 30) << "grid and curves in the same frame";
+    EXPECT_LT (differences (naturel, transpose, grandeNote), 10) << "the target, G4, in both";
+    EXPECT_EQ (pixelsClairs (naturel, basDuPanneau, 110), 0);
+    EXPECT_GT (pixelsClairs (transpose, basDuPanneau, 110), 60) << "the note heard, labelled";
+}
+
+TEST_F (Affichage, TheOutputMarkerMeasuresTheCorrectionWithoutTheTransposeItsPointsHold)
 {
     const auto& p = brenvik::theme::UNIQUE;
-    const juce::Rectangle<int> finDeLegende (panneauX + 14 + 100, 22, 90, 12);
     const auto marqueSortie = [&] (int cents, const juce::Image& image) {
         return pixelsProches (image, {xCents (cents) - 2, pisteY + 2, 5, 5}, p.accent, 30);
     };
 
-    // Sung 30 cents sharp of A3, corrected to the note three semitones up.
+    // Sung 30 cents sharp of A3 and put out three semitones up: with no Transpose, a correction 300
+    // cents off its target, pinned to the end of the meter.
     tenir (400, 57.3f, 60.0f, 57.0f);
     ecran.actualiser();
-    const auto sansTranspose = instantane();
-    EXPECT_EQ (pixelsClairs (sansTranspose, finDeLegende, 110), 0);
-    EXPECT_GT (marqueSortie (50, sansTranspose), 10) << "300 cents pinned to the end";
+    EXPECT_GT (marqueSortie (50, instantane()), 10);
 
-    regler ("transpose", 3.0f);
+    // The same output heard through Transpose +3: on the target.
+    tenir (400, 57.3f, 60.0f, 57.0f, 3.0f);
     ecran.actualiser();
     const auto transpose = instantane();
-    EXPECT_GT (pixelsClairs (transpose, finDeLegende, 110), 20);
     EXPECT_GT (marqueSortie (0, transpose), 10);
     EXPECT_EQ (marqueSortie (50, transpose), 0);
-    // The input marker stays 30 cents sharp of the untransposed target.
+    // The input marker stays 30 cents sharp of the target.
     EXPECT_GT (pixelsProches (transpose, {xCents (30) - 1, pisteY - 8, 3, 6}, p.textePrincipal, 30), 4);
 }
 

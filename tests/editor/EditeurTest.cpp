@@ -15,13 +15,9 @@ namespace
 
 namespace ea = brenvik::autoreglage;
 
-const juce::Rectangle<int> vitesse{40, 394, 226, 246};
-const juce::Rectangle<int> humanize{312, 392, 175, 124};
-const juce::Rectangle<int> transpose{312, 522, 175, 124};
-
 // Auto clicked, then nothing heard for 30 s: the run ends in failure, with its message. Returns the
-// state the run ended in.
-int echouerAuto (DevodozoDezorazad& processeur)
+// workflow's clock (ms), for the test to move on.
+std::shared_ptr<double> echouerAuto (DevodozoDezorazad& processeur)
 {
     auto& workflow = processeur.getAutoReglage();
     auto maintenant = std::make_shared<double> (0.0);
@@ -29,56 +25,59 @@ int echouerAuto (DevodozoDezorazad& processeur)
     workflow.cliquer (processeur.getParametres());
     *maintenant = 30000;
     workflow.timerCallback();
-    return workflow.etatActuel();
+    return maintenant;
 }
 
-TEST_F (Fenetre, LayoutAtTheFixedSize)
+TEST_F (Fenetre, ControlsLieInOnePanelEachOverlapNothingAndTakeTheMouseWhereTheyShow)
 {
-    ASSERT_EQ (editeur->getBounds(), juce::Rectangle<int> (0, 0, 1040, 740));
-    EXPECT_EQ (editeur->getZoneEntete(), juce::Rectangle<int> (16, 12, 1008, 36));
-    EXPECT_EQ (editeur->getZoneEcran(), juce::Rectangle<int> (16, 56, 1008, 226));
-    EXPECT_EQ (editeur->getZoneNotes(), juce::Rectangle<int> (16, 290, 1008, 84));
-    EXPECT_EQ (editeur->getZoneReglages(), juce::Rectangle<int> (16, 382, 1008, 270));
-    EXPECT_EQ (editeur->getZoneEtat(), juce::Rectangle<int> (22, 658, 996, 18));
+    editeur->setVisible (true);
+    const auto fenetre = editeur->getLocalBounds();
+    ASSERT_EQ (fenetre, juce::Rectangle<int> (0, 0, 1040, 740));
+    const juce::Rectangle<int> zones[] = {editeur->getZoneEntete(), editeur->getZoneEcran(),
+                                          editeur->getZoneNotes(), editeur->getZoneReglages(),
+                                          editeur->getZoneEtat()};
+    for (size_t i = 0; i < std::size (zones); ++i)
+    {
+        EXPECT_TRUE (fenetre.contains (zones[i])) << zones[i].toString();
+        for (size_t j = i + 1; j < std::size (zones); ++j)
+            EXPECT_FALSE (zones[i].intersects (zones[j]))
+                << zones[i].toString() << " " << zones[j].toString();
+    }
 
-    // Every child at its place, in creation order: display, seven knobs, keyboard, KEY, SCALE, ALL,
-    // SCALE pill, switch, Auto.
-    const juce::Rectangle<int> attendus[] = {{16, 56, 1008, 226},
-                                             vitesse,
-                                             humanize,
-                                             {487, 392, 175, 124},
-                                             {662, 392, 175, 124},
-                                             {837, 392, 175, 124},
-                                             transpose,
-                                             {487, 522, 175, 124},
-                                             {448, 300, 336, 64},
-                                             {36, 302, 150, 58},
-                                             {204, 302, 210, 58},
-                                             {804, 306, 96, 24},
-                                             {908, 306, 96, 24},
-                                             {672, 542, 330, 80},
-                                             {828, 14, 196, 32}};
-    std::vector<juce::Rectangle<int>> places;
-    for (auto* c : editeur->getChildren())
-        if (dynamic_cast<juce::TooltipWindow*> (c) == nullptr)
-            places.push_back (c->getBounds());
-    EXPECT_EQ (places, std::vector<juce::Rectangle<int>> (std::begin (attendus), std::end (attendus)));
+    const auto liste = controles();
+    EXPECT_EQ (liste.size(), 15u) << "display, seven knobs, keyboard, two boxes, two pills, switch, Auto";
+    for (auto* c : liste)
+    {
+        SCOPED_TRACE (c->getComponentID());
+        const auto bornes = c->getBounds();
+        EXPECT_FALSE (bornes.isEmpty());
+        EXPECT_EQ (std::count_if (std::begin (zones), std::end (zones),
+                                  [bornes] (auto z) { return z.contains (bornes); }),
+                   1)
+            << bornes.toString();
+        EXPECT_FALSE (bornes.intersects (editeur->getZoneEtat())) << "the status line is the window's own";
+        for (auto* autre : liste)
+            EXPECT_TRUE (autre == c || !bornes.intersects (autre->getBounds())) << autre->getComponentID();
+
+        // The mouse at the middle of what takes the clicks (a knob's slider) reaches that control.
+        auto* bouton = dynamic_cast<RazaduvaRezovu::Bouton*> (c);
+        juce::Component& cible = bouton != nullptr ? bouton->getMolette() : *c;
+        const auto milieu = editeur->getLocalPoint (&cible, cible.getLocalBounds().getCentre());
+        EXPECT_EQ (editeur->getComponentAt (milieu), &cible);
+    }
 }
 
 TEST_F (Fenetre, DraggingTheFullDistanceCoversTheRangeAndDoubleClickOrAltClickRestoresTheDefault)
 {
     const struct
     {
-        juce::Rectangle<int> bornes;
         const char* id;
         float distance, debut, fin, defaut;
-    } cas[] = {{vitesse, "vitesse", 320, 0, 400, 20},
-               {humanize, "humanize", 240, 0, 100, 0},
-               {transpose, "transpose", 240, -12, 12, 0}};
+    } cas[] = {{"vitesse", 320, 0, 400, 20}, {"humanize", 240, 0, 100, 0}, {"transpose", 240, -12, 12, 0}};
     for (const auto& c : cas)
     {
         SCOPED_TRACE (c.id);
-        auto& molette = bouton (c.bornes).getMolette();
+        auto& molette = bouton (c.id).getMolette();
         corla::reglerBrut (*processeur.getParametres().getParameter (c.id), c.debut);
         const juce::Point<float> centre (molette.getWidth() / 2.0f, molette.getHeight() / 2.0f);
         molette.mouseDown (evenement (molette, centre, juce::ModifierKeys::leftButtonModifier, centre));
@@ -105,9 +104,170 @@ TEST_F (Fenetre, DraggingTheFullDistanceCoversTheRangeAndDoubleClickOrAltClickRe
     }
 }
 
+// Pixels that differ between two pictures of the same size.
+int ecarts (const juce::Image& a, const juce::Image& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            n += a.getPixelAt (x, y) != b.getPixelAt (x, y);
+    return n;
+}
+
+TEST_F (Fenetre, OneSizeTheHostIsToldOfAndKeptInTheTopLeftCornerWhateverSizeItForces)
+{
+    EXPECT_FALSE (editeur->isResizable());
+    auto* contrainte = editeur->getConstrainer();
+    ASSERT_NE (contrainte, nullptr);
+    EXPECT_EQ (contrainte->getMinimumWidth(), 1040);
+    EXPECT_EQ (contrainte->getMaximumWidth(), 1040);
+    EXPECT_EQ (contrainte->getMinimumHeight(), 740);
+    EXPECT_EQ (contrainte->getMaximumHeight(), 740);
+
+    const auto places = [this]
+    {
+        std::vector<juce::Rectangle<int>> liste{editeur->getZoneEntete(), editeur->getZoneEcran(),
+                                                editeur->getZoneNotes(), editeur->getZoneReglages(),
+                                                editeur->getZoneEtat()};
+        for (auto* c : controles())
+            liste.push_back (c->getBounds());
+        return liste;
+    };
+    const auto avant = places();
+    const auto image = instantane();
+    for (const auto taille : {juce::Point<int> (800, 600), juce::Point<int> (1400, 900)})
+    {
+        SCOPED_TRACE (taille.toString());
+        // As a host's wrapper does it: past the constrainer.
+        editeur->setSize (taille.x, taille.y);
+        EXPECT_EQ (places(), avant) << "laid out at its own size";
+        const auto forcee = instantane();
+        // The last column and row are left out: there the background's blit blends with what lies
+        // beyond its edge.
+        const auto commun =
+            image.getBounds().getIntersection (forcee.getBounds()).withTrimmedRight (1).withTrimmedBottom (1);
+        EXPECT_EQ (ecarts (forcee.getClippedImage (commun), image.getClippedImage (commun)), 0)
+            << "drawn at its own size from the top-left corner";
+    }
+}
+
+TEST_F (Fenetre, ShiftOrCtrlDragMovesATenthAsFarFromWhereverTheDragHasGot)
+{
+    // HUMANIZE: 0 to 100 % over 240 px, so 24 px is 10 % plainly and 1 % fine.
+    const auto shift =
+        juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
+    const auto ctrl =
+        juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+    const auto simple = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    const struct
+    {
+        const char* nom;
+        juce::ModifierKeys premier, second; // held over the first 24 px, then over the next 24
+        float apres;
+    } cas[] = {{"plain", simple, simple, 70},
+               {"Shift", shift, shift, 52},
+               {"Ctrl", ctrl, ctrl, 52},
+               {"Shift pressed mid-drag", simple, shift, 61},
+               {"Ctrl released mid-drag", ctrl, simple, 61}};
+    auto& molette = bouton ("humanize").getMolette();
+    const juce::Point<float> centre (molette.getWidth() / 2.0f, molette.getHeight() / 2.0f);
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE (c.nom);
+        corla::reglerBrut (*processeur.getParametres().getParameter ("humanize"), 50);
+        Gestes gestes (processeur);
+        molette.mouseDown (evenement (molette, centre, c.premier, centre));
+        molette.mouseDrag (evenement (molette, centre.translated (0, -24), c.premier, centre));
+        molette.mouseDrag (evenement (molette, centre.translated (0, -48), c.second, centre));
+        molette.mouseUp (evenement (molette, centre.translated (0, -48), c.second, centre));
+        EXPECT_FLOAT_EQ (brut ("humanize"), c.apres);
+        ASSERT_FALSE (gestes.de ("humanize").empty());
+        EXPECT_EQ (gestes.de ("humanize").front(), "+humanize");
+        EXPECT_EQ (gestes.de ("humanize").back(), "-humanize");
+    }
+}
+
+TEST_F (Fenetre, AValueTypedUnderTheKnobAppliesOnEnterAsOneGestureAndNothingElseChangesIt)
+{
+    enum class Touche
+    {
+        entree,
+        echap,
+        ailleurs // a click elsewhere takes the focus
+    };
+    const struct
+    {
+        const char* id;
+        const char* texte;
+        Touche touche;
+        float avant, apres;
+    } cas[] = {{"vitesse", "35", Touche::entree, 20, 35},
+               {"vitesse", "120 ms", Touche::entree, 20, 120},
+               {"sortie",
+                "\xe2\x88\x92"
+                "3,5",
+                Touche::entree, 0, -3.5f},
+               {"sortie", "+2.5 dB", Touche::entree, 0, 2.5f},
+               {"transpose", "20", Touche::entree, 0, 12},
+               {"mix", "beaucoup", Touche::entree, 100, 100},
+               {"mix", "", Touche::entree, 100, 100},
+               {"mix", "1.2.3", Touche::entree, 100, 100},
+               {"vitesse", "35", Touche::echap, 20, 20},
+               {"vitesse", "35", Touche::ailleurs, 20, 20}};
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE (std::string (c.id) + " \"" + c.texte + "\"");
+        corla::reglerBrut (*processeur.getParametres().getParameter (c.id), c.avant);
+        auto& saisie = bouton (c.id).getSaisie();
+        const auto milieu = saisie.getLocalBounds().getCentre().toFloat();
+        // Through Component: the label's own override is protected.
+        static_cast<juce::Component&> (saisie).mouseUp (
+            evenement (saisie, milieu, juce::ModifierKeys::leftButtonModifier, milieu));
+        auto* champ = saisie.getCurrentTextEditor();
+        ASSERT_NE (champ, nullptr) << "a click on the value opens the field";
+        Gestes gestes (processeur);
+        // Without its change message: away from a screen the field has no keyboard focus, and a change
+        // it hears without one counts as a click elsewhere.
+        champ->setText (juce::String::fromUTF8 (c.texte), false);
+        if (c.touche == Touche::entree)
+            champ->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        else if (c.touche == Touche::echap)
+            champ->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+        else
+            champ->focusLost (juce::Component::focusChangedByMouseClick);
+        distribuerMessages();
+        EXPECT_EQ (saisie.getCurrentTextEditor(), nullptr);
+        EXPECT_FLOAT_EQ (brut (c.id), c.apres);
+        const auto id = std::string (c.id);
+        if (c.apres != c.avant)
+            EXPECT_EQ (gestes.de (id),
+                       (std::vector<std::string>{
+                           "+" + id, id + "=" + std::to_string (juce::roundToInt (c.apres)), "-" + id}));
+        else
+            EXPECT_TRUE (gestes.de (id).empty());
+    }
+}
+
+TEST_F (Fenetre, AKnobLightsUpUnderTheMouseItsBodyOrItsValue)
+{
+    auto& b = bouton ("mix");
+    const auto image = [&b] { return b.createComponentSnapshot (b.getLocalBounds()); };
+    const auto repos = image();
+    for (juce::Component* partie :
+         {static_cast<juce::Component*> (&b.getMolette()), static_cast<juce::Component*> (&b.getSaisie())})
+    {
+        const auto milieu = partie->getLocalBounds().getCentre().toFloat();
+        partie->mouseEnter (evenement (*partie, milieu));
+        EXPECT_GT (ecarts (image(), repos), 40) << partie->getBounds().toString();
+        partie->mouseExit (evenement (*partie, milieu));
+        EXPECT_EQ (ecarts (image(), repos), 0) << "as it was once the mouse has left";
+    }
+}
+
 TEST_F (Fenetre, TheKnobPassesItsTooltipToItsSliderAndLeavesClicksOutsideItToTheWindow)
 {
-    auto& b = bouton (vitesse);
+    auto& b = bouton ("vitesse");
+    const auto vitesse = b.getBounds();
     editeur->setVisible (true);
     EXPECT_TRUE (b.getTooltip().startsWith ("Retune Speed : "));
     EXPECT_EQ (b.getMolette().getTooltip(), b.getTooltip());
@@ -156,7 +316,7 @@ TEST_F (Fenetre, AutoButtonThroughASuccessfulRunComputingThenUndoOnTheAccentGrad
         return ea::Resultat{{{"tonique", 2.0f}}, "D Major", {}};
     };
     auto& bouton = boutonAuto();
-    const juce::Rectangle<int> hautDuBouton (868, 16, 150, 4);
+    const auto hautDuBouton = juce::Rectangle<int> (40, 2, 150, 4) + bouton.getPosition();
     EXPECT_EQ (pixelsProches (instantane(), hautDuBouton, brenvik::theme::UNIQUE.accent, 60), 0);
 
     bouton.mouseUp (evenement (bouton, {100, 16}));
@@ -190,7 +350,7 @@ TEST_F (Fenetre, AutoButtonThroughASuccessfulRunComputingThenUndoOnTheAccentGrad
 
 TEST_F (Fenetre, AllTurnsOnOnlyTheSwitchesThatAreOffOneGestureEach)
 {
-    auto& toutes = enfant<RazaduvaRezovu::Pilule> ({804, 306, 96, 24});
+    auto& toutes = enfant<RazaduvaRezovu::Pilule> ("toutes");
     // C major: the five notes outside the scale are off.
     corla::reglerBrut (*processeur.getParametres().getParameter ("gamme"), 1);
     processeur.appliquerGamme();
@@ -209,12 +369,15 @@ TEST_F (Fenetre, AllTurnsOnOnlyTheSwitchesThatAreOffOneGestureEach)
 
 TEST_F (Fenetre, TheSwitchTogglesOnAReleaseInsideItsBoxOnly)
 {
-    auto& interrupteur = enfant<RazaduvaRezovu::Interrupteur> ({672, 542, 330, 80});
+    auto& interrupteur = enfant<RazaduvaRezovu::Interrupteur> ("preserver");
+    // The box is 170 px wide, centred.
+    const float gauche = (static_cast<float> (interrupteur.getWidth()) - 170) / 2, milieu = gauche + 85;
     ASSERT_EQ (brut ("preserver"), 1.0f);
-    for (const juce::Point<float> dehors : {juce::Point<float> (165, 8), {165, 70}, {79, 40}, {250, 40}})
+    for (const juce::Point<float> dehors :
+         {juce::Point<float> (milieu, 8), {milieu, 70}, {gauche - 1, 40}, {gauche + 170, 40}})
         interrupteur.mouseUp (evenement (interrupteur, dehors));
     EXPECT_EQ (brut ("preserver"), 1.0f);
-    interrupteur.mouseUp (evenement (interrupteur, {80, 40}));
+    interrupteur.mouseUp (evenement (interrupteur, {gauche, 40}));
     EXPECT_EQ (brut ("preserver"), 0.0f);
 }
 
@@ -233,21 +396,24 @@ TEST_F (Fenetre, SnapshotShowsALitArcANeutralPointerAtZeroAndTheStatusText)
 {
     const auto image = instantane();
     const auto& p = brenvik::theme::UNIQUE;
-    // RETUNE SPEED at 20 ms: an accent arc on the left of its track (centre 153, 498, radius 58).
-    EXPECT_GT (pixelsProches (image, {90, 470, 12, 40}, p.accent), 10);
+    // Places inside a knob's bounds.
+    const auto dans = [this] (const char* id, int x, int y, int w, int h)
+    { return juce::Rectangle<int> (x, y, w, h) + bouton (id).getPosition(); };
+    // RETUNE SPEED at 20 ms: an accent arc on the left of its track (centre 113, 104, radius 58).
+    EXPECT_GT (pixelsProches (image, dans ("vitesse", 50, 76, 12, 40), p.accent), 10);
     // TRANSPOSE at 0: no arc, and the pointer straight up in the neutral colour.
-    EXPECT_EQ (pixelsProches (image, {312 + 52, 522 + 25, 70, 40}, p.accent, 30), 0);
-    EXPECT_GT (pixelsProches (image, {312 + 85, 522 + 40, 5, 14}, juce::Colour (0xfff6f2ea), 30), 10);
+    EXPECT_EQ (pixelsProches (image, dans ("transpose", 52, 25, 70, 40), p.accent, 30), 0);
+    EXPECT_GT (pixelsProches (image, dans ("transpose", 85, 40, 5, 14), juce::Colour (0xfff6f2ea), 30), 10);
     // OUTPUT draws its value in the main text colour, the others in accent.
-    EXPECT_GT (pixelsProches (image, {837 + 50, 392 + 96, 75, 16}, p.textePrincipal, 40), 10);
-    EXPECT_GT (pixelsProches (image, {312 + 50, 392 + 96, 75, 16}, p.accent, 40), 10);
+    EXPECT_GT (pixelsProches (image, dans ("sortie", 50, 96, 75, 16), p.textePrincipal, 40), 10);
+    EXPECT_GT (pixelsProches (image, dans ("humanize", 50, 96, 75, 16), p.accent, 40), 10);
     // The status line's light text over the dark background.
-    EXPECT_GT (pixelsClairs (image, {22, 658, 400, 18}), 100);
+    EXPECT_GT (pixelsClairs (image, editeur->getZoneEtat().withWidth (400)), 100);
 }
 
 TEST_F (Fenetre, TheStatusLineFollowsTheLinkAndTheAutoMessageWithinOneTick)
 {
-    const juce::Rectangle<int> finDeLigne (480, 658, 200, 18);
+    const auto finDeLigne = editeur->getZoneEtat().withTrimmedLeft (458).withWidth (200);
     const auto avant = instantane();
     auto& connecte = const_cast<std::atomic<bool>&> (processeur.getMembre().connecte);
     connecte = true;
@@ -258,13 +424,83 @@ TEST_F (Fenetre, TheStatusLineFollowsTheLinkAndTheAutoMessageWithinOneTick)
         << "the link suffix is drawn";
 
     // A failed run: nothing was heard in 25 s. Its message is amber, without the AUTO label.
-    ASSERT_EQ (echouerAuto (processeur), ea::echec);
+    echouerAuto (processeur);
+    ASSERT_EQ (processeur.getAutoReglage().etatActuel(), ea::echec);
     editeur->timerCallback();
     const auto echec = instantane();
     const auto& p = brenvik::theme::UNIQUE;
-    EXPECT_GT (pixelsProches (echec, {22, 658, 300, 18}, p.alerte, 40), 20);
-    EXPECT_EQ (pixelsProches (echec, {22, 658, 40, 18}, p.etiquetteAuto, 20), 0);
+    const auto etat = editeur->getZoneEtat();
+    EXPECT_GT (pixelsProches (echec, etat.withWidth (300), p.alerte, 40), 20);
+    EXPECT_EQ (pixelsProches (echec, etat.withWidth (40), p.etiquetteAuto, 20), 0);
     EXPECT_EQ (boutonAuto().getTexte(), "AUTO");
+}
+
+TEST_F (Fenetre, AnAutoFailureLeavesTheWindowTenSecondsOnOrOnceAVoiceIsHeard)
+{
+    enum class Fin
+    {
+        temps,
+        voix
+    };
+    const struct
+    {
+        const char* nom;
+        double attenteMs; // before the end, nothing changes
+        Fin fin;
+    } cas[] = {{"ten seconds of silence", 9900, Fin::temps}, {"a voice", 1000, Fin::voix}};
+    auto& workflow = processeur.getAutoReglage();
+    auto& historique = processeur.getHistorique();
+    const auto ambre = [this]
+    { return pixelsProches (instantane(), editeur->getZoneEtat(), brenvik::theme::UNIQUE.alerte, 40); };
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE (c.nom);
+        const auto maintenant = echouerAuto (processeur);
+        ASSERT_EQ (workflow.etatActuel(), ea::echec);
+        editeur->timerCallback();
+        EXPECT_GT (ambre(), 20);
+
+        // Silent points and the time before the end keep the message.
+        for (int i = 0; i < 30; ++i)
+            historique.ecrire (0.0f, 0.0f, 0.0f);
+        *maintenant += c.attenteMs;
+        editeur->timerCallback();
+        EXPECT_EQ (workflow.etatActuel(), ea::echec);
+
+        if (c.fin == Fin::temps)
+            *maintenant += 100;
+        else
+            historique.ecrire (57.0f, 57.0f, 57.0f);
+        editeur->timerCallback();
+        EXPECT_EQ (workflow.etatActuel(), ea::repos) << "the button is back at rest";
+        EXPECT_EQ (workflow.messageActuel(), "");
+        EXPECT_EQ (ambre(), 0);
+    }
+}
+
+TEST_F (Fenetre, WithoutATransportTheWindowAsksForAVoiceInsteadOfPlayback)
+{
+    const auto lecture = [] (const juce::String& texte) { return texte.containsIgnoreCase ("lecture"); };
+    auto& workflow = processeur.getAutoReglage();
+    for (const bool sansTransport : {false, true})
+    {
+        SCOPED_TRACE (sansTransport ? "the Standalone" : "a plug-in");
+        workflow.sansTransport = sansTransport;
+        editeur = std::make_unique<RazaduvaRezovu> (processeur);
+        EXPECT_EQ (lecture (boutonAuto().getTooltip()), !sansTransport);
+
+        const auto maintenant = std::make_shared<double> (0.0);
+        workflow.horloge = [maintenant] { return *maintenant; };
+        boutonAuto().mouseUp (evenement (boutonAuto(), {100, 16}));
+        ASSERT_EQ (workflow.etatActuel(), ea::ecoute);
+        EXPECT_EQ (lecture (boutonAuto().getTexte()), !sansTransport) << boutonAuto().getTexte();
+
+        *maintenant = 30000;
+        workflow.timerCallback();
+        ASSERT_EQ (workflow.etatActuel(), ea::echec);
+        EXPECT_EQ (lecture (workflow.messageActuel()), !sansTransport) << workflow.messageActuel();
+        workflow.oublierEchec();
+    }
 }
 
 // Every repaint the window asks for, its children's included: JUCE hands each area to the window's
@@ -304,7 +540,7 @@ TEST_F (Fenetre, TheTimerRepaintsTheStatusLineOnlyWhenItsTextChanges)
     editeur->setCachedComponentImage (repeints);
     editeur->setVisible (true);
     const auto etat = editeur->getZoneEtat();
-    // Sixty ticks span two appearance polls.
+    // Two seconds of ticks.
     const auto ticks = [this]
     {
         for (int i = 0; i < 60; ++i)
@@ -326,7 +562,8 @@ TEST_F (Fenetre, TheTimerRepaintsTheStatusLineOnlyWhenItsTextChanges)
     editeur->timerCallback();
     EXPECT_EQ (repeints->touchant (etat), 1) << "the link went";
 
-    ASSERT_EQ (echouerAuto (processeur), ea::echec);
+    echouerAuto (processeur);
+    ASSERT_EQ (processeur.getAutoReglage().etatActuel(), ea::echec);
     editeur->timerCallback();
     EXPECT_EQ (repeints->touchant (etat), 1) << "a message came";
     ticks();

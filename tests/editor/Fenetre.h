@@ -17,22 +17,26 @@ struct Fenetre : testing::Test
 {
     Fenetre() { processeur.prepareToPlay (48000.0, 512); }
 
-    // The child of the window at `bornes` whose class is T.
-    template <typename T> T& enfant (juce::Rectangle<int> bornes)
+    // The control of the window named `id` (its component ID), of class T.
+    template <typename T> T& enfant (const char* id)
     {
-        for (auto* c : editeur->getChildren())
-            if (auto* t = dynamic_cast<T*> (c); t != nullptr && c->getBounds() == bornes)
-                return *t;
-        throw std::runtime_error ("no such child");
+        if (auto* t = dynamic_cast<T*> (editeur->findChildWithID (id)))
+            return *t;
+        throw std::runtime_error (std::string ("no control ") + id);
     }
 
-    RazaduvaRezovu::Bouton& bouton (juce::Rectangle<int> bornes)
+    // The knob of parameter `id`.
+    RazaduvaRezovu::Bouton& bouton (const char* id) { return enfant<RazaduvaRezovu::Bouton> (id); }
+    RazaduvaRezovu::BoutonAuto& boutonAuto() { return enfant<RazaduvaRezovu::BoutonAuto> ("auto"); }
+
+    // The window's controls: every child but the tooltip window.
+    std::vector<juce::Component*> controles() const
     {
-        return enfant<RazaduvaRezovu::Bouton> (bornes);
-    }
-    RazaduvaRezovu::BoutonAuto& boutonAuto()
-    {
-        return enfant<RazaduvaRezovu::BoutonAuto> ({828, 14, 196, 32});
+        std::vector<juce::Component*> liste;
+        for (auto* c : editeur->getChildren())
+            if (dynamic_cast<juce::TooltipWindow*> (c) == nullptr)
+                liste.push_back (c);
+        return liste;
     }
 
     float brut (const char* id) { return processeur.getParametres().getRawParameterValue (id)->load(); }

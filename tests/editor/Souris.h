@@ -13,3 +13,19 @@ inline juce::MouseEvent evenement (juce::Component& composant, juce::Point<float
                              juce::MouseInputSource::defaultPressure, 0, 0, 0, 0, &composant, &composant,
                              maintenant, depart, maintenant, clics, position != depart);
 }
+
+// The Linux message loop's single step, which JUCE's own dispatch loop calls; modal loops, which would
+// expose it, are off in this build.
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+// Delivers the messages controls posted to themselves (a text field's Enter and Escape arrive so), as
+// the message loop would; no test runs one.
+inline void distribuerMessages()
+{
+    for (int n = 0; n < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++n)
+    {
+    }
+}

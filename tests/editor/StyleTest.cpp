@@ -1,9 +1,8 @@
-// The window's shared style: number texts, derived colours, font limits and faces, the appearance
-// follower and the background cache.
+// The window's shared style: number texts, derived colours, font limits and faces, the logo and the
+// background cache.
 #include "Fond.h"
 #include "Logo.h"
 #include "Palette.h"
-#include "Suivi.h"
 #include "Typographie.h"
 
 #include <gtest/gtest.h>
@@ -35,23 +34,15 @@ TEST (Style, SigneRoundsHalvesAwayFromZeroWithTheMinusSignAndADecimalComma)
         EXPECT_EQ (signe (c.valeur, c.decimales), c.attendu) << c.valeur << " with " << c.decimales;
 }
 
-TEST (Style, DerivedPaletteEntriesComeFromTheBrandColours)
+TEST (Style, DarkenedColoursTruncateTheirComponentsAndTextAlphasRoundHalvesToEven)
 {
-    const struct
-    {
-        juce::Colour obtenue;
-        juce::uint32 attendue;
-    } cas[] = {{UNIQUE.fondControle, 0xcc2a1236}, {UNIQUE.panneauHaut, 0xc72a1236},
-               {UNIQUE.panneauBas, 0xdb1c0c25},   {UNIQUE.ecranHaut, 0xd61f0d28},
-               {UNIQUE.ecranBas, 0xe6170a1e},     {UNIQUE.piste, 0xff1a0b21},
-               {UNIQUE.toucheNoire, 0xff180a1f},  {UNIQUE.noteInterdite, 0x1affc29a},
-               {UNIQUE.bulleFond, 0xff2a1236}};
-    for (const auto& c : cas)
-        EXPECT_EQ (c.obtenue.getARGB(), c.attendue) << std::hex << c.attendue;
+    // 11 / 1.6 = 6.875 and 200 / 1.6 = 125: truncated, not rounded; the alpha is replaced.
+    EXPECT_EQ (assombri (juce::Colour (0xff0bc80b), 0.6f, 0x40).getARGB(), 0x40067d06u);
+    EXPECT_EQ (assombri (juce::Colour (0x00ffffff), 0.0f, 0xff).getARGB(), 0xffffffffu);
 
-    // Halves to even: 127.5 gives 128 (80), 229.5 gives 230 (E6).
-    EXPECT_EQ (alphaTextes (UNIQUE.opaciteTextes, 0.5f), 0x80);
-    EXPECT_EQ (alphaTextes (UNIQUE.opaciteTextes, 0.9f), 0xe6);
+    // Halves to even: 127.5 gives 128 (80), 229.5 gives 230 (E6); never above 255.
+    EXPECT_EQ (alphaTextes (1.0f, 0.5f), 0x80);
+    EXPECT_EQ (alphaTextes (1.0f, 0.9f), 0xe6);
     EXPECT_EQ (alphaTextes (2.0f, 0.9f), 0xff);
 }
 
@@ -76,20 +67,6 @@ TEST (Style, FontsAreTheEmbeddedFacesAndTheMonospacedHeightIsLimited)
     }
     EXPECT_FLOAT_EQ (chasse (0.05f).getHeight(), 0.1f);
     EXPECT_FLOAT_EQ (chasse (20000.0f).getHeight(), 10000.0f);
-}
-
-TEST (Style, TheFollowerCallsBackOnlyWhenTheAppearanceChanges)
-{
-    std::vector<bool> appels;
-    Suivi suivi ([&appels] (bool sombre) { appels.push_back (sombre); });
-    const bool depart = suivi.sombre;
-    suivi.changer (depart);
-    EXPECT_TRUE (appels.empty());
-    suivi.changer (!depart);
-    suivi.changer (!depart);
-    ASSERT_EQ (appels.size(), 1u);
-    EXPECT_EQ (appels[0], !depart);
-    EXPECT_EQ (suivi.sombre, !depart);
 }
 
 TEST (Style, LogoIconAndWordmarkKeepTheirProportions)

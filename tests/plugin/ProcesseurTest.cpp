@@ -153,6 +153,38 @@ TEST (Processeur, SettingsChangedBetweenBlocksReachTheEngine)
     }
 }
 
+TEST (Processeur, TheHistoryKeepsThePitchPutOutAndTheTransposeItHolds)
+{
+    // A held G4 at Retune Speed 0 with Transpose +3: the points report the A#4 put out (the leader's feed
+    // and corla-render's CSV read them) and the 3 semitones in it (the window draws the G4 aimed at).
+    DevodozoDezorazad p;
+    p.prepareToPlay (48000.0, 512);
+    regler (p, "vitesse", 0.0f);
+    regler (p, "transpose", 3.0f);
+    const auto chant = voix::chanter (voix::Partition().note (67.0, 1.0), voix::Voix(), 48000.0).signal;
+    juce::AudioBuffer<float> bloc (2, 512);
+    juce::MidiBuffer midi;
+    for (size_t debut = 0; debut + 512 <= chant.size(); debut += 512)
+    {
+        for (int c = 0; c < 2; ++c)
+            bloc.copyFrom (c, 0, chant.data() + debut, 512);
+        p.processBlock (bloc, midi);
+    }
+    const auto& h = p.getHistorique();
+    int voises = 0;
+    for (int32_t i = 0; i < h.position.load(); ++i)
+    {
+        const auto j = static_cast<size_t> (i);
+        if (h.noteCible[j].load() <= 0.0f)
+            continue;
+        ++voises;
+        EXPECT_FLOAT_EQ (h.noteCible[j].load(), 67.0f) << i;
+        EXPECT_NEAR (h.hauteurSortie[j].load(), 70.0f, 0.05f) << i;
+        EXPECT_EQ (h.transposition[j].load(), 3.0f) << i;
+    }
+    EXPECT_GT (voises, 50);
+}
+
 TEST (Processeur, BypassIsTheInputDelayedByTheLatency)
 {
     DevodozoDezorazad p;
