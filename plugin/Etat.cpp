@@ -1,10 +1,27 @@
 #include "DevodozoDezorazad.h"
 
+#include "TexteXml.h"
+
 #include <string_view>
 #include <unordered_set>
 
 namespace
 {
+
+// Far above our states' 2 KB, far below what a parse could make costly.
+constexpr int tailleEtatMax = 64 * 1024;
+
+// A value's text as one number, as JUCE reads numbers (with "nan" and "inf"), surrounding spaces
+// allowed; NaN for anything else. JUCE itself would read "abc" or "" as 0 and "12abc" as 12: a text that
+// is not one number from start to end was not written by a host, and its value is unknown.
+double nombreDe (const juce::String& texte)
+{
+    auto debut = texte.getCharPointer().findEndOfWhitespace();
+    auto fin = debut;
+    const double valeur = juce::CharacterFunctions::readDoubleValue (fin);
+    return fin != debut && fin.findEndOfWhitespace().isEmpty() ? valeur
+                                                               : std::numeric_limits<double>::quiet_NaN();
+}
 
 // A copy of the tree keeping only the first of a repeated attribute and the first entry of a repeated id.
 // JUCE keeps every copy it reads from XML, but a parameter reads the first copy of its value and the last
@@ -35,29 +52,34 @@ void DevodozoDezorazad::getStateInformation (juce::MemoryBlock& destination)
         copyXmlToBinary (*xml, destination);
 }
 
+std::unique_ptr<juce::XmlElement> DevodozoDezorazad::xmlEtat (const void* data, int sizeInBytes)
+{
+    // Anything malformed (short, wrong magic, empty or broken XML, foreign root) is refused, and so is
+    // anything JUCE's XML reader cannot be given safely (xmlLisible): the text is checked before it
+    // reads it. Ours are about 2 KB.
+    if (sizeInBytes <= 8 || sizeInBytes > tailleEtatMax)
+        return {};
+    const auto* texte = static_cast<const char*> (data) + 8;
+    const auto longueur = static_cast<int> (juce::ByteOrder::littleEndianInt (texte - 4));
+    const auto n = juce::jmin (sizeInBytes - 8, longueur);
+    // JUCE reads no text of a length that is not positive; its UTF-8 check would overflow on one.
+    if (n <= 0 || !corla::xmlLisible (std::string_view (texte, static_cast<size_t> (n))))
+        return {};
+    auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || !xml->hasTagName (typeEtat))
+        return {};
+    return xml;
+}
+
+bool DevodozoDezorazad::etatAdmis (const void* data, int sizeInBytes)
+{
+    return xmlEtat (data, sizeInBytes) != nullptr;
+}
+
 void DevodozoDezorazad::setStateInformation (const void* data, int sizeInBytes)
 {
-    // Anything malformed (short, wrong magic, empty or broken XML, foreign root) is ignored. JUCE's XML
-    // reader runs past the end of text that is not UTF-8, and loops for ever on a processing instruction
-    // followed by text inside an element (it skips the instruction, then steps back before it to read the
-    // text), so the text is checked before it reads it. Our states hold one instruction, the declaration,
-    // at the start.
-    if (sizeInBytes > 8)
-    {
-        const auto* texte = static_cast<const char*> (data) + 8;
-        const auto longueur = static_cast<int> (juce::ByteOrder::littleEndianInt (texte - 4));
-        const auto n = juce::jmin (sizeInBytes - 8, longueur);
-        // JUCE reads no text of a length that is not positive; its UTF-8 check would overflow on one.
-        if (n <= 0 || !juce::CharPointer_UTF8::isValidString (texte, n))
-            return;
-        const std::string_view vue (texte, static_cast<size_t> (n));
-        const auto debut = vue.find_first_not_of (" \t\r\n");
-        const bool declaration = debut != std::string_view::npos && vue.compare (debut, 2, "<?") == 0;
-        if (vue.find ("<?", declaration ? debut + 2 : 0) != std::string_view::npos)
-            return;
-    }
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || !xml->hasTagName (parametres.state.getType()))
+    const auto xml = xmlEtat (data, sizeInBytes);
+    if (xml == nullptr)
         return;
 
     // Into a tree of the processor's own type: the root's name is matched regardless of case, and a
@@ -70,9 +92,10 @@ void DevodozoDezorazad::setStateInformation (const void* data, int sizeInBytes)
             continue;
         const auto id = parametre->getParameterID();
         auto enfant = arbre.getChildWithProperty ("id", id);
-        const double valeur = enfant.isValid() ? static_cast<double> (enfant.getProperty ("value")) : 0.0;
-        // An infinite value is the end of the range it points to. A missing child or NaN takes the
-        // parameter's default, rather than keeping the current value or poisoning the audio.
+        const double valeur = enfant.isValid() ? nombreDe (enfant.getProperty ("value").toString()) : 0.0;
+        // An infinite value is the end of the range it points to. A missing child or a value that is not
+        // a number takes the parameter's default, rather than keeping the current value, poisoning the
+        // audio or reading as 0.
         if (enfant.isValid() && std::isinf (valeur))
         {
             const auto& plage = parametre->getNormalisableRange();
