@@ -79,6 +79,8 @@ const char* const AIDE_AUTO = "Auto : lance la lecture et clique. Il écoute ta 
 
 // Every 30th tick of 33 ms: about once a second.
 constexpr int ticksEntreSondages = 28;
+// About 10 s of ticks.
+constexpr int ticksAvisAffiche = 300;
 
 } // namespace
 
@@ -266,6 +268,18 @@ void RazaduvaRezovu::timerCallback()
     if (message != messageAuto)
     {
         messageAuto = message;
+        repeindre (zoneEtat);
+    }
+
+    if (auto nouvel = processeur.prendreAvis(); nouvel.isNotEmpty())
+    {
+        avis = nouvel;
+        ticksAvis = 0;
+        repeindre (zoneEtat);
+    }
+    else if (avis.isNotEmpty() && (messageAuto.isNotEmpty() || ++ticksAvis >= ticksAvisAffiche))
+    {
+        avis.clear();
         repeindre (zoneEtat);
     }
 }
