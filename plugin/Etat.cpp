@@ -8,9 +8,6 @@
 namespace
 {
 
-// Far above our states' 2 KB, far below what a parse could make costly.
-constexpr int tailleEtatMax = 64 * 1024;
-
 // A value's text as one number, as JUCE reads numbers (with "nan" and "inf"), surrounding spaces
 // allowed; NaN for anything else. JUCE itself would read "abc" or "" as 0 and "12abc" as 12: a text that
 // is not one number from start to end was not written by a host, and its value is unknown.

@@ -146,6 +146,131 @@ TEST (Chargement, HostOpensTheCorlaWindow)
     EXPECT_EQ (editeur->getHeight(), 740);
 }
 
+// A state as JUCE's VST3 host saves it is XML holding, in base64, what the plug-in's component wrote:
+// for Corla, its own block, then JUCE's trailer (eight zero bytes, JUCE's private data, its size in 64
+// bits, "JUCEPrivateData"), which JUCE's wrapper reads before Corla sees the block.
+juce::MemoryBlock partieComposant (const juce::MemoryBlock& etat)
+{
+    const auto xml =
+        juce::AudioProcessor::getXmlFromBinary (etat.getData(), static_cast<int> (etat.getSize()));
+    juce::MemoryBlock partie;
+    if (xml != nullptr && xml->getChildByName ("IComponent") != nullptr)
+        partie.fromBase64Encoding (xml->getChildByName ("IComponent")->getAllSubText());
+    return partie;
+}
+
+juce::MemoryBlock avecPartieComposant (const juce::MemoryBlock& etat, const juce::MemoryBlock& partie)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary (etat.getData(), static_cast<int> (etat.getSize()));
+    auto* composant = xml->getChildByName ("IComponent");
+    composant->deleteAllTextElements();
+    composant->addTextElement (partie.toBase64Encoding());
+    juce::MemoryBlock bloc;
+    juce::AudioProcessor::copyXmlToBinary (*xml, bloc);
+    return bloc;
+}
+
+// Retune Speed's parameter as the host sees it.
+juce::AudioProcessorParameter* vitesseDe (juce::AudioPluginInstance& plugin)
+{
+    for (auto* p : plugin.getParameters())
+        if (p->getName (64) == "Retune Speed")
+            return p;
+    return nullptr;
+}
+
+// Parameter changes reach a VST3's processor with the next block.
+void traiterUnBloc (juce::AudioPluginInstance& plugin)
+{
+    juce::AudioBuffer<float> tampon (2, 512);
+    juce::MidiBuffer midi;
+    tampon.clear();
+    plugin.processBlock (tampon, midi);
+}
+
+TEST (Chargement, AVst3StateWithADamagedTrailerKeepsTheSettings)
+{
+    const auto f = formats().front();
+    auto format = f.creer();
+    const auto prepare = [&f, &format]
+    {
+        auto plugin = charger (f, *format, 48000.0);
+        if (plugin != nullptr)
+        {
+            plugin->enableAllBuses();
+            plugin->setPlayConfigDetails (2, 2, 48000.0, 512);
+            plugin->prepareToPlay (48000.0, 512);
+        }
+        return plugin;
+    };
+    auto source = prepare();
+    ASSERT_NE (source, nullptr) << "could not load " << f.identifiant;
+    ASSERT_NE (vitesseDe (*source), nullptr);
+    vitesseDe (*source)->setValueNotifyingHost (0.25f);
+    traiterUnBloc (*source);
+    juce::MemoryBlock etat;
+    source->getStateInformation (etat);
+    const auto partie = partieComposant (etat);
+    constexpr size_t queue = 8 + 15; // the private data's size and "JUCEPrivateData"
+    ASSERT_GT (partie.getSize(), queue);
+    ASSERT_EQ (std::string (static_cast<const char*> (partie.getData()) + partie.getSize() - 15, 15),
+               "JUCEPrivateData");
+
+    // The private data as JUCE writes it: a tree holding the bypass switch.
+    const auto taillePrivee = static_cast<uint64_t> (juce::ByteOrder::littleEndianInt64 (
+        static_cast<const char*> (partie.getData()) + partie.getSize() - queue));
+    const auto avecTaille = [&partie] (uint64_t taille)
+    {
+        auto bloc = partie;
+        const auto petitBoutiste = juce::ByteOrder::swapIfBigEndian (taille);
+        bloc.copyFrom (&petitBoutiste, static_cast<int> (bloc.getSize() - queue), 8);
+        return bloc;
+    };
+    // A private tree claiming two thousand million children: JUCE's reader reserves room for them.
+    const auto avecEnfants = [&partie, taillePrivee]
+    {
+        auto bloc = partie;
+        static_cast<char*> (bloc.getData())[bloc.getSize() - queue - 1] = 4;
+        const int32_t nombre = 0x7fffffff;
+        bloc.insert (&nombre, 4, bloc.getSize() - queue);
+        const auto taille = juce::ByteOrder::swapIfBigEndian (static_cast<uint64_t> (taillePrivee + 4));
+        bloc.copyFrom (&taille, static_cast<int> (bloc.getSize() - queue), 8);
+        return bloc;
+    }();
+
+    struct Cas
+    {
+        const char* nom;
+        juce::MemoryBlock partie;
+        float vitesse;
+    };
+    const Cas cas[] = {
+        {"the trailer as written", partie, 0.25f},
+        // JUCE's wrapper subtracted the size from the block's and read the private data from there.
+        {"a size past the block's start", avecTaille (partie.getSize()), 0.75f},
+        {"a size of 2^40", avecTaille (uint64_t (1) << 40), 0.75f},
+        {"a size of 2^40 + 64", avecTaille ((uint64_t (1) << 40) + 64), 0.75f},
+        {"a size of 2^64 - 1", avecTaille (~uint64_t (0)), 0.75f},
+        {"two thousand million children", avecEnfants, 0.75f},
+    };
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE (c.nom);
+        auto plugin = prepare();
+        ASSERT_NE (plugin, nullptr);
+        auto* vitesse = vitesseDe (*plugin);
+        vitesse->setValueNotifyingHost (0.75f);
+        traiterUnBloc (*plugin);
+        const auto endommage = avecPartieComposant (etat, c.partie);
+        plugin->setStateInformation (endommage.getData(), static_cast<int> (endommage.getSize()));
+        traiterUnBloc (*plugin);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        EXPECT_NEAR (vitesse->getValue(), c.vitesse, 1e-3f);
+        plugin->releaseResources();
+    }
+    source->releaseResources();
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, Chargement, testing::ValuesIn (formats()),
                           [] (const testing::TestParamInfo<Format>& parametre)
                           { return std::string (parametre.param.nom); });
