@@ -92,8 +92,8 @@ public:
 private:
     // The root element of every state.
     static constexpr const char* typeEtat = "CORLA";
-    // The XML of a block setStateInformation takes, or nullptr.
-    static std::unique_ptr<juce::XmlElement> xmlEtat (const void* data, int sizeInBytes);
+    // The tree of a block setStateInformation takes, before its values are read; invalid otherwise.
+    static juce::ValueTree arbreEtat (const void* data, int sizeInBytes);
 
     // Runs the engine over channels 0 .. n-1 in chunks and reduces its per-sample output into the
     // history and the measurement sums.

@@ -30,14 +30,14 @@ public:
     bool lire()
     {
         sauterEspaces();
-        if (suit ("<?") && !sauterJusqua ("?>"))
+        if (suit ("<?") && !sauter ("<?", "?>"))
             return false;
         for (;;)
         {
             sauterEspaces();
             if (!suit ("<!--"))
                 break;
-            if (!sauterJusqua ("-->"))
+            if (!sauter ("<!--", "-->"))
                 return false;
         }
         return !suit ("<") || lireElements();
@@ -52,10 +52,10 @@ private:
             ++i;
     }
 
-    // Past the next `fin`, wherever it is: false when there is none.
-    bool sauterJusqua (std::string_view fin)
+    // Past `debut`, at `i`, and the next `fin` after it, as JUCE looks for it: false when there is none.
+    bool sauter (std::string_view debut, std::string_view fin)
     {
-        const auto trouve = texte.find (fin, i);
+        const auto trouve = texte.find (fin, i + debut.size());
         if (trouve == std::string_view::npos)
             return false;
         i = trouve + fin.size();
@@ -122,17 +122,17 @@ private:
             {
                 // JUCE takes anything up to the next '>' as the closing tag of the current element.
                 --profondeur;
-                if (!sauterJusqua (">"))
+                if (!sauter ("</", ">"))
                     return false;
             }
             else if (suit ("<!--"))
             {
-                if (!sauterJusqua ("-->"))
+                if (!sauter ("<!--", "-->"))
                     return false;
             }
             else if (suit ("<![CDATA["))
             {
-                if (!sauterJusqua ("]]>"))
+                if (!sauter ("<![CDATA[", "]]>"))
                     return false;
             }
             else if (!lireBalise (profondeur))

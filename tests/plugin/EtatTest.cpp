@@ -149,7 +149,18 @@ TEST (Etat, MalformedBlocksChangeNothing)
          blocImbrique (0, true, "&" + fois ("<a>", 9) + fois ("</a>", 9) + ";")},
         {"declared entities", blocXml ("<!DOCTYPE CORLA [<!ENTITY e \"&e;\">]><CORLA><PARAM id=\"vitesse\" "
                                        "value=\"&e;\"/></CORLA>")},
+        // JUCE looks for an instruction's or a comment's end after its start: "<?>" and "<!-->" end
+        // further on, and the elements after them are read.
+        {"an instruction that does not end at once",
+         blocXml ("<?>?><CORLA><PARAM id=\"vitesse\" value=\"0\"/>" + fois ("<a>", 8) + fois ("</a>", 8) +
+                  "</CORLA>")},
+        {"a comment that does not end at once",
+         blocXml ("<!-->--><CORLA><PARAM id=\"vitesse\" value=\"0\"/>" + fois ("<a>", 8) + fois ("</a>", 8) +
+                  "</CORLA>")},
         {"larger than 64 KiB", blocDeTaille (64 * 1024 + 1)},
+        // 27 KB, but saved again, with its brackets escaped, 81 KB: restored once, it would be refused
+        // once the host had saved it.
+        {"larger than 64 KiB once saved", blocImbrique (0, true, "<b x=\"" + fois ("<a>", 9000) + "\"/>")},
     };
     for (const auto& c : cas)
     {
@@ -171,7 +182,7 @@ TEST (Etat, StatesAtTheLimitsAndUnusualButHarmlessTextAreRestored)
     };
     const Cas cas[] = {
         {"nested eight deep", blocImbrique (7, true)},
-        {"exactly 64 KiB", blocDeTaille (64 * 1024)},
+        {"60 KiB", blocDeTaille (60 * 1024)},
         // Brackets that open nothing: in a comment, in CDATA, in attribute values; self-closed elements.
         {"brackets that open nothing",
          blocImbrique (0, true,
@@ -186,6 +197,11 @@ TEST (Etat, StatesAtTheLimitsAndUnusualButHarmlessTextAreRestored)
         regler (p, "vitesse", 42.0f);
         p.setStateInformation (c.bloc.getData(), static_cast<int> (c.bloc.getSize()));
         EXPECT_EQ (p.reglagesActuels().vitesse, 0.0f);
+        // And restored again once saved, as a host saves and reopens a project.
+        const auto sauve = sauver (p);
+        DevodozoDezorazad copie;
+        copie.setStateInformation (sauve.getData(), static_cast<int> (sauve.getSize()));
+        EXPECT_EQ (valeurs (copie), valeurs (p));
     }
 }
 
