@@ -1,6 +1,6 @@
 #include "ReglagesAutonome.h"
 
-#include "DevodozoDezorazad.h"
+#include "EtatBase64.h"
 #include "TexteXml.h"
 
 #include <filesystem>
@@ -36,20 +36,6 @@ bool fichierLisible (const juce::File& fichier)
            corla::xmlLisible (texte);
 }
 
-// JUCE's base64 as its player writes a state: the decoded size, a dot, the data. JUCE reserves that size
-// first, and a negative one threw out of the player's constructor.
-bool etatLisible (const juce::String& texte)
-{
-    if (texte.isEmpty())
-        return true;
-    const auto taille = texte.upToFirstOccurrenceOf (".", false, false);
-    juce::MemoryBlock etat;
-    return taille.length() < texte.length() && taille.isNotEmpty() && taille.length() <= 6 &&
-           taille.containsOnly ("0123456789") && taille.getIntValue() <= DevodozoDezorazad::tailleEtatMax &&
-           etat.fromBase64Encoding (texte) &&
-           DevodozoDezorazad::etatAdmis (etat.getData(), static_cast<int> (etat.getSize()));
-}
-
 // What JUCE read from the file: it could read it, every value that JUCE may parse again can be parsed,
 // and the plug-in's state is one the processor takes.
 bool valeursLisibles (juce::PropertiesFile& reglages)
@@ -60,7 +46,7 @@ bool valeursLisibles (juce::PropertiesFile& reglages)
     for (const auto& valeur : valeurs.getAllValues())
         if (!corla::xmlLisible (valeur.toRawUTF8()))
             return false;
-    return etatLisible (valeurs[cleEtat]);
+    return valeurs[cleEtat].isEmpty() || corla::etatBase64Admis (valeurs[cleEtat]);
 }
 
 } // namespace

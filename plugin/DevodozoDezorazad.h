@@ -54,7 +54,8 @@ public:
     // Whether setStateInformation restores this block, for callers that must know (hosts are told
     // nothing). Any thread.
     static bool etatAdmis (const void* data, int sizeInBytes);
-    // Larger blocks are refused: far above our states' 2 KB, far below what a parse could make costly.
+    // Blocks larger than this, or that a restore would save larger, are refused: far above our states'
+    // 2 KB, far below what a parse could make costly.
     static constexpr int tailleEtatMax = 64 * 1024;
     void updateTrackProperties (const TrackProperties& properties) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;

@@ -170,6 +170,19 @@ juce::MemoryBlock avecPartieComposant (const juce::MemoryBlock& etat, const juce
     return bloc;
 }
 
+// Loaded and prepared as a host does before it plays.
+std::unique_ptr<juce::AudioPluginInstance> chargerPret (const Format& f, juce::AudioPluginFormat& format)
+{
+    auto plugin = charger (f, format, 48000.0);
+    if (plugin != nullptr)
+    {
+        plugin->enableAllBuses();
+        plugin->setPlayConfigDetails (2, 2, 48000.0, 512);
+        plugin->prepareToPlay (48000.0, 512);
+    }
+    return plugin;
+}
+
 // Retune Speed's parameter as the host sees it.
 juce::AudioProcessorParameter* vitesseDe (juce::AudioPluginInstance& plugin)
 {
@@ -192,18 +205,7 @@ TEST (Chargement, AVst3StateWithADamagedTrailerKeepsTheSettings)
 {
     const auto f = formats().front();
     auto format = f.creer();
-    const auto prepare = [&f, &format]
-    {
-        auto plugin = charger (f, *format, 48000.0);
-        if (plugin != nullptr)
-        {
-            plugin->enableAllBuses();
-            plugin->setPlayConfigDetails (2, 2, 48000.0, 512);
-            plugin->prepareToPlay (48000.0, 512);
-        }
-        return plugin;
-    };
-    auto source = prepare();
+    auto source = chargerPret (f, *format);
     ASSERT_NE (source, nullptr) << "could not load " << f.identifiant;
     ASSERT_NE (vitesseDe (*source), nullptr);
     vitesseDe (*source)->setValueNotifyingHost (0.25f);
@@ -256,13 +258,62 @@ TEST (Chargement, AVst3StateWithADamagedTrailerKeepsTheSettings)
     for (const auto& c : cas)
     {
         SCOPED_TRACE (c.nom);
-        auto plugin = prepare();
+        auto plugin = chargerPret (f, *format);
         ASSERT_NE (plugin, nullptr);
         auto* vitesse = vitesseDe (*plugin);
         vitesse->setValueNotifyingHost (0.75f);
         traiterUnBloc (*plugin);
         const auto endommage = avecPartieComposant (etat, c.partie);
         plugin->setStateInformation (endommage.getData(), static_cast<int> (endommage.getSize()));
+        traiterUnBloc (*plugin);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        EXPECT_NEAR (vitesse->getValue(), c.vitesse, 1e-3f);
+        plugin->releaseResources();
+    }
+    source->releaseResources();
+}
+
+// JUCE's LV2 host saves a state as Turtle, which holds the plug-in's block as one property: JUCE's base64,
+// its decoded size first, which JUCE's LV2 wrapper reserves before it decodes anything.
+TEST (Chargement, AnLv2StateOfAHostileSizeKeepsTheSettings)
+{
+    const auto f = formats().back();
+    auto format = f.creer();
+    auto source = chargerPret (f, *format);
+    ASSERT_NE (source, nullptr) << "could not load " << f.identifiant;
+    ASSERT_NE (vitesseDe (*source), nullptr);
+    vitesseDe (*source)->setValueNotifyingHost (0.25f);
+    traiterUnBloc (*source);
+    juce::MemoryBlock etat;
+    source->getStateInformation (etat);
+    const auto texte = etat.toString();
+    const auto propriete = texte.indexOf ("StateString");
+    const auto debut = texte.indexOfChar (propriete, '"') + 1;
+    const auto fin = texte.indexOfChar (debut, '"');
+    ASSERT_TRUE (propriete > 0 && debut > propriete && fin > debut) << texte;
+
+    struct Cas
+    {
+        const char* nom;
+        juce::String base64;
+        float vitesse;
+    };
+    const Cas cas[] = {
+        {"the state as written", texte.substring (debut, fin), 0.25f},
+        // std::bad_alloc out of the host's call: jalv and Ardour ended there.
+        {"a size of -1", "-1.AAAA", 0.75f},
+        {"a size past 2^31", "3000000000.AAAA", 0.75f},
+    };
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE (c.nom);
+        auto plugin = chargerPret (f, *format);
+        ASSERT_NE (plugin, nullptr);
+        auto* vitesse = vitesseDe (*plugin);
+        vitesse->setValueNotifyingHost (0.75f);
+        traiterUnBloc (*plugin);
+        const auto hostile = texte.substring (0, debut) + c.base64 + texte.substring (fin);
+        plugin->setStateInformation (hostile.toRawUTF8(), static_cast<int> (hostile.getNumBytesAsUTF8()));
         traiterUnBloc (*plugin);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
         EXPECT_NEAR (vitesse->getValue(), c.vitesse, 1e-3f);
