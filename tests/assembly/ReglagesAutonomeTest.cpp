@@ -1,6 +1,8 @@
 // The Standalone's settings file as the application opens it: files JUCE wrote are taken; anything its
 // readers cannot be given safely, or that it could not read, is set aside and the defaults are used.
 #include "ReglagesAutonome.h"
+
+#include "BlocsEtat.h"
 #include "DevodozoDezorazad.h"
 
 #include <gtest/gtest.h>
@@ -11,13 +13,8 @@
 namespace
 {
 
-std::string fois (const char* motif, int n)
-{
-    std::string texte;
-    for (int i = 0; i < n; ++i)
-        texte += motif;
-    return texte;
-}
+using essais::blocXml;
+using essais::fois;
 
 // A scratch folder standing for ~/.config.
 struct Dossier : testing::Test
@@ -52,17 +49,6 @@ struct Dossier : testing::Test
     juce::PropertiesFile::Options options;
 };
 
-juce::MemoryBlock etatDe (const std::string& xml)
-{
-    juce::MemoryBlock bloc;
-    const uint32_t magie = 0x21324356;
-    const auto longueur = static_cast<uint32_t> (xml.size() + 1);
-    bloc.append (&magie, 4);
-    bloc.append (&longueur, 4);
-    bloc.append (xml.c_str(), longueur);
-    return bloc;
-}
-
 juce::MemoryBlock etatValide()
 {
     DevodozoDezorazad processeur;
@@ -94,7 +80,7 @@ TEST_F (Dossier, AFileItsReadersCannotBeGivenIsSetAsideAndTheDefaultsAreUsed)
     const auto valeur = [&enTete] (const std::string& nom, const std::string& val)
     { return enTete + "  <VALUE name=\"" + nom + "\" val=\"" + val + "\"/>\n</PROPERTIES>\n"; };
     const auto etatProfond =
-        etatDe ("<CORLA>" + fois ("<a>", 50000) + fois ("</a>", 50000) + "</CORLA>").toBase64Encoding();
+        blocXml ("<CORLA>" + fois ("<a>", 50000) + fois ("</a>", 50000) + "</CORLA>").toBase64Encoding();
     struct Cas
     {
         const char* nom;

@@ -1,3 +1,4 @@
+#include "BlocsEtat.h"
 #include "DevodozoDezorazad.h"
 #include "EssaiParametres.h"
 #include "Gammes.h"
@@ -9,6 +10,8 @@
 namespace
 {
 
+using essais::blocXml;
+using essais::fois;
 using essais::regler;
 
 std::vector<float> valeurs (DevodozoDezorazad& p)
@@ -29,25 +32,6 @@ juce::MemoryBlock sauver (DevodozoDezorazad& p)
 juce::String texteXml (const juce::MemoryBlock& bloc)
 {
     return juce::String (juce::CharPointer_UTF8 (static_cast<const char*> (bloc.getData()) + 8));
-}
-
-juce::MemoryBlock blocXml (const std::string& utf8)
-{
-    juce::MemoryBlock bloc;
-    const uint32_t magie = 0x21324356;
-    const auto longueur = static_cast<uint32_t> (utf8.size() + 1);
-    bloc.append (&magie, 4);
-    bloc.append (&longueur, 4);
-    bloc.append (utf8.c_str(), longueur);
-    return bloc;
-}
-
-std::string fois (const char* motif, int n)
-{
-    std::string texte;
-    for (int i = 0; i < n; ++i)
-        texte += motif;
-    return texte;
 }
 
 // A state setting Retune Speed to 0 ms, then `milieu`, then `niveaux` elements nested under the root
