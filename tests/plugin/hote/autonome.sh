@@ -1,8 +1,9 @@
 #!/bin/sh
 # Our Standalone on a virtual X screen, as a desktop meets it. A setting changed through a leader
-# (corla-chef, on test ports of its own), then SIGTERM (a logout, a service stop) or SIGINT (Ctrl-C): the
-# settings file must hold it, and the next start must show it to the leader. A settings file that JUCE's
-# readers cannot be given is set aside as it was, and the Standalone starts from its defaults.
+# (corla-chef, on test ports of its own), then SIGTERM (a logout, a service stop), SIGINT (Ctrl-C) or a
+# click on the window's close button: the settings file must hold it, and the next start must show it to
+# the leader. A settings file that JUCE's readers cannot be given is set aside as it was, and the
+# Standalone starts from its defaults.
 # usage: autonome.sh <Standalone> <corla-chef>
 set -eu
 appli=$1
@@ -55,11 +56,18 @@ demarrer() {
     echec "the Standalone did not open its window"
 }
 
-# Sends <signal> to the Standalone and waits for it to end by itself; sets $statut to its exit status.
-arreter() { # <signal>
-    kill "-$1" "$pidAppli"
+# Sends the Standalone <signal>, or clicks its close button for "close", and waits for it to end by
+# itself; sets $statut to its exit status.
+arreter() { # SIG<name>|close
+    if [ "$1" = close ]; then
+        # JUCE draws the title bar itself: the close button is 16 pixels in from the right, 13 down.
+        eval "$(xdotool search --name '^Corla$' getwindowgeometry --shell | head -n 4)"
+        xdotool mousemove --sync $((X + WIDTH - 16)) $((Y + 13)) click 1
+    else
+        kill -s "${1#SIG}" "$pidAppli"
+    fi
     for i in $(seq 100); do vivant "$pidAppli" || break; sleep 0.1; done
-    vivant "$pidAppli" && echec "the Standalone did not end on SIG$1"
+    vivant "$pidAppli" && echec "the Standalone did not end on $1"
     statut=0
     wait "$pidAppli" || statut=$?
     pidAppli=""
@@ -84,21 +92,21 @@ piloter() { # <type> [commands...]
 
 egal() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a != "" && a + 0 == b + 0) }'; }
 
-for signal in TERM INT; do
+for fin in SIGTERM SIGINT close; do
     rm -f "$reglages"
     demarrer
     # The greeting reports the default, 20 ms; the change comes back in the next parameter list.
     vitesse=$(piloter parametres "regler vitesse brut 0")
     egal "$vitesse" 0 || echec "the leader did not see Retune Speed set to 0 (got '$vitesse')"
-    arreter "$signal"
-    [ "$statut" -eq 0 ] || echec "the Standalone ended with status $statut on SIG$signal"
-    grep -q 'name="filterState"' "$reglages" 2>/dev/null || echec "no plug-in state saved on SIG$signal"
+    arreter "$fin"
+    [ "$statut" -eq 0 ] || echec "the Standalone ended with status $statut on $fin"
+    grep -q 'name="filterState"' "$reglages" 2>/dev/null || echec "no plug-in state saved on $fin"
 
     demarrer
     vitesse=$(piloter bonjour)
-    egal "$vitesse" 0 || echec "after SIG$signal, the next start has Retune Speed at '$vitesse', not 0"
-    arreter TERM
-    echo "SIG$signal: exit status 0, Retune Speed 0 saved and restored"
+    egal "$vitesse" 0 || echec "after $fin, the next start has Retune Speed at '$vitesse', not 0"
+    arreter SIGTERM
+    echo "$fin: exit status 0, Retune Speed 0 saved and restored"
 done
 
 # Two files that crashed JUCE's Standalone on every start: XML nested 50,000 levels deep (its reader
@@ -116,7 +124,7 @@ for hostile in profond negatif; do
     cmp -s "$travail/$hostile.settings" "$reglages.illisible" || echec "$hostile: the file was not set aside as it was"
     vitesse=$(piloter bonjour)
     egal "$vitesse" 20 || echec "$hostile: Retune Speed is '$vitesse', not its default 20"
-    arreter TERM
+    arreter SIGTERM
     grep -q 'name="filterState"' "$reglages" || echec "$hostile: no fresh settings file written"
     echo "$hostile: started from the defaults, the file set aside as Corla.settings.illisible"
 done
