@@ -27,6 +27,8 @@ set(CORLA_OPTIONS_JUCE
     # The Standalone's JACK client keeps the product's name.
     JUCE_JACK_CLIENT_NAME="${CORLA_NOM_PRODUIT}"
     JUCE_STRICT_REFCOUNTEDPOINTER=1)
+# Our own Standalone application (assembly/Autonome.cpp) on JUCE's window and player, in place of JUCE's.
+set(CORLA_AUTONOME_JUCE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
 # The plug-in never runs a modal loop; only the host-test harness, which plays a host, allows them.
 set(CORLA_BOUCLES_MODALES_JUCE JUCE_MODAL_LOOPS_PERMITTED=0)
 

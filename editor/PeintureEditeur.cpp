@@ -133,7 +133,9 @@ void RazaduvaRezovu::peindreEtat (juce::Graphics& g) const
     g.setColour (UNIQUE.texteDiscret);
     g.setFont (corps);
 
-    if (messageAuto.isEmpty())
+    // A notice shows as a failure of Auto does, where Auto's message goes, and gives way to it.
+    const bool messageDAuto = messageAuto.isNotEmpty();
+    if (!messageDAuto && avis.isEmpty())
     {
         g.drawFittedText (
             juce::String::fromUTF8 ("Les consonnes et les souffles ne sont jamais corrigés · latence ") +
@@ -149,7 +151,8 @@ void RazaduvaRezovu::peindreEtat (juce::Graphics& g) const
     int reste = z.getWidth() - wr;
     reste -= std::min (16, reste);
 
-    const bool echec = processeur.getAutoReglage().etatActuel() == brenvik::autoreglage::echec;
+    const bool echec =
+        !messageDAuto || processeur.getAutoReglage().etatActuel() == brenvik::autoreglage::echec;
     int debut = z.getX();
     if (!echec)
     {
@@ -164,6 +167,7 @@ void RazaduvaRezovu::peindreEtat (juce::Graphics& g) const
     }
     g.setColour (echec ? UNIQUE.alerte : UNIQUE.textePrincipal);
     g.setFont (police (11.5f, !echec));
-    g.drawFittedText (messageAuto, juce::Rectangle<int> (debut, z.getY(), reste, z.getHeight()),
+    g.drawFittedText (messageDAuto ? messageAuto : avis,
+                      juce::Rectangle<int> (debut, z.getY(), reste, z.getHeight()),
                       juce::Justification::centredLeft, 1, 0.8f);
 }

@@ -152,6 +152,8 @@ void poser (juce::Component& parent, Controle& controle, const char* id, const c
     controle.setTooltip (utf8 (bulle));
     parent.addAndMakeVisible (controle);
 }
+// About 10 s of 33 ms ticks: how long a notice stays on show.
+constexpr int ticksAvisAffiche = 300;
 
 } // namespace
 
@@ -295,6 +297,18 @@ void RazaduvaRezovu::timerCallback()
     if (message != messageAuto)
     {
         messageAuto = message;
+        repeindre (zoneEtat);
+    }
+
+    if (auto nouvel = processeur.prendreAvis(); nouvel.isNotEmpty())
+    {
+        avis = nouvel;
+        ticksAvis = 0;
+        repeindre (zoneEtat);
+    }
+    else if (avis.isNotEmpty() && (messageAuto.isNotEmpty() || ++ticksAvis >= ticksAvisAffiche))
+    {
+        avis.clear();
         repeindre (zoneEtat);
     }
 }

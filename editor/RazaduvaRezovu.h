@@ -52,6 +52,9 @@ public:
 
     // The status line without an Auto message; also the latency text it shows ("10,0").
     juce::String texteLatence() const;
+    // The processor's notice (DevodozoDezorazad::poserAvis) while the status line shows it: for about
+    // 10 s, or until Auto has a message.
+    const juce::String& getAvis() const noexcept { return avis; }
 
 private:
     void peindrePanneau (juce::Graphics& g, juce::Rectangle<int> p, bool lueur) const;
@@ -75,6 +78,8 @@ private:
     std::unique_ptr<BoutonAuto> boutonAuto;
     juce::String messageAuto;
     brenvik::theme::Habillage habillageBulles;
+    juce::String avis;
+    int ticksAvis = 0;
     juce::TooltipWindow bulles;
     bool lienVu = false;
     // When the window first saw the current Auto failure (the workflow's clock, ms; -1: none), and the

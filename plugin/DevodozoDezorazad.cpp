@@ -65,7 +65,7 @@ DevodozoDezorazad::DevodozoDezorazad()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Entree", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Sortie", juce::AudioChannelSet::stereo(), true)),
-      parametres (*this, nullptr, "CORLA", reglages()), membre ("Reseau Brenvik", "Corla", "plugin", "1.0.0")
+      parametres (*this, nullptr, typeEtat, reglages()), membre ("Reseau Brenvik", "Corla", "plugin", "1.0.0")
 {
     for (const auto& id : corla::tousLesIds())
         valeurs.push_back (parametres.getRawParameterValue (id));

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // The audio processor the host talks to. It owns the parameters, the engine, the pitch history and the
@@ -48,7 +49,14 @@ public:
     const juce::String getProgramName (int) override;
     void changeProgramName (int, const juce::String&) override;
     void getStateInformation (juce::MemoryBlock& destination) override;
+    // Restores a block that etatAdmis takes; anything else is ignored, the current settings kept.
     void setStateInformation (const void* data, int sizeInBytes) override;
+    // Whether setStateInformation restores this block, for callers that must know (hosts are told
+    // nothing). Any thread.
+    static bool etatAdmis (const void* data, int sizeInBytes);
+    // Blocks larger than this, or that a restore would save larger, are refused: far above our states'
+    // 2 KB, far below what a parse could make costly.
+    static constexpr int tailleEtatMax = 64 * 1024;
     void updateTrackProperties (const TrackProperties& properties) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
@@ -77,7 +85,17 @@ public:
     // The Auto button's workflow: the editor clicks it and shows its state and message.
     brenvik::autoreglage::Auto& getAutoReglage() noexcept { return autoReglage; }
 
+    // One notice for the window's status line (French, short), posted by whoever owns the processor and
+    // taken by the next window that shows it. Message thread only.
+    void poserAvis (const juce::String& texte) { avis = texte; }
+    juce::String prendreAvis() { return std::exchange (avis, {}); }
+
 private:
+    // The root element of every state.
+    static constexpr const char* typeEtat = "CORLA";
+    // The tree of a block setStateInformation takes, before its values are read; invalid otherwise.
+    static juce::ValueTree arbreEtat (const void* data, int sizeInBytes);
+
     // Runs the engine over channels 0 .. n-1 in chunks and reduces its per-sample output into the
     // history and the measurement sums.
     void traiterMoteur (juce::AudioBuffer<float>& buffer, int n, const justesse::Reglages& reglages);
@@ -125,6 +143,7 @@ private:
 
     brenvik::autoreglage::Auto autoReglage;
     brenvik::autoreglage::EcouteChef ecouteChef;
+    juce::String avis;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DevodozoDezorazad)
 };

@@ -18,7 +18,7 @@ case "${1:-}" in
     ;;
 esac
 sortie="${1:-docs/standalone${mode:+-$mode}.png}"
-appli="$PWD/build/plugin/Corla_artefacts/Release/Standalone/Corla"
+appli="$PWD/build/assembly/Corla_artefacts/Release/Standalone/Corla"
 [ -x "$appli" ] || scripts/construire.sh --target Corla_Standalone
 mkdir -p "$(dirname "$sortie")"
 sortie="$(realpath "$(dirname "$sortie")")/$(basename "$sortie")"

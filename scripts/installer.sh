@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 scripts/paquets.sh
 scripts/construire.sh
 
-artefacts=build/plugin/Corla_artefacts/Release
+artefacts=build/assembly/Corla_artefacts/Release
 mkdir -p "$HOME/.lv2" "$HOME/.vst3" "$HOME/.local/bin"
 rm -rf "$HOME/.lv2/Corla.lv2" "$HOME/.vst3/Corla.vst3"
 cp -R "$artefacts/LV2/Corla.lv2" "$HOME/.lv2/"

@@ -503,6 +503,45 @@ TEST_F (Fenetre, WithoutATransportTheWindowAsksForAVoiceInsteadOfPlayback)
     }
 }
 
+TEST_F (Fenetre, ANoticeShowsOnceForAboutTenSecondsAndGivesWayToAuto)
+{
+    const auto& p = brenvik::theme::UNIQUE;
+    const auto debutDeLigne = editeur->getZoneEtat().withWidth (300);
+    const auto texte = juce::String::fromUTF8 ("Réglages illisibles, mis de côté : Corla.settings.illisible");
+    const auto ticks = [this] (int n)
+    {
+        for (int i = 0; i < n; ++i)
+            editeur->timerCallback();
+    };
+
+    processeur.poserAvis (texte);
+    ticks (1);
+    EXPECT_EQ (editeur->getAvis(), texte);
+    // Amber, where Auto's messages go, without the AUTO label.
+    const auto avecAvis = instantane();
+    EXPECT_GT (pixelsProches (avecAvis, debutDeLigne, p.alerte, 40), 20);
+    EXPECT_EQ (pixelsProches (avecAvis, editeur->getZoneEtat().withWidth (40), p.etiquetteAuto, 20), 0);
+    ticks (290);
+    EXPECT_EQ (editeur->getAvis(), texte) << "9.6 s";
+    ticks (20);
+    EXPECT_TRUE (editeur->getAvis().isEmpty()) << "10.2 s";
+    EXPECT_EQ (pixelsProches (instantane(), debutDeLigne, p.alerte, 40), 0);
+
+    // Shown once: the window the host opens next does not show it again.
+    processeur.poserAvis (texte);
+    ticks (1);
+    editeur = std::make_unique<RazaduvaRezovu> (processeur);
+    ticks (1);
+    EXPECT_TRUE (editeur->getAvis().isEmpty());
+
+    processeur.poserAvis (texte);
+    ticks (1);
+    echouerAuto (processeur);
+    ASSERT_EQ (processeur.getAutoReglage().etatActuel(), ea::echec);
+    ticks (1);
+    EXPECT_TRUE (editeur->getAvis().isEmpty()) << "Auto's message replaces it";
+}
+
 // Every repaint the window asks for, its children's included: JUCE hands each area to the window's
 // cached image before anything reaches a screen. Nothing is drawn.
 struct Repeints final : juce::CachedComponentImage

@@ -1,3 +1,4 @@
+#include "BlocsEtat.h"
 #include "DevodozoDezorazad.h"
 #include "EssaiParametres.h"
 #include "Gammes.h"
@@ -9,6 +10,8 @@
 namespace
 {
 
+using essais::blocXml;
+using essais::fois;
 using essais::regler;
 
 std::vector<float> valeurs (DevodozoDezorazad& p)
@@ -31,15 +34,20 @@ juce::String texteXml (const juce::MemoryBlock& bloc)
     return juce::String (juce::CharPointer_UTF8 (static_cast<const char*> (bloc.getData()) + 8));
 }
 
-juce::MemoryBlock blocXml (const char* utf8)
+// A state setting Retune Speed to 0 ms, then `milieu`, then `niveaux` elements nested under the root
+// (its first level), closed when `fermes`.
+juce::MemoryBlock blocImbrique (int niveaux, bool fermes, const std::string& milieu = {})
 {
-    juce::MemoryBlock bloc;
-    const uint32_t magie = 0x21324356;
-    const auto longueur = static_cast<uint32_t> (std::strlen (utf8) + 1);
-    bloc.append (&magie, 4);
-    bloc.append (&longueur, 4);
-    bloc.append (utf8, longueur);
-    return bloc;
+    return blocXml ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <CORLA><PARAM id=\"vitesse\" value=\"0\"/>" +
+                    milieu + fois ("<a>", niveaux) + (fermes ? fois ("</a>", niveaux) : "") + "</CORLA>");
+}
+
+// The same state grown to exactly `taille` bytes by an attribute of an unknown child.
+juce::MemoryBlock blocDeTaille (size_t taille)
+{
+    const std::string debut = "<CORLA><PARAM id=\"vitesse\" value=\"0\"/><rembourrage x=\"";
+    const std::string fin = "\"/></CORLA>";
+    return blocXml (debut + std::string (taille - 9 - debut.size() - fin.size(), 'x') + fin);
 }
 
 TEST (Etat, RoundTripsIntoAFreshInstance)
@@ -115,6 +123,28 @@ TEST (Etat, MalformedBlocksChangeNothing)
         // JUCE's reader looped for ever on an instruction followed by text inside an element.
         {"instruction inside an element",
          blocXml ("<?xml version=\"1.0\"?> <CORLA><PARAM id=\"vitesse\" value=\"0\"/><?x?>F</CORLA>")},
+        // JUCE's reader recurses once per level: 50,000 levels overflowed the stack; 9,000 (within
+        // 64 KiB) were restored, with the stack of the thread that happened to restore them.
+        {"nested nine deep", blocImbrique (8, true)},
+        {"nested 9,000 deep", blocImbrique (9000, true)},
+        {"nested 50,000 deep", blocImbrique (50000, true)},
+        // The same recursion through an entity: JUCE reads an unknown entity's name back as XML.
+        {"elements inside an entity name",
+         blocImbrique (0, true, "&" + fois ("<a>", 9) + fois ("</a>", 9) + ";")},
+        {"declared entities", blocXml ("<!DOCTYPE CORLA [<!ENTITY e \"&e;\">]><CORLA><PARAM id=\"vitesse\" "
+                                       "value=\"&e;\"/></CORLA>")},
+        // JUCE looks for an instruction's or a comment's end after its start: "<?>" and "<!-->" end
+        // further on, and the elements after them are read.
+        {"an instruction that does not end at once",
+         blocXml ("<?>?><CORLA><PARAM id=\"vitesse\" value=\"0\"/>" + fois ("<a>", 8) + fois ("</a>", 8) +
+                  "</CORLA>")},
+        {"a comment that does not end at once",
+         blocXml ("<!-->--><CORLA><PARAM id=\"vitesse\" value=\"0\"/>" + fois ("<a>", 8) + fois ("</a>", 8) +
+                  "</CORLA>")},
+        {"larger than 64 KiB", blocDeTaille (64 * 1024 + 1)},
+        // 27 KB, but saved again, with its brackets escaped, 81 KB: restored once, it would be refused
+        // once the host had saved it.
+        {"larger than 64 KiB once saved", blocImbrique (0, true, "<b x=\"" + fois ("<a>", 9000) + "\"/>")},
     };
     for (const auto& c : cas)
     {
@@ -124,6 +154,62 @@ TEST (Etat, MalformedBlocksChangeNothing)
         const auto avant = valeurs (p);
         p.setStateInformation (c.bloc.getData(), static_cast<int> (c.bloc.getSize()));
         EXPECT_EQ (valeurs (p), avant);
+    }
+}
+
+TEST (Etat, StatesAtTheLimitsAndUnusualButHarmlessTextAreRestored)
+{
+    struct Cas
+    {
+        const char* nom;
+        juce::MemoryBlock bloc;
+    };
+    const Cas cas[] = {
+        {"nested eight deep", blocImbrique (7, true)},
+        {"60 KiB", blocDeTaille (60 * 1024)},
+        // Brackets that open nothing: in a comment, in CDATA, in attribute values; self-closed elements.
+        {"brackets that open nothing",
+         blocImbrique (0, true,
+                       "<!-- <a><a><a><a><a><a><a><a><a> --><b><![CDATA[<a><a><a><a><a><a><a><a>]]></b>"
+                       "<c x=\"<a><a><a><a><a><a><a><a>\" y='>'/>" +
+                           fois ("<d/>", 20) + "<e><f><g><h><i><j/></i></h></g></f></e>&lt;&#60;&#x3c;")},
+    };
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE (c.nom);
+        DevodozoDezorazad p;
+        regler (p, "vitesse", 42.0f);
+        p.setStateInformation (c.bloc.getData(), static_cast<int> (c.bloc.getSize()));
+        EXPECT_EQ (p.reglagesActuels().vitesse, 0.0f);
+        // And restored again once saved, as a host saves and reopens a project.
+        const auto sauve = sauver (p);
+        DevodozoDezorazad copie;
+        copie.setStateInformation (sauve.getData(), static_cast<int> (sauve.getSize()));
+        EXPECT_EQ (valeurs (copie), valeurs (p));
+    }
+}
+
+TEST (Etat, AValueThatIsNotOneNumberTakesTheDefault)
+{
+    // Mix's default is 100 %. JUCE reads a text as far as it looks like a number, so "abc" and "" were
+    // 0 % (dry) and "12abc" 12 %.
+    struct Cas
+    {
+        const char* valeur;
+        float mix;
+    };
+    const Cas cas[] = {{"abc", 100.0f}, {"", 100.0f},     {"12abc", 100.0f}, {"0x20", 100.0f},
+                       {" ", 100.0f},   {"-", 100.0f},    {"nan", 100.0f},   {"12", 12.0f},
+                       {" 12 ", 12.0f}, {"1.2e1", 12.0f}, {"+12.", 12.0f},   {"-3", 0.0f}};
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE (c.valeur);
+        DevodozoDezorazad p;
+        regler (p, "mix", 42.0f);
+        const auto bloc =
+            blocXml (std::string ("<CORLA><PARAM id=\"mix\" value=\"") + c.valeur + "\"/></CORLA>");
+        p.setStateInformation (bloc.getData(), static_cast<int> (bloc.getSize()));
+        EXPECT_EQ (p.reglagesActuels().mix, c.mix);
     }
 }
 
@@ -157,7 +243,7 @@ TEST (Etat, RepeatedAttributesAndEntriesRestoreAsTheySave)
 {
     // JUCE keeps every copy of a repeated attribute or entry, and reads and saves different copies. The
     // first copy counts, whatever was set before, and a NaN in a later entry reaches no parameter.
-    const auto bloc = blocXml ("<CORLA><PARAM id=\"n5\" value=\"\" value=\"1\"/><PARAM id=\"formant\" "
+    const auto bloc = blocXml ("<CORLA><PARAM id=\"n5\" value=\"0\" value=\"1\"/><PARAM id=\"formant\" "
                                "value=\"nan\" value=\"3\"/><PARAM id=\"n4\" value=\"0\"/>"
                                "<PARAM id=\"n4\" value=\"nan\"/></CORLA>");
     for (const float avant : {0.0f, 1.0f})

@@ -18,10 +18,11 @@ cmake --build "$TRAVAIL" -j"$(nproc)" --target corla_fuzz_etat
 [ "$ENTREES" -gt 0 ] || exit 0
 # From the seeds alone, with a fixed seed and a fixed number of inputs rather than a time, so that every
 # run, on a machine of any speed, explores exactly as the runs that were checked; a longer, random
-# exploration is run by hand (README).
+# exploration is run by hand (README). Inputs go a little past the processor's 64 KiB limit, so that the
+# seeds at that limit reach the target whole.
 rm -rf "$TRAVAIL/corpus"
 mkdir -p "$TRAVAIL/corpus"
 cp "$SOURCES"/tests/plugin/fuzz/graines/* "$TRAVAIL/corpus/"
 cd "$TRAVAIL"
-exec tests/corla_fuzz_etat -seed=1 -runs="$ENTREES" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+exec tests/corla_fuzz_etat -seed=1 -runs="$ENTREES" -max_len=70000 -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$TRAVAIL/" corpus

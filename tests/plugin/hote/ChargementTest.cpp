@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -144,6 +146,175 @@ TEST (Chargement, HostOpensTheCorlaWindow)
     ASSERT_NE (editeur, nullptr);
     EXPECT_EQ (editeur->getWidth(), 1040);
     EXPECT_EQ (editeur->getHeight(), 740);
+}
+
+// A state as JUCE's VST3 host saves it is XML holding, in base64, what the plug-in's component wrote:
+// for Corla, its own block, then JUCE's trailer (eight zero bytes, JUCE's private data, its size in 64
+// bits, "JUCEPrivateData"), which JUCE's wrapper reads before Corla sees the block.
+juce::MemoryBlock partieComposant (const juce::MemoryBlock& etat)
+{
+    const auto xml =
+        juce::AudioProcessor::getXmlFromBinary (etat.getData(), static_cast<int> (etat.getSize()));
+    juce::MemoryBlock partie;
+    if (xml != nullptr && xml->getChildByName ("IComponent") != nullptr)
+        partie.fromBase64Encoding (xml->getChildByName ("IComponent")->getAllSubText());
+    return partie;
+}
+
+juce::MemoryBlock avecPartieComposant (const juce::MemoryBlock& etat, const juce::MemoryBlock& partie)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary (etat.getData(), static_cast<int> (etat.getSize()));
+    auto* composant = xml->getChildByName ("IComponent");
+    composant->deleteAllTextElements();
+    composant->addTextElement (partie.toBase64Encoding());
+    juce::MemoryBlock bloc;
+    juce::AudioProcessor::copyXmlToBinary (*xml, bloc);
+    return bloc;
+}
+
+// Loaded and prepared as a host does before it plays.
+std::unique_ptr<juce::AudioPluginInstance> chargerPret (const Format& f, juce::AudioPluginFormat& format)
+{
+    auto plugin = charger (f, format, 48000.0);
+    if (plugin != nullptr)
+    {
+        plugin->enableAllBuses();
+        plugin->setPlayConfigDetails (2, 2, 48000.0, 512);
+        plugin->prepareToPlay (48000.0, 512);
+    }
+    return plugin;
+}
+
+// Retune Speed's parameter as the host sees it.
+juce::AudioProcessorParameter* vitesseDe (juce::AudioPluginInstance& plugin)
+{
+    for (auto* p : plugin.getParameters())
+        if (p->getName (64) == "Retune Speed")
+            return p;
+    return nullptr;
+}
+
+// Parameter changes reach a VST3's processor with the next block.
+void traiterUnBloc (juce::AudioPluginInstance& plugin)
+{
+    juce::AudioBuffer<float> tampon (2, 512);
+    juce::MidiBuffer midi;
+    tampon.clear();
+    plugin.processBlock (tampon, midi);
+}
+
+// The state the host saves from an instance with Retune Speed at 0.25.
+juce::MemoryBlock etatSauve (const Format& f, juce::AudioPluginFormat& format)
+{
+    juce::MemoryBlock etat;
+    auto source = chargerPret (f, format);
+    if (source == nullptr || vitesseDe (*source) == nullptr)
+        return etat;
+    vitesseDe (*source)->setValueNotifyingHost (0.25f);
+    traiterUnBloc (*source);
+    source->getStateInformation (etat);
+    source->releaseResources();
+    return etat;
+}
+
+struct Restauration
+{
+    const char* nom;
+    juce::MemoryBlock etat;
+    // Retune Speed afterwards: 0.25 when the state was taken, 0.75 when the settings stayed.
+    float vitesse;
+};
+
+// Each state restored into a fresh instance whose Retune Speed is at 0.75.
+void restaurerChacune (const Format& f, juce::AudioPluginFormat& format, const std::vector<Restauration>& cas)
+{
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE (c.nom);
+        auto plugin = chargerPret (f, format);
+        ASSERT_NE (plugin, nullptr);
+        auto* vitesse = vitesseDe (*plugin);
+        vitesse->setValueNotifyingHost (0.75f);
+        traiterUnBloc (*plugin);
+        plugin->setStateInformation (c.etat.getData(), static_cast<int> (c.etat.getSize()));
+        traiterUnBloc (*plugin);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        EXPECT_NEAR (vitesse->getValue(), c.vitesse, 1e-3f);
+        plugin->releaseResources();
+    }
+}
+
+TEST (Chargement, AVst3StateWithADamagedTrailerKeepsTheSettings)
+{
+    const auto f = formats().front();
+    auto format = f.creer();
+    const auto etat = etatSauve (f, *format);
+    const auto partie = partieComposant (etat);
+    constexpr size_t queue = 8 + 15; // the private data's size and "JUCEPrivateData"
+    ASSERT_GT (partie.getSize(), queue);
+    ASSERT_EQ (std::string (static_cast<const char*> (partie.getData()) + partie.getSize() - 15, 15),
+               "JUCEPrivateData");
+
+    // The private data as JUCE writes it: a tree holding the bypass switch.
+    const auto taillePrivee = static_cast<uint64_t> (juce::ByteOrder::littleEndianInt64 (
+        static_cast<const char*> (partie.getData()) + partie.getSize() - queue));
+    const auto avecTaille = [&etat, &partie] (uint64_t taille)
+    {
+        auto bloc = partie;
+        const auto petitBoutiste = juce::ByteOrder::swapIfBigEndian (taille);
+        bloc.copyFrom (&petitBoutiste, static_cast<int> (bloc.getSize() - queue), 8);
+        return avecPartieComposant (etat, bloc);
+    };
+    // A private tree claiming two thousand million children: JUCE's reader reserves room for them.
+    const auto avecEnfants = [&etat, &partie, taillePrivee]
+    {
+        auto bloc = partie;
+        static_cast<char*> (bloc.getData())[bloc.getSize() - queue - 1] = 4;
+        const int32_t nombre = 0x7fffffff;
+        bloc.insert (&nombre, 4, bloc.getSize() - queue);
+        const auto taille = juce::ByteOrder::swapIfBigEndian (static_cast<uint64_t> (taillePrivee + 4));
+        bloc.copyFrom (&taille, static_cast<int> (bloc.getSize() - queue), 8);
+        return avecPartieComposant (etat, bloc);
+    };
+
+    restaurerChacune (f, *format,
+                      {
+                          {"the trailer as written", etat, 0.25f},
+                          // JUCE's wrapper subtracted the size from the state's and read the private data
+                          // from there: 2^40 + 64 crashed the host, 1 TB before the state.
+                          {"a size past the state's start", avecTaille (partie.getSize()), 0.75f},
+                          {"a size of 2^40", avecTaille (uint64_t (1) << 40), 0.75f},
+                          {"a size of 2^40 + 64", avecTaille ((uint64_t (1) << 40) + 64), 0.75f},
+                          {"a size of 2^64 - 1", avecTaille (~uint64_t (0)), 0.75f},
+                          {"two thousand million children", avecEnfants(), 0.75f},
+                      });
+}
+
+// JUCE's LV2 host saves a state as Turtle, which holds the plug-in's block as one property: JUCE's base64,
+// its decoded size first, which JUCE's LV2 wrapper reserves before it decodes anything.
+TEST (Chargement, AnLv2StateOfAHostileSizeKeepsTheSettings)
+{
+    const auto f = formats().back();
+    auto format = f.creer();
+    const auto etat = etatSauve (f, *format);
+    const auto texte = etat.toString();
+    const auto propriete = texte.indexOf ("StateString");
+    const auto debut = texte.indexOfChar (propriete, '"') + 1;
+    const auto fin = texte.indexOfChar (debut, '"');
+    ASSERT_TRUE (propriete > 0 && debut > propriete && fin > debut) << texte;
+    const auto avecBase64 = [&texte, debut, fin] (const char* base64)
+    {
+        const auto hostile = texte.substring (0, debut) + base64 + texte.substring (fin);
+        return juce::MemoryBlock (hostile.toRawUTF8(), hostile.getNumBytesAsUTF8());
+    };
+
+    restaurerChacune (f, *format,
+                      {
+                          {"the state as written", etat, 0.25f},
+                          // std::bad_alloc out of the host's call: jalv and Ardour ended there.
+                          {"a size of -1", avecBase64 ("-1.AAAA"), 0.75f},
+                          {"a size past 2^31", avecBase64 ("3000000000.AAAA"), 0.75f},
+                      });
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, Chargement, testing::ValuesIn (formats()),
