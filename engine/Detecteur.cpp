@@ -1,6 +1,6 @@
 #include "Detecteur.h"
+#include "Calcul.h"
 #include "Hauteur.h"
-#include "MoteurCalcul.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,19 +63,6 @@ bool plusPeriodiqueAuDouble (double aDouble, double aSimple, double rapport) noe
 }
 
 } // namespace
-
-void Biquad::reglerPasseBas (double k, double q) noexcept
-{
-    const double norme = 1.0 / (1.0 + k / q + k * k);
-    b0 = k * k * norme;
-    b1 = 2.0 * b0;
-    b2 = b0;
-    a1 = 2.0 * (k * k - 1.0) * norme;
-    a2 = (1.0 - k / q + k * k) * norme;
-    c1 = b1 - a1 * b0;
-    c2 = b2 - a2 * b0;
-    s1 = s2 = 0.0;
-}
 
 void Detecteur::preparer (double f)
 {
@@ -214,7 +201,7 @@ bool Detecteur::decimer (float filtre) noexcept
 
 // d(tau) for every lag, summed piece by piece: the window is the last `reste` samples of the piece
 // nbPieces hops back followed by the nbPieces newest pieces, added oldest first. Within a piece each lag
-// has its own running sum in window order (see MoteurCalcul.h), largest lag first, which makes both
+// has its own running sum in window order (see Calcul.h), largest lag first, which makes both
 // reads ascending; the total is put back in lag order. The input's energy at the full rate over the
 // window (`energieBrute`) is summed from the same pieces, so each hop's energy is taken once.
 void Detecteur::calculerNsdf (uint64_t ecritsAvant, double& energieFenetre, double& energieBrute) noexcept

@@ -1,6 +1,6 @@
 #include "Moteur.h"
 #include "Hauteur.h"
-#include "MoteurCalcul.h"
+#include "Calcul.h"
 #include "Numerique.h"
 
 #include <algorithm>

@@ -11,7 +11,7 @@
 
 #include "Hauteur.h"
 #include "Moteur.h"
-#include "MoteurCalcul.h"
+#include "Calcul.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 // only nudged towards the energy peak, which keeps the spacing smooth.
 
 #include "Moteur.h"
-#include "MoteurCalcul.h"
+#include "Calcul.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 // never combs, and scaled by the output gain; both follow their settings with a 20 ms one-pole glide.
 
 #include "Moteur.h"
-#include "MoteurCalcul.h"
+#include "Calcul.h"
 
 #include <algorithm>
 #include <cmath>

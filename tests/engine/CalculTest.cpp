@@ -2,7 +2,7 @@
 // this processor as well as in the portable one.
 
 #include "Detecteur.h"
-#include "MoteurCalcul.h"
+#include "Calcul.h"
 #include "Numerique.h"
 
 #include <gtest/gtest.h>
