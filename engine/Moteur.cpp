@@ -1,6 +1,6 @@
 #include "Moteur.h"
-#include "Hauteur.h"
 #include "Calcul.h"
+#include "Hauteur.h"
 #include "Numerique.h"
 
 #include <algorithm>
@@ -70,14 +70,7 @@ void Moteur::preparer (double f, int canaux)
     bornesRecherche = {};
     attenteRecherche = INT64_MIN;
 
-    verrouille = false;
-    cible = hauteurChoix = hauteurFiltree = 0.0;
-    vibratoChoix = SuiviVibrato();
-    std::fill (std::begin (medianes), std::end (medianes), 0.0);
-    nbMedianes = 0;
-    tempsOctave = tempsSaut = tempsDepuisDepart = 0.0;
-    std::fill (std::begin (ecartLisse), std::end (ecartLisse), 0.0);
-    suiviLent = suiviRapide = tempsSurNote = derniereSortie = 0.0;
+    trajectoire = Trajectoire{};
     tempsPrecedent = 0.0;
     entreePubliee = sortiePubliee = notePubliee = 0.0f;
 

@@ -2,7 +2,7 @@
 
 #include "Detecteur.h"
 #include "Reglages.h"
-#include "SuiviVibrato.h"
+#include "Trajectoire.h"
 
 #include <array>
 #include <cstdint>
@@ -159,22 +159,7 @@ private:
     int32_t grainCourant = 0;
     uint32_t graine = 19088743u;
 
-    // Correction trajectory (MoteurTrajectoire.cpp).
-    bool verrouille = false;
-    double cible = 0.0;
-    double hauteurChoix = 0.0;
-    SuiviVibrato vibratoChoix;
-    double medianes[3] = {};
-    int32_t nbMedianes = 0;
-    double hauteurFiltree = 0.0;
-    double tempsOctave = 0.0;
-    double tempsDepuisDepart = 0.0; // since the note was last chosen afresh
-    double tempsSaut = 0.0;
-    double ecartLisse[3] = {};
-    double suiviLent = 0.0;
-    double suiviRapide = 0.0;
-    double tempsSurNote = 0.0;
-    double derniereSortie = 0.0;
+    Trajectoire trajectoire;
 
     double tempsPrecedent = 0.0;
     bool premierBloc = true;
@@ -232,9 +217,6 @@ private:
     bool chercherSuivante (long long derniere, double periode, double& ecart, double& score) noexcept;
     bool recherchePrete (long long derniere, double periode) noexcept;
     int64_t centreLePlusFort (int64_t premier, int64_t dernier, int64_t demiLargeur) noexcept;
-
-    // MoteurTrajectoire.cpp
-    double corrigerHauteur (double m, double dt) noexcept;
 
     // MoteurGrains.cpp
     void planifierGrains (int64_t tNow, bool voise) noexcept;

@@ -9,9 +9,9 @@
 // speed keeps the formants in place ("preserve") or lets them follow the pitch, times the formant
 // shift.
 
+#include "Calcul.h"
 #include "Hauteur.h"
 #include "Moteur.h"
-#include "Calcul.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,8 +92,9 @@ bool Moteur::faireGrainVoise (double tPrev, double fr, Grain& nouveau) noexcept
 
     // Before the trajectory has run, the grain's length is predicted from the last output pitch, so
     // that the read limit of the mark matches the grain that will be made.
-    const double zp =
-        verrouille ? derniereSortie : mIn + std::round (static_cast<double> (reglagesMoteur.transpose));
+    const double zp = trajectoire.suitUneNote()
+                          ? trajectoire.derniereSortie()
+                          : mIn + std::round (static_cast<double> (reglagesMoteur.transpose));
     const double fp = zp < 16.0 ? 20.601722307054366 : frequenceDeMidi (std::min (zp, 108.0));
     const double wp = tauxDeLecture (preserver, zp - mIn, fr);
     const double dp = frequence / fp;
@@ -107,7 +108,8 @@ bool Moteur::faireGrainVoise (double tPrev, double fr, Grain& nouveau) noexcept
 
     const double mMarque = midiDePeriode (frequence, b);
     const double dt = std::max (tPrev - tempsPrecedent, 1.0) / frequence;
-    const double z = corrigerHauteur (mMarque, dt);
+    const Trajectoire::Hauteurs hauteurs = trajectoire.corriger (mMarque, dt, reglagesMoteur);
+    const double z = hauteurs.sortie;
 
     const double r = tauxDeLecture (preserver, z - mMarque, fr);
     const double dOut = frequence / frequenceDeMidi (z);
@@ -141,9 +143,9 @@ bool Moteur::faireGrainVoise (double tPrev, double fr, Grain& nouveau) noexcept
     nouveau.descente = -1.0;
     nouveau.descenteMax = a;
     nouveau.voise = true;
-    nouveau.entree = static_cast<float> (hauteurFiltree);
+    nouveau.entree = static_cast<float> (hauteurs.entree);
     nouveau.sortie = static_cast<float> (z);
-    nouveau.note = (reglagesMoteur.notes & 0xFFF) != 0 ? static_cast<float> (cible) : 0.0f;
+    nouveau.note = static_cast<float> (hauteurs.note);
     return true;
 }
 
@@ -218,7 +220,7 @@ bool Moteur::choisirMarque (double q, double limite, double& marque, double& per
 
 void Moteur::faireGrainNonVoise (double tPrev, double fr, Grain& nouveau) noexcept
 {
-    verrouille = false;
+    trajectoire.liberer();
     double pas = 0.005 * frequence;
     double taux = 1.0, base = tPrev, bornefondu = 1e9;
     if (std::abs (fr - 1.0) < 1e-9)

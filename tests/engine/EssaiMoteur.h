@@ -1,6 +1,6 @@
 #pragma once
 
-// The engine's test hook: read access to the marks and the kernel, and single steps of the trajectory.
+// The engine's test hook: read access to the marks and the kernel.
 
 #include "Moteur.h"
 
@@ -11,11 +11,6 @@ namespace justesse
 
 struct EssaiMoteur
 {
-    static void regler (Moteur& m, const Reglages& r) { m.reglagesMoteur = r; }
-    static double corriger (Moteur& m, double midi, double dt) { return m.corrigerHauteur (midi, dt); }
-    static double cible (const Moteur& m) { return m.cible; }
-    static bool verrouille (const Moteur& m) { return m.verrouille; }
-
     static const std::vector<float>& noyau (const Moteur& m) { return m.noyau; }
     static int64_t ecrits (const Moteur& m) { return m.ecrits; }
 

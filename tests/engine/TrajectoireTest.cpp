@@ -1,7 +1,7 @@
 // The correction trajectory on its own: input pitches go in grain by grain, output pitches come out.
 // Through audio the detector and the marks would blur the thresholds these tests aim at.
 
-#include "EssaiMoteur.h"
+#include "Trajectoire.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,6 @@
 namespace
 {
 
-using justesse::EssaiMoteur;
 using justesse::Reglages;
 
 struct Grain
@@ -28,18 +27,17 @@ struct Tenue
 class Trajectoire : public ::testing::Test
 {
 protected:
-    justesse::Moteur moteur;
+    justesse::Trajectoire trajectoire;
 
     std::vector<Grain> jouer (const Reglages& r, const std::vector<Tenue>& ligne, double dt = 0.004)
     {
-        moteur.preparer (48000.0, 1);
-        EssaiMoteur::regler (moteur, r);
+        trajectoire = justesse::Trajectoire{};
         std::vector<Grain> grains;
         for (const auto& t : ligne)
             for (long i = std::lround (t.secondes / dt); i > 0; --i)
             {
-                const double z = EssaiMoteur::corriger (moteur, t.midi, dt);
-                grains.push_back ({t.midi, z, EssaiMoteur::cible (moteur)});
+                const auto hauteurs = trajectoire.corriger (t.midi, dt, r);
+                grains.push_back ({t.midi, hauteurs.sortie, hauteurs.note});
             }
         return grains;
     }
@@ -159,8 +157,11 @@ TEST_F (Trajectoire, EmptyNoteMaskPassesThePitchThrough)
     const std::vector<Tenue> ligne = {{60.4, 0.05}, {61.13, 0.05}, {72.0, 0.05}, {57.9, 0.05}};
     const auto grains = jouer (r, ligne);
     for (const auto& g : grains)
+    {
         ASSERT_DOUBLE_EQ (g.sortie, g.entree + 2.0);
-    EXPECT_FALSE (EssaiMoteur::verrouille (moteur));
+        ASSERT_EQ (g.cible, 0.0);
+    }
+    EXPECT_FALSE (trajectoire.suitUneNote());
 }
 
 TEST_F (Trajectoire, TransposeIsRoundedClampedAndTheResultKeptInRange)
