@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Detecteur.h"
+#include "Entree.h"
 #include "Reglages.h"
 #include "Trajectoire.h"
 
@@ -28,7 +29,7 @@ class Moteur
 {
 public:
     // Largest chunk `traiter` accepts; the owner splits host blocks into chunks of at most this size.
-    static constexpr int tailleMorceau = 1024;
+    static constexpr int tailleMorceau = Entree::tailleMorceau;
 
     Moteur();
 
@@ -123,13 +124,7 @@ private:
     double frequence = 48000.0;
     int32_t latence = 480;
     int32_t nbCanaux = 2;
-    int32_t tailleAnneau = 32768;
-    int64_t masqueAnneau = 32767;
-    int64_t ecrits = 0;
-    std::vector<std::vector<float>> entrees;
-    std::vector<float> monoFiltre;
-    std::vector<float> mono;
-    Biquad filtre;
+    Entree entree;
     Detecteur detecteur;
 
     // Pitch marks (MoteurMarques.cpp).
@@ -190,11 +185,6 @@ private:
     alignas (32) float facteurs[nbGrains][tailleMorceau] = {};
     // Largest stretch left unrendered: the input rings must still hold everything the grains read.
     int32_t differeMax = tailleMorceau;
-    // The chunk's mono input and anti-aliased input, as stored for the detector.
-    alignas (16) float monoMorceau[tailleMorceau] = {};
-    alignas (16) float filtreMorceau[tailleMorceau] = {};
-    // Latest input samples of the right channel that were +0, bit for bit.
-    int64_t zerosDroite = 0;
 
     // Mix and gain targets of the chunk being processed and the per-sample follower coefficient.
     struct Cibles
@@ -205,12 +195,7 @@ private:
     };
 
     // Moteur.cpp
-    bool droiteMuette (const float* droite, int n) noexcept;
     int64_t echantillonsSansEvenement (int64_t rendus) const noexcept;
-    void stocker (float* const* canaux, int c, int cStockes, int debut, int nb, Biquad& passeBas,
-                  FiltreAntiRepliement& antiRepliement) noexcept;
-    void filtrer (const float* x, int nb, Biquad& passeBas, FiltreAntiRepliement& antiRepliement,
-                  float* filtres) noexcept;
 
     // MoteurMarques.cpp
     void suivreMarques (bool trameFinie) noexcept;

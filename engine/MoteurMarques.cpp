@@ -9,8 +9,8 @@
 // the marks; a genuine jump snaps the mark to the energy peak within half a period. Small drifts are
 // only nudged towards the energy peak, which keeps the spacing smooth.
 
-#include "Moteur.h"
 #include "Calcul.h"
+#include "Moteur.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,10 +39,10 @@ int64_t Moteur::centreLePlusFort (int64_t premier, int64_t dernier, int64_t k) n
     double* carres = segment.data();
     const int64_t etendue = dernier - premier;
     const int64_t n = etendue + 2 * k + 1;
-    calcul::tronconsAnneau (static_cast<uint64_t> (masqueAnneau), static_cast<uint64_t> (premier - k), n,
+    calcul::tronconsAnneau (static_cast<uint64_t> (entree.masque()), static_cast<uint64_t> (premier - k), n,
                             [&] (uint64_t i0, int64_t j0, int64_t m)
                             {
-                                const float* __restrict x = mono.data() + i0;
+                                const float* __restrict x = entree.mono() + i0;
                                 double* __restrict c = carres + j0;
                                 for (int64_t i = 0; i < m; ++i)
                                 {
@@ -69,7 +69,7 @@ int64_t Moteur::centreLePlusFort (int64_t premier, int64_t dernier, int64_t k) n
 
 void Moteur::suivreMarques (bool trameFinie) noexcept
 {
-    const int64_t n = ecrits;
+    const int64_t n = entree.ecrits();
     attenteRecherche = INT64_MIN;
     const double periodeDetectee = detecteur.periodeTrouvee();
 
@@ -167,7 +167,7 @@ inline bool Moteur::recherchePrete (long long a, double periode) noexcept
         bornesRecherche = {periode,
                            std::max (calcul::arrondi (0.5 * periode), calcul::arrondi (0.001 * frequence)),
                            calcul::plafond (1.06 * periode), calcul::plancher (0.94 * periode)};
-    return a + bornesRecherche.retardMax + bornesRecherche.demiFenetre + 2 < ecrits;
+    return a + bornesRecherche.retardMax + bornesRecherche.demiFenetre + 2 < entree.ecrits();
 }
 
 // Correlates the low-passed voice around the last mark with the voice one period later, for lags
@@ -187,7 +187,7 @@ bool Moteur::chercherSuivante (long long a, double periode, double& ecart, doubl
         return true;
 
     double* y = segment.data();
-    calcul::copierAnneau (monoFiltre.data(), static_cast<uint64_t> (masqueAnneau),
+    calcul::copierAnneau (entree.monoFiltre(), static_cast<uint64_t> (entree.masque()),
                           static_cast<uint64_t> (a - h), longueur, y);
     const double e0 = calcul::sommeCarresDoubles (y, static_cast<int32_t> (2 * h + 1));
     if (e + 1 < lo - 1)

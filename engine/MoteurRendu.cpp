@@ -7,8 +7,8 @@
 // free of aliasing. The grain sum is mixed with the dry input delayed by the same latency, so the mix
 // never combs, and scaled by the output gain; both follow their settings with a 20 ms one-pole glide.
 
-#include "Moteur.h"
 #include "Calcul.h"
+#include "Moteur.h"
 
 #include <algorithm>
 #include <cmath>
@@ -244,11 +244,11 @@ void Moteur::calculerTaps (double decalage, float* coefs) const noexcept
 // around the ring's end, else gathered into `tampon`.
 const float* Moteur::lireTaps (const float* anneau, int64_t premier, int nb, float* tampon) const noexcept
 {
-    const int64_t debut = premier & masqueAnneau;
-    if (debut + nb <= tailleAnneau)
+    const int64_t debut = premier & entree.masque();
+    if (debut + nb <= entree.taille())
         return anneau + debut;
     for (int k = 0; k < nb; ++k)
-        tampon[k] = anneau[(premier + k) & masqueAnneau];
+        tampon[k] = anneau[(premier + k) & entree.masque()];
     return tampon;
 }
 
@@ -330,10 +330,10 @@ void Moteur::rendre (float* const* canaux, int nbCanauxTraites, int debut, int64
         }
         const auto mix = static_cast<float> (mixLisse);
         const auto gain = static_cast<float> (gainLisse);
-        const auto retard = static_cast<size_t> ((t0 + k - latence) & masqueAnneau);
+        const auto retard = static_cast<size_t> ((t0 + k - latence) & entree.masque());
         for (int c = 0; c < nbCanauxTraites; ++c)
         {
-            const float sec = entrees[static_cast<size_t> (c)][retard];
+            const float sec = entree.canal (c)[retard];
             const float mouille = cumuls[c][k];
             float sortie = mixLisse == 0.0 ? sec : mixLisse == 1.0 ? mouille : sec + (mouille - sec) * mix;
             if (gainLisse != 1.0)
@@ -415,8 +415,8 @@ void Moteur::lireGrain (const Grain& g, const float* facteursGrain, int64_t t0, 
     const int premier = etendue.premier, fin = etendue.fin;
     const double temps = g.temps, taux = g.taux;
     const bool etire = taux > 1.0;
-    const float* anneau0 = entrees[0].data();
-    const float* anneau1 = stereo ? entrees[1].data() : anneau0;
+    const float* anneau0 = entree.canal (0);
+    const float* anneau1 = stereo ? entree.canal (1) : anneau0;
     float* cumul0 = cumuls[0];
     float* cumul1 = cumuls[1];
     const double position = g.position;
@@ -433,7 +433,7 @@ void Moteur::lireGrain (const Grain& g, const float* facteursGrain, int64_t t0, 
             if (decalage == 1.0 - tapsUnitaires / 2)
             {
                 // On a whole sample the kernel is 1 there and 0 at every other tap.
-                const int64_t i = (debutTaps + tapsUnitaires / 2 - 1) & masqueAnneau;
+                const int64_t i = (debutTaps + tapsUnitaires / 2 - 1) & entree.masque();
                 cumul0[k] += f * anneau0[i];
                 if (stereo)
                     cumul1[k] += f * anneau1[i];
@@ -471,9 +471,9 @@ void Moteur::lireGrain (const Grain& g, const float* facteursGrain, int64_t t0, 
             const int nbLus = entier ? 1 : tapsUnitaires;
             // The samples that follow at the same offset, one input sample further each, as long as
             // their taps end before the end of the ring.
-            const int64_t debut = (entier ? debutTaps + tapsUnitaires / 2 - 1 : debutTaps) & masqueAnneau;
+            const int64_t debut = (entier ? debutTaps + tapsUnitaires / 2 - 1 : debutTaps) & entree.masque();
             const auto contigus =
-                static_cast<int> (std::min<int64_t> (fin - k, tailleAnneau - nbLus + 1 - debut));
+                static_cast<int> (std::min<int64_t> (fin - k, entree.taille() - nbLus + 1 - debut));
             int n = 1;
             if (x >= 2.0 * tailleMorceau)
             {
@@ -519,9 +519,9 @@ void Moteur::lireGrain (const Grain& g, const float* facteursGrain, int64_t t0, 
                 const double x1 = lire (k + 1);
                 const int64_t debutTaps1 = calcul::plancher (x1) - tapsUnitaires / 2 + 1;
                 const double decalage1 = static_cast<double> (debutTaps1) - x1;
-                const int64_t debut1 = debutTaps1 & masqueAnneau;
+                const int64_t debut1 = debutTaps1 & entree.masque();
                 const auto nbPaires = static_cast<int> (std::min<int64_t> (
-                    (fin - k) / 2, tailleAnneau - tapsUnitaires + 1 - std::max (debut, debut1)));
+                    (fin - k) / 2, entree.taille() - tapsUnitaires + 1 - std::max (debut, debut1)));
                 int m = 1;
                 if (decalage1 != 1.0 - tapsUnitaires / 2)
                     while (m < nbPaires && lire (k + 2 * m) - x == m && lire (k + 1 + 2 * m) - x1 == m)
@@ -553,7 +553,7 @@ void Moteur::lireGrain (const Grain& g, const float* facteursGrain, int64_t t0, 
     const calcul::LectureEtiree lecture{paires.data(),
                                         {anneau0, anneau1},
                                         stereo ? 2 : 1,
-                                        masqueAnneau,
+                                        entree.masque(),
                                         t0,
                                         temps,
                                         taux,
@@ -577,9 +577,9 @@ void Moteur::lireGrain (const Grain& g, const float* facteursGrain, int64_t t0, 
     {
         const double x = lire (k);
         const int64_t debutTaps = calcul::plancher (x) - demiTaps + 1;
-        const int64_t debut = debutTaps & masqueAnneau;
+        const int64_t debut = debutTaps & entree.masque();
         const auto contigus =
-            static_cast<int> (std::min<int64_t> (fin - k, (tailleAnneau - nbTaps - debut) / 2 + 1));
+            static_cast<int> (std::min<int64_t> (fin - k, (entree.taille() - nbTaps - debut) / 2 + 1));
         int n = 1;
         // From 2048 on the difference of two positions is exact, and each tap's distance
         // (debutTaps + j) - x is j plus the offset debutTaps - x: readings at the same offset have the same

@@ -12,7 +12,6 @@ namespace justesse
 struct EssaiMoteur
 {
     static const std::vector<float>& noyau (const Moteur& m) { return m.noyau; }
-    static int64_t ecrits (const Moteur& m) { return m.ecrits; }
 
     // Marks with their periods, oldest first.
     struct Marque
@@ -30,9 +29,6 @@ struct EssaiMoteur
         return v;
     }
     static double periodeReference (const Moteur& m) { return m.periodeReference; }
-    // The mono low-pass and the detector's anti-alias filter, as the engine left them.
-    static Biquad passeBas (const Moteur& m) { return m.filtre; }
-    static FiltreAntiRepliement antiRepliement (Moteur& m) { return m.detecteur.filtreAntiRepliement(); }
 };
 
 } // namespace justesse

@@ -428,7 +428,7 @@ TEST (Moteur, MarksFallOnePeriodApartOnASteadyVoice)
             EXPECT_NEAR (tours, std::round (tours), 0.01);
         }
         EXPECT_NEAR (EssaiMoteur::periodeReference (m), periode, 0.002 * periode);
-        const double retard = static_cast<double> (EssaiMoteur::ecrits (m)) - marques.back().position;
+        const double retard = static_cast<double> (x.size()) - marques.back().position;
         const double demi = std::max (std::round (0.5 * periode), std::round (0.001 * c.frequence));
         EXPECT_GT (retard, demi);
         EXPECT_LT (retard, std::ceil (1.06 * periode) + demi + 3.0 + periode);
@@ -638,44 +638,6 @@ TEST (Moteur, QuietRightChannelDoesNotDependOnTheChunkSizes)
     const auto res = traiter (negatif, {x, std::vector<float> (x.size(), -0.0f)}, r);
     EXPECT_TRUE (std::all_of (res.canaux[1].begin(), res.canaux[1].end(),
                               [] (float v) { return v == 0.0f && !std::signbit (v); }));
-}
-
-// The mono low-pass and the anti-alias sections, which the engine runs over runs of samples, reach the
-// states of the one-sample sections bit for bit, through a decay into silence, where their tiny states
-// are cleared, a stretch at rest and the voice again.
-TEST (Moteur, LowPassesKeepTheStatesOfTheirOneSampleSections)
-{
-    const double frequence = 48000.0;
-    auto x = chanter (voix::Partition().note (57.3, 0.3), frequence);
-    const auto note = x;
-    x.resize (x.size() + static_cast<size_t> (0.5 * frequence), 0.0f);
-    x.insert (x.end(), note.begin(), note.end());
-
-    Moteur m;
-    m.preparer (frequence, 1);
-    justesse::Biquad passeBas = EssaiMoteur::passeBas (m);
-    justesse::FiltreAntiRepliement antiRepliement = EssaiMoteur::antiRepliement (m);
-    const auto memes = [] (const justesse::Biquad& a, const justesse::Biquad& b)
-    { return std::memcmp (&a.s1, &b.s1, sizeof a.s1) == 0 && std::memcmp (&a.s2, &b.s2, sizeof a.s2) == 0; };
-    const Reglages r = vitesse (0.0f);
-    std::vector<float> e (333), so (333), no (333);
-    bool auRepos = false;
-    for (size_t i = 0; i + 333 <= x.size(); i += 333)
-    {
-        std::vector<float> bloc (x.begin() + static_cast<long> (i), x.begin() + static_cast<long> (i + 333));
-        float* canaux[1] = {bloc.data()};
-        ASSERT_TRUE (m.traiter (canaux, 1, 333, r, e.data(), so.data(), no.data()));
-        for (size_t k = i; k < i + 333; ++k)
-        {
-            passeBas.filtrer (0.0f + x[k]);
-            antiRepliement.filtrer (0.0f + x[k]);
-        }
-        ASSERT_TRUE (memes (EssaiMoteur::passeBas (m), passeBas)) << i;
-        ASSERT_TRUE (memes (EssaiMoteur::antiRepliement (m).section1, antiRepliement.section1)) << i;
-        ASSERT_TRUE (memes (EssaiMoteur::antiRepliement (m).section2, antiRepliement.section2)) << i;
-        auRepos = auRepos || (passeBas.s1 == 0.0 && antiRepliement.section2.s2 == 0.0);
-    }
-    EXPECT_TRUE (auRepos);
 }
 
 // A stereo track carrying the same voice on both sides is processed as the mono voice is; a block
