@@ -29,19 +29,7 @@ void Moteur::preparer (double f, int canaux)
 
     detecteur.preparer (frequence);
 
-    const auto nbCorrelations = static_cast<size_t> (std::ceil (0.25 * frequence / frequenceMinimaleHz)) + 8;
-    correlations.assign (nbCorrelations, 0.0);
-    energiesDecalees.assign (nbCorrelations, 0.0);
-    segment.assign (static_cast<size_t> (std::ceil (0.002 * frequence) +
-                                         std::ceil (2.2 * frequence / frequenceMinimaleHz)) +
-                        64,
-                    0.0);
-
-    nbMarques = teteMarques = 0;
-    suiviActif = false;
-    periodeReference = 0.0;
-    bornesRecherche = {};
-    attenteRecherche = INT64_MIN;
+    suiviMarques.preparer (frequence);
 
     trajectoire = Trajectoire{};
     tempsPrecedent = 0.0;
@@ -127,11 +115,8 @@ bool Moteur::traiter (float* const* canaux, int nbCanauxBloc, int nbEchantillons
             break;
 
         const bool trameFinie = detecteur.pousserFiltre (entree.morceauMono()[i], entree.morceauFiltre()[i]);
-        const int64_t ecrits = entree.ecrits();
-        // Without a new frame the tracker only works while it is running and its search may run.
-        if (trameFinie || (suiviActif && ecrits > attenteRecherche))
-            suivreMarques (trameFinie);
-        const int64_t tNow = ecrits - 1;
+        suiviMarques.suivre (trameFinie, detecteur, entree);
+        const int64_t tNow = entree.ecrits() - 1;
         if (static_cast<double> (tNow) >= grains[grainCourant].temps)
         {
             rendreJusqua (tNow);
@@ -154,8 +139,7 @@ int64_t Moteur::echantillonsSansEvenement (int64_t rendus) const noexcept
     const int64_t ecrits = entree.ecrits();
     int64_t libres =
         std::max<int64_t> (0, std::min (detecteur.poussesSansTrame(), rendus + differeMax - ecrits));
-    if (suiviActif)
-        libres = std::min (libres, attenteRecherche > ecrits ? attenteRecherche - ecrits : 0);
+    libres = std::min (libres, suiviMarques.echantillonsSansRecherche (ecrits));
     // Sample ecrits + j reaches the centre when it is at least ceil (temps).
     const double temps = grains[grainCourant].temps;
     if (temps <= static_cast<double> (ecrits))

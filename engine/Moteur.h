@@ -3,6 +3,7 @@
 #include "Detecteur.h"
 #include "Entree.h"
 #include "Reglages.h"
+#include "SuiviMarques.h"
 #include "Trajectoire.h"
 
 #include <array>
@@ -111,14 +112,14 @@ public:
     static constexpr int tailleNoyau = 2 * centreNoyau + 2;
     // Taps of a reading at speed 1 or below: the kernel's width in input samples.
     static constexpr int tapsUnitaires = 2 * demiLargeurNoyau;
-    // The newest pitch marks, in a ring: the grains replay one of them. 64 periods span 0.9 s at the
-    // lowest pitch followed and still 64 ms at 1 kHz.
-    static constexpr int32_t nbMarquesMax = 64;
     // Grain slots: at most this many grains sound at once; a new grain takes a free slot, else the oldest.
     static constexpr int32_t nbGrains = 4;
 
+    // The pitch marks that the grains replay, for whoever watches the engine at work.
+    const SuiviMarques& marques() const noexcept { return suiviMarques; }
+
 private:
-    // Lets the tests look at the marks and the kernel and drive the trajectory.
+    // Lets the tests look at the kernel.
     friend struct EssaiMoteur;
 
     double frequence = 48000.0;
@@ -127,27 +128,7 @@ private:
     Entree entree;
     Detecteur detecteur;
 
-    // Pitch marks (MoteurMarques.cpp).
-    double marques[nbMarquesMax] = {};
-    double periodesMarques[nbMarquesMax] = {};
-    int32_t nbMarques = 0;
-    int32_t teteMarques = 0;
-    bool suiviActif = false;
-    double periodeReference = 0.0;
-    std::vector<double> correlations;
-    // Scratch of the mark search: the low-passed voice it correlates, then the squares the energy-peak
-    // scan runs over (at most 1.25 x the period + 3 samples, against the 2.2 x the longest period sized).
-    std::vector<double> segment;
-    // Energies of the lagged windows, filled alongside `correlations`.
-    std::vector<double> energiesDecalees;
-    // Half-window, largest and smallest lag of `chercherSuivante` for `periode` (NaN: none yet).
-    struct BornesRecherche
-    {
-        double periode = std::numeric_limits<double>::quiet_NaN();
-        int64_t demiFenetre = 0, retardMax = 0, retardMin = 0;
-    } bornesRecherche;
-    // The next search cannot run before `ecrits` exceeds this, unless a frame comes first.
-    int64_t attenteRecherche = INT64_MIN;
+    SuiviMarques suiviMarques;
 
     // Grain slots (MoteurGrains.cpp).
     Grain grains[nbGrains];
@@ -197,17 +178,10 @@ private:
     // Moteur.cpp
     int64_t echantillonsSansEvenement (int64_t rendus) const noexcept;
 
-    // MoteurMarques.cpp
-    void suivreMarques (bool trameFinie) noexcept;
-    bool chercherSuivante (long long derniere, double periode, double& ecart, double& score) noexcept;
-    bool recherchePrete (long long derniere, double periode) noexcept;
-    int64_t centreLePlusFort (int64_t premier, int64_t dernier, int64_t demiLargeur) noexcept;
-
     // MoteurGrains.cpp
     void planifierGrains (int64_t tNow, bool voise) noexcept;
     bool faireGrainVoise (double tPrev, double fr, Grain& nouveau) noexcept;
     void faireGrainNonVoise (double tPrev, double fr, Grain& nouveau) noexcept;
-    bool choisirMarque (double q, double limite, double& marque, double& periode) const noexcept;
 
     // MoteurRendu.cpp
     void construireNoyau();

@@ -55,7 +55,8 @@ void Moteur::planifierGrains (int64_t tNow, bool voise) noexcept
         const double tPrev = g.temps;
 
         Grain nouveau;
-        if (!(voise && nbMarques >= 1 && periodeReference >= 2.0 && faireGrainVoise (tPrev, fr, nouveau)))
+        if (!(voise && suiviMarques.nombre() >= 1 && suiviMarques.periodeReference() >= 2.0 &&
+              faireGrainVoise (tPrev, fr, nouveau)))
             faireGrainNonVoise (tPrev, fr, nouveau);
 
         g.descente = std::min (g.descenteMax, nouveau.temps - tPrev);
@@ -87,7 +88,7 @@ void Moteur::planifierGrains (int64_t tNow, bool voise) noexcept
 bool Moteur::faireGrainVoise (double tPrev, double fr, Grain& nouveau) noexcept
 {
     const bool preserver = reglagesMoteur.preserver;
-    const double p = periodeReference;
+    const double p = suiviMarques.periodeReference();
     const double mIn = midiDePeriode (frequence, p);
 
     // Before the trajectory has run, the grain's length is predicted from the last output pitch, so
@@ -103,7 +104,7 @@ bool Moteur::faireGrainVoise (double tPrev, double fr, Grain& nouveau) noexcept
     const double limite = limiteDeLecture (tn, wp, ap, std::min (ap, dp));
 
     double marque = 0.0, b = 0.0;
-    if (!choisirMarque (tn - latence, limite, marque, b))
+    if (!suiviMarques.choisir (tn - latence, limite, marque, b))
         return false;
 
     const double mMarque = midiDePeriode (frequence, b);
@@ -146,75 +147,6 @@ bool Moteur::faireGrainVoise (double tPrev, double fr, Grain& nouveau) noexcept
     nouveau.entree = static_cast<float> (hauteurs.entree);
     nouveau.sortie = static_cast<float> (z);
     nouveau.note = static_cast<float> (hauteurs.note);
-    return true;
-}
-
-// The mark to replay for the ideal analysis position q, among the marks that can be read in full
-// (<= limite). Returns false when none is close enough.
-bool Moteur::choisirMarque (double q, double limite, double& marque, double& periode) const noexcept
-{
-    const double p = periodeReference;
-    const auto indice = [this] (int32_t age)
-    { return (teteMarques + nbMarquesMax - 1 - age) % nbMarquesMax; }; // age 0 = newest
-    const double derniere = marques[indice (0)];
-
-    if (q > derniere + 0.5 * p)
-    {
-        if (!suiviActif && q > derniere + 1.5 * p)
-            return false;
-        auto k = static_cast<int64_t> (std::round ((q - derniere) / p));
-        if (k > 3)
-            return false;
-        double extrapolee = derniere + static_cast<double> (k) * p;
-        while (k > 0 && extrapolee > limite)
-        {
-            --k;
-            extrapolee = derniere + static_cast<double> (k) * p;
-        }
-        if (k > 0)
-        {
-            marque = extrapolee;
-            periode = nbMarques >= 2 ? 0.5 * (periodesMarques[indice (0)] + periodesMarques[indice (1)])
-                                     : periodesMarques[indice (0)];
-            return true;
-        }
-    }
-
-    // The walk goes from the oldest mark to the newest through the ring's at most two runs of positions.
-    // The distance of the best mark so far stays in a register: reading it back through the chosen
-    // position would chain every step of the walk to the previous one.
-    int64_t position = -1; // ring position of the chosen mark
-    double plusProche = 0.0;
-    bool auDela = false;
-    calcul::tronconsAnneau (nbMarquesMax - 1, static_cast<uint64_t> (indice (nbMarques - 1)), nbMarques,
-                            [&] (uint64_t i0, int64_t, int64_t m)
-                            {
-                                for (int64_t i = static_cast<int64_t> (i0);
-                                     i < static_cast<int64_t> (i0) + m && !auDela; ++i)
-                                {
-                                    const double candidate = marques[i];
-                                    auDela = candidate > limite;
-                                    const double distance = std::abs (candidate - q);
-                                    if (!auDela && (position < 0 || distance < plusProche))
-                                    {
-                                        position = i;
-                                        plusProche = distance;
-                                    }
-                                }
-                            });
-    if (position < 0 || plusProche > 2.0 * p)
-        return false;
-
-    marque = marques[position];
-    const auto choisie = static_cast<int32_t> ((teteMarques + nbMarquesMax - 1 - position) % nbMarquesMax);
-    if (choisie == nbMarques - 1)
-        periode = nbMarques >= 2 ? periodesMarques[indice (choisie - 1)] : p;
-    else if (choisie == 0)
-        periode = periodesMarques[indice (0)];
-    else
-        periode = 0.5 * (periodesMarques[indice (choisie)] + periodesMarques[indice (choisie - 1)]);
-    if (periode < 2.0)
-        periode = p;
     return true;
 }
 

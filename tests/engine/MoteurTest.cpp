@@ -414,7 +414,10 @@ TEST (Moteur, MarksFallOnePeriodApartOnASteadyVoice)
         auto x = chanter (voix::Partition().note (justesse::midiDeFrequence (c.f0), 0.8), c.frequence, v);
         x.resize (static_cast<size_t> (0.5 * c.frequence));
         traiter (m, {x}, Reglages{});
-        const auto marques = EssaiMoteur::marques (m);
+        // Oldest first.
+        std::vector<justesse::SuiviMarques::Marque> marques;
+        for (int32_t age = m.marques().nombre() - 1; age >= 0; --age)
+            marques.push_back (m.marques().marque (age));
         ASSERT_GE (marques.size(), 30u);
         for (size_t i = 1; i < marques.size(); ++i)
         {
@@ -427,7 +430,7 @@ TEST (Moteur, MarksFallOnePeriodApartOnASteadyVoice)
             const double tours = mq.position / periode - phase;
             EXPECT_NEAR (tours, std::round (tours), 0.01);
         }
-        EXPECT_NEAR (EssaiMoteur::periodeReference (m), periode, 0.002 * periode);
+        EXPECT_NEAR (m.marques().periodeReference(), periode, 0.002 * periode);
         const double retard = static_cast<double> (x.size()) - marques.back().position;
         const double demi = std::max (std::round (0.5 * periode), std::round (0.001 * c.frequence));
         EXPECT_GT (retard, demi);
