@@ -32,19 +32,7 @@ void Moteur::preparer (double f, int canaux)
     suiviMarques.preparer (frequence);
 
     trajectoire = Trajectoire{};
-    tempsPrecedent = 0.0;
-    entreePubliee = sortiePubliee = notePubliee = 0.0f;
-
-    // Slot 0 replays the input exactly `latence` samples late until the first grain boundary, so the
-    // engine starts as a pure delay.
-    for (auto& g : grains)
-        g = Grain{};
-    grains[0].actif = true;
-    grains[0].position = -latence;
-    grains[0].descenteMax = 1e9;
-    grainCourant = 0;
-
-    graine = 19088743u;
+    ordonnanceur.preparer (frequence, latence);
     mixLisse = gainLisse = 1.0;
     coefLisse = 1.0 - std::exp (-1.0 / (0.02 * frequence));
     premierBloc = true;
@@ -93,6 +81,12 @@ bool Moteur::traiter (float* const* canaux, int nbCanauxBloc, int nbEchantillons
         rendus = fin;
     };
 
+    const auto publier = [&] (int32_t fin)
+    {
+        const Ordonnanceur::Publiees& p = ordonnanceur.publiees();
+        publication.ajouter (fin, p.entree, p.sortie, p.note);
+    };
+
     // The three low-pass recursions (the mono filter and the detector's two sections) run on copies
     // whose states stay in registers over each run of samples.
     Biquad passeBas = entree.passeBas();
@@ -110,23 +104,23 @@ bool Moteur::traiter (float* const* canaux, int nbCanauxBloc, int nbEchantillons
         detecteur.pousserBloc (entree.morceauMono() + i, entree.morceauFiltre() + i, sansEvenement);
         i += sansEvenement;
         if (sansEvenement > 0)
-            publication.ajouter (i, entreePubliee, sortiePubliee, notePubliee);
+            publier (i);
         if (!evenement)
             break;
 
         const bool trameFinie = detecteur.pousserFiltre (entree.morceauMono()[i], entree.morceauFiltre()[i]);
         suiviMarques.suivre (trameFinie, detecteur, entree);
         const int64_t tNow = entree.ecrits() - 1;
-        if (static_cast<double> (tNow) >= grains[grainCourant].temps)
+        if (static_cast<double> (tNow) >= ordonnanceur.prochaineFrontiere())
         {
             rendreJusqua (tNow);
-            planifierGrains (tNow, detecteur.estVoise());
+            ordonnanceur.planifier (tNow, detecteur.estVoise(), reglagesMoteur, suiviMarques, trajectoire);
         }
         else if (tNow - rendus >= differeMax)
             rendreJusqua (tNow);
 
         ++i;
-        publication.ajouter (i, entreePubliee, sortiePubliee, notePubliee);
+        publier (i);
     }
     entree.passeBas() = passeBas;
     detecteur.filtreAntiRepliement() = antiRepliement;
@@ -141,7 +135,7 @@ int64_t Moteur::echantillonsSansEvenement (int64_t rendus) const noexcept
         std::max<int64_t> (0, std::min (detecteur.poussesSansTrame(), rendus + differeMax - ecrits));
     libres = std::min (libres, suiviMarques.echantillonsSansRecherche (ecrits));
     // Sample ecrits + j reaches the centre when it is at least ceil (temps).
-    const double temps = grains[grainCourant].temps;
+    const double temps = ordonnanceur.prochaineFrontiere();
     if (temps <= static_cast<double> (ecrits))
         return 0;
     if (temps < static_cast<double> (ecrits + libres))

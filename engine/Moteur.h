@@ -2,6 +2,7 @@
 
 #include "Detecteur.h"
 #include "Entree.h"
+#include "Ordonnanceur.h"
 #include "Reglages.h"
 #include "SuiviMarques.h"
 #include "Trajectoire.h"
@@ -80,29 +81,6 @@ public:
     bool traiter (float* const* canaux, int nbCanauxBloc, int nbEchantillons, const Reglages& reglages,
                   float* entree, float* sortie, float* note) noexcept;
 
-    // One overlap-add grain: a windowed reading of the input rings centred on `temps`.
-    struct Grain
-    {
-        bool actif = false;
-        double temps = 0.0;    // centre, as an absolute sample time
-        double position = 0.0; // input position replayed at `temps` (fractional sample index)
-        double taux = 1.0;     // input samples advanced per output sample
-        double gain = 1.0;
-        double montee = 0.0;      // fade-in length before `temps`, samples
-        double descente = -1.0;   // fade-out length after `temps`; -1 until the next grain is known
-        double descenteMax = 0.0; // upper bound for `descente`
-        bool voise = false;       // replays a pitch mark
-        float entree = 0.0f;      // filtered input pitch (MIDI), 0 when unvoiced
-        float sortie = 0.0f;      // output pitch (MIDI), 0 when unvoiced
-        float note = 0.0f;        // target note (MIDI), 0 when none
-
-        // Rendering cache: the fade's angle as a phasor (cos, sin) at sample `tFondu`, and its step per
-        // sample, so that each sample costs a rotation instead of a sine.
-        int64_t tFondu = INT64_MIN;
-        bool fonduDescente = false;
-        double fonduCos = 1.0, fonduSin = 0.0, pasCos = 1.0, pasSin = 0.0;
-    };
-
     // Kernel table: the windowed sinc over -8 .. +8 input samples at 512 points per sample, read with
     // linear interpolation between points; 0 is at index centreNoyau. The 8193 points get one more entry,
     // which the interpolation reads after the last.
@@ -112,8 +90,6 @@ public:
     static constexpr int tailleNoyau = 2 * centreNoyau + 2;
     // Taps of a reading at speed 1 or below: the kernel's width in input samples.
     static constexpr int tapsUnitaires = 2 * demiLargeurNoyau;
-    // Grain slots: at most this many grains sound at once; a new grain takes a free slot, else the oldest.
-    static constexpr int32_t nbGrains = 4;
 
     // The pitch marks that the grains replay, for whoever watches the engine at work.
     const SuiviMarques& marques() const noexcept { return suiviMarques; }
@@ -130,18 +106,10 @@ private:
 
     SuiviMarques suiviMarques;
 
-    // Grain slots (MoteurGrains.cpp).
-    Grain grains[nbGrains];
-    int32_t grainCourant = 0;
-    uint32_t graine = 19088743u;
-
     Trajectoire trajectoire;
+    Ordonnanceur ordonnanceur;
 
-    double tempsPrecedent = 0.0;
     bool premierBloc = true;
-    float entreePubliee = 0.0f;
-    float sortiePubliee = 0.0f;
-    float notePubliee = 0.0f;
     Publication publiees;
     double mixLisse = 1.0;
     double gainLisse = 1.0;
@@ -177,11 +145,6 @@ private:
 
     // Moteur.cpp
     int64_t echantillonsSansEvenement (int64_t rendus) const noexcept;
-
-    // MoteurGrains.cpp
-    void planifierGrains (int64_t tNow, bool voise) noexcept;
-    bool faireGrainVoise (double tPrev, double fr, Grain& nouveau) noexcept;
-    void faireGrainNonVoise (double tPrev, double fr, Grain& nouveau) noexcept;
 
     // MoteurRendu.cpp
     void construireNoyau();

@@ -70,7 +70,7 @@ struct RotationFondu
     float* facteurs;
     int n;
     // The grain that keeps the phasor where its fade stops, nullptr when a later fade of the grain does.
-    Moteur::Grain* grain;
+    Grain* grain;
     int64_t tFin;
 };
 
@@ -257,6 +257,7 @@ void Moteur::rendre (float* const* canaux, int nbCanauxTraites, int debut, int64
 {
     if (nb <= 0)
         return;
+    Grain* grains = ordonnanceur.emplacements();
     // Mono and stereo only.
     const bool stereo = nbCanauxTraites > 1;
     std::fill_n (cumuls[0], nb, 0.0f);

@@ -55,8 +55,6 @@ constexpr double relachementMaxS = 0.8;
 
 // Output.
 constexpr double transpositionMaxDemiTons = 12.0;
-// MIDI 16 (20.6 Hz) to 108 (4186 Hz): the resynthesis never receives an absurd period.
-constexpr double sortieMinMidi = 16.0, sortieMaxMidi = 108.0;
 
 // A percentage setting as a fraction within `minimum` .. 1 (0 or -1).
 double fractionDe (float pourcent, double minimum) noexcept

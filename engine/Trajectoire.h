@@ -29,6 +29,10 @@ namespace justesse
 class Trajectoire
 {
 public:
+    // The output pitch stays within MIDI 16 (20.6 Hz) and 108 (4186 Hz): the resynthesis never receives
+    // an absurd period.
+    static constexpr double sortieMinMidi = 16.0, sortieMaxMidi = 108.0;
+
     // The three pitches of a grain: the filtered input pitch, the output pitch (transposed, within
     // MIDI 16 .. 108) and the target note (0 when the settings allow no note).
     struct Hauteurs
