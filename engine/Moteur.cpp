@@ -11,11 +11,6 @@
 namespace justesse
 {
 
-Moteur::Moteur()
-{
-    construireNoyau();
-}
-
 void Moteur::preparer (double f, int canaux)
 {
     frequence = f > 0.0 ? f : 48000.0;
@@ -33,9 +28,7 @@ void Moteur::preparer (double f, int canaux)
 
     trajectoire = Trajectoire{};
     ordonnanceur.preparer (frequence, latence);
-    mixLisse = gainLisse = 1.0;
-    coefLisse = 1.0 - std::exp (-1.0 / (0.02 * frequence));
-    premierBloc = true;
+    rendu.preparer (frequence, latence);
 }
 
 void Moteur::Publication::etaler (float* entree, float* sortie, float* note) const noexcept
@@ -68,7 +61,7 @@ bool Moteur::traiter (float* const* canaux, int nbCanauxBloc, int nbEchantillons
     publication.nb = 0;
 
     reglagesMoteur = reglages;
-    const Cibles cibles = preparerMorceau();
+    rendu.commencerMorceau (reglagesMoteur);
     const int64_t debutMorceau = entree.ecrits();
     const int cStockes = entree.canauxAStocker (canaux, c, nbEchantillons);
     // Samples before `rendus` have their output; the grains change only at a grain boundary, so the
@@ -76,8 +69,8 @@ bool Moteur::traiter (float* const* canaux, int nbCanauxBloc, int nbEchantillons
     int64_t rendus = entree.ecrits();
     const auto rendreJusqua = [&] (int64_t fin)
     {
-        rendre (canaux, cStockes, static_cast<int> (rendus - debutMorceau), rendus,
-                static_cast<int> (fin - rendus), cibles);
+        rendu.rendre (ordonnanceur.emplacements(), entree, canaux, cStockes,
+                      static_cast<int> (rendus - debutMorceau), rendus, static_cast<int> (fin - rendus));
         rendus = fin;
     };
 

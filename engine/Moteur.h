@@ -4,6 +4,7 @@
 #include "Entree.h"
 #include "Ordonnanceur.h"
 #include "Reglages.h"
+#include "Rendu.h"
 #include "SuiviMarques.h"
 #include "Trajectoire.h"
 
@@ -14,8 +15,6 @@
 
 namespace justesse
 {
-
-struct RotationFondu;
 
 // The correction engine. It delays the input by `latence` samples (10 ms) and rebuilds the voice from
 // pitch-synchronous grains.
@@ -32,8 +31,6 @@ class Moteur
 public:
     // Largest chunk `traiter` accepts; the owner splits host blocks into chunks of at most this size.
     static constexpr int tailleMorceau = Entree::tailleMorceau;
-
-    Moteur();
 
     // Lays out every buffer for `frequence` (48000 when not positive) and 1 or 2 channels, and resets
     // all state: the engine then starts as a pure delay.
@@ -81,23 +78,10 @@ public:
     bool traiter (float* const* canaux, int nbCanauxBloc, int nbEchantillons, const Reglages& reglages,
                   float* entree, float* sortie, float* note) noexcept;
 
-    // Kernel table: the windowed sinc over -8 .. +8 input samples at 512 points per sample, read with
-    // linear interpolation between points; 0 is at index centreNoyau. The 8193 points get one more entry,
-    // which the interpolation reads after the last.
-    static constexpr int pointsParEchantillon = 512;
-    static constexpr int demiLargeurNoyau = 8;
-    static constexpr int centreNoyau = demiLargeurNoyau * pointsParEchantillon;
-    static constexpr int tailleNoyau = 2 * centreNoyau + 2;
-    // Taps of a reading at speed 1 or below: the kernel's width in input samples.
-    static constexpr int tapsUnitaires = 2 * demiLargeurNoyau;
-
     // The pitch marks that the grains replay, for whoever watches the engine at work.
     const SuiviMarques& marques() const noexcept { return suiviMarques; }
 
 private:
-    // Lets the tests look at the kernel.
-    friend struct EssaiMoteur;
-
     double frequence = 48000.0;
     int32_t latence = 480;
     int32_t nbCanaux = 2;
@@ -109,59 +93,14 @@ private:
     Trajectoire trajectoire;
     Ordonnanceur ordonnanceur;
 
-    bool premierBloc = true;
-    Publication publiees;
-    double mixLisse = 1.0;
-    double gainLisse = 1.0;
-    // The followers' per-sample coefficient at the prepared rate, and the gain of the last Output
-    // setting seen: an exp and a pow per block otherwise, for inputs that rarely change.
-    double coefLisse = 0.0;
-    float sortieDuGain = 0.0f;
-    double gainSortie = 1.0;
+    Rendu rendu;
     Reglages reglagesMoteur;
-    std::vector<float> noyau;
-    // `noyau` regrouped by phase: row r holds noyau[r + 512 k] for the 16 taps k of a reading at speed
-    // 1 or below, so that a grain's coefficients are two contiguous rows and one interpolation.
-    std::vector<float> noyauParPhase;
-    // `noyau` as points and steps to the next, for the readings faster than real time
-    // (calcul::tableDePaires).
-    std::vector<float> paires;
-
-    // Rendering runs behind the input, one stretch of samples between two grain boundaries at a time,
-    // grain after grain: each grain's fields stay in registers over the stretch. The grain sums of the
-    // stretch per channel, and the factors (fade x gain) of each grain slot.
-    alignas (32) float cumuls[2][tailleMorceau] = {};
-    alignas (32) float facteurs[nbGrains][tailleMorceau] = {};
+    Publication publiees;
     // Largest stretch left unrendered: the input rings must still hold everything the grains read.
     int32_t differeMax = tailleMorceau;
 
-    // Mix and gain targets of the chunk being processed and the per-sample follower coefficient.
-    struct Cibles
-    {
-        double mix = 1.0;
-        double gain = 1.0;
-        double kLisse = 0.0;
-    };
-
     // Moteur.cpp
     int64_t echantillonsSansEvenement (int64_t rendus) const noexcept;
-
-    // MoteurRendu.cpp
-    void construireNoyau();
-    Cibles preparerMorceau() noexcept;
-    void rendre (float* const* canaux, int nbCanauxTraites, int debut, int64_t t0, int nb,
-                 const Cibles& cibles) noexcept;
-    // The samples of a stretch on which a grain sounds, as indices from the stretch's start.
-    struct Etendue
-    {
-        int premier = 0, fin = 0;
-    };
-    Etendue fondreGrain (Grain& g, float* facteursGrain, int64_t t0, int nb, RotationFondu* rotations,
-                         int& nbRotations) noexcept;
-    void lireGrain (const Grain& g, const float* facteursGrain, int64_t t0, Etendue etendue,
-                    bool stereo) noexcept;
-    void calculerTaps (double decalage, float* coefs) const noexcept;
-    const float* lireTaps (const float* anneau, int64_t premier, int nb, float* tampon) const noexcept;
 };
 
 } // namespace justesse

@@ -1,7 +1,7 @@
 // The engine as a listener hears it: known signals in, pitch (measured by a fresh detector on the
 // output), delay, level and spectral centroid out.
 
-#include "EssaiMoteur.h"
+#include "Moteur.h"
 #include "Hauteur.h"
 #include "Signaux.h"
 #include "VoixSynthetique.h"
@@ -18,7 +18,6 @@
 namespace
 {
 
-using justesse::EssaiMoteur;
 using justesse::Moteur;
 using justesse::Reglages;
 
@@ -88,8 +87,8 @@ Reglages vitesse (float ms)
 
 TEST (Noyau, IsOneAtTheCentreZeroAtWholeOffsetsAndHasUnityGain)
 {
-    const Moteur m;
-    const auto& noyau = EssaiMoteur::noyau (m);
+    const justesse::NoyauInterpolation interpolation;
+    const auto& noyau = interpolation.valeurs();
     ASSERT_EQ (noyau.size(), 8194u);
     EXPECT_EQ (noyau[4096], 1.0f);
     for (int k = 1; k <= 8; ++k)
