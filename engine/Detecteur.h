@@ -23,6 +23,22 @@ struct FiltreAntiRepliement
     }
 };
 
+// The period after a median of three frames: jitter is smoothed away, a change of note passes at once.
+// An outlier is replaced by the previous period when that one agrees with the current frame (within
+// 3 %), which keeps a real note change from being delayed by two frames. Plain state: nothing allocates.
+class LisseurPeriode
+{
+public:
+    // The smoothed period for the newest frame's period.
+    double lisser (double periode) noexcept;
+    // The next period starts afresh (after an unvoiced frame).
+    void oublier() noexcept { nbDernieres = 0; }
+
+private:
+    double dernieres[3] = {0.0, 0.0, 0.0};
+    int32_t nbDernieres = 0;
+};
+
 // Fundamental-period detector for a monophonic voice, fed one sample at a time.
 //
 // Every 2 ms of input it analyses a window of about 1/70 s with the normalised square-difference
@@ -92,9 +108,6 @@ public:
     int32_t retardMaximal() const noexcept { return retardMax; }
 
 private:
-    // Lets the tests drive single steps of the analysis.
-    friend struct EssaiDetecteur;
-
     double frequence = 48000.0;
     double frequenceReduite = 12000.0;
     int32_t facteur = 4;
@@ -143,8 +156,7 @@ private:
     int32_t suite = 0;
     double periodeLissee = 0.0;
     double periode = 0.0;
-    double dernieres[3] = {0.0, 0.0, 0.0};
-    int32_t nbDernieres = 0;
+    LisseurPeriode lisseur;
     float clarte = 0.0f;
 
     // Stores a decimated sample in both halves of the ring.
@@ -160,6 +172,13 @@ private:
     double* energiesPiece (int64_t numero) noexcept;
     void sommerPiece (int32_t fin, uint64_t finPlein, int64_t numero, bool entiere) noexcept;
     int32_t choisirRetard (uint64_t ecritsAvant, double energieFenetre) noexcept;
+    int32_t premierZero() const noexcept;
+    int32_t listerMaxima (int32_t tau0, int32_t* maxima) noexcept;
+    int32_t premierFort (const int32_t* maxima, int32_t nbMaxima, double energieFenetre,
+                         double* hauteurs) const noexcept;
+    int32_t retardDouble (const int32_t* maxima, const double* hauteurs, int32_t nbMaxima, int32_t premier,
+                          uint64_t ecritsAvant) noexcept;
+    int32_t garderOctave (int32_t choisi, const int32_t* maxima, int32_t nbMaxima) const noexcept;
     // A key maximum of the normalised function refined by a parabola through its neighbours: the lag
     // between the integer lags, and the peak's height there.
     struct Pic
@@ -169,7 +188,6 @@ private:
     Pic picAffine (int32_t retard) const noexcept;
     bool periodeDoublePlusNette (double periodeEntree, uint64_t ecritsAvant) noexcept;
     bool estStable (int32_t retard, uint64_t ecritsAvant) const noexcept;
-    double lisser (double periodeBrute) noexcept;
     double affiner (double periodeEstimee, uint64_t ecritsAvant) noexcept;
     const double* derniersPleins (uint64_t fin, int64_t n) noexcept;
 };
