@@ -1,21 +1,28 @@
 #include "Moteur.h"
+
 #include "Calcul.h"
-#include "Hauteur.h"
-#include "Numerique.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <limits>
 
 namespace justesse
 {
 
+namespace
+{
+
+// The engine works this far behind the input, so that the grains can read a little ahead of the point
+// they replay; the latency reported to the host, seconds.
+constexpr double latenceS = 0.01;
+constexpr double frequenceParDefautHz = 48000.0;
+
+} // namespace
+
 void Moteur::preparer (double f, int canaux)
 {
-    frequence = f > 0.0 ? f : 48000.0;
+    frequence = f > 0.0 ? f : frequenceParDefautHz;
     nbCanaux = canaux >= 2 ? 2 : 1;
-    latence = static_cast<int32_t> (std::lround (0.01 * frequence));
+    latence = static_cast<int32_t> (std::lround (latenceS * frequence));
 
     entree.preparer (frequence, nbCanaux, latence);
     // The grains read back at most about 0.1 s from the sample they render, less than three quarters of
@@ -23,9 +30,7 @@ void Moteur::preparer (double f, int canaux)
     differeMax = std::min (tailleMorceau, entree.taille() / 4);
 
     detecteur.preparer (frequence);
-
     suiviMarques.preparer (frequence);
-
     trajectoire = Trajectoire{};
     ordonnanceur.preparer (frequence, latence);
     rendu.preparer (frequence, latence);
@@ -44,11 +49,11 @@ void Moteur::Publication::etaler (float* entree, float* sortie, float* note) con
 }
 
 bool Moteur::traiter (float* const* canaux, int nbCanauxBloc, int nbEchantillons, const Reglages& reglages,
-                      float* entree, float* sortie, float* note) noexcept
+                      float* hauteursEntree, float* hauteursSortie, float* notes) noexcept
 {
     if (!traiter (canaux, nbCanauxBloc, nbEchantillons, reglages, publiees))
         return false;
-    publiees.etaler (entree, sortie, note);
+    publiees.etaler (hauteursEntree, hauteursSortie, notes);
     return true;
 }
 
@@ -60,8 +65,7 @@ bool Moteur::traiter (float* const* canaux, int nbCanauxBloc, int nbEchantillons
         return false;
     publication.nb = 0;
 
-    reglagesMoteur = reglages;
-    rendu.commencerMorceau (reglagesMoteur);
+    rendu.commencerMorceau (reglages);
     const int64_t debutMorceau = entree.ecrits();
     const int cStockes = entree.canauxAStocker (canaux, c, nbEchantillons);
     // Samples before `rendus` have their output; the grains change only at a grain boundary, so the
@@ -107,7 +111,7 @@ bool Moteur::traiter (float* const* canaux, int nbCanauxBloc, int nbEchantillons
         if (static_cast<double> (tNow) >= ordonnanceur.prochaineFrontiere())
         {
             rendreJusqua (tNow);
-            ordonnanceur.planifier (tNow, detecteur.estVoise(), reglagesMoteur, suiviMarques, trajectoire);
+            ordonnanceur.planifier (tNow, detecteur.estVoise(), reglages, suiviMarques, trajectoire);
         }
         else if (tNow - rendus >= differeMax)
             rendreJusqua (tNow);

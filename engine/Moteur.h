@@ -10,8 +10,6 @@
 
 #include <array>
 #include <cstdint>
-#include <limits>
-#include <vector>
 
 namespace justesse
 {
@@ -23,6 +21,17 @@ namespace justesse
 // mark of the voice with squared-sine fades; the spacing of the grains sets the new pitch and their
 // reading speed moves the formants. Unvoiced sound is rebuilt from grains every 5 ms that replay the
 // input in step with real time, so consonants and breaths pass unchanged.
+//
+// The engine only composes its parts, in the order a sample meets them:
+// - Entree: the input rings, the mono mix and its low-passed copy;
+// - Detecteur: every 2 ms, whether the voice is voiced and its period;
+// - SuiviMarques: one pitch mark per period of the low-passed voice;
+// - Ordonnanceur: at each grain boundary the next grain, around a mark, with its output pitch from the
+//   Trajectoire (the note, the retune speed, humanize, vibrato, transpose);
+// - Rendu: the overlap-added grains (LectureGrain, NoyauInterpolation), mixed with the dry input.
+// Between two events (a sample that may end a frame, let a mark search run or reach a grain boundary)
+// the samples are only stored and filtered, in runs; the output is rendered behind the input, up to
+// each grain boundary, in stretches over which the grains do not change.
 //
 // Threads: `preparer` runs on the host's prepare thread and may allocate; `traiter` runs on the audio
 // thread, never concurrently with `preparer`, and neither allocates, locks nor makes system calls.
@@ -74,33 +83,30 @@ public:
     bool traiter (float* const* canaux, int nbCanauxBloc, int nbEchantillons, const Reglages& reglages,
                   Publication& publication) noexcept;
 
-    // The same, with every sample's pitches written into `entree`, `sortie` and `note`.
+    // The same, with every sample's pitches written into `hauteursEntree`, `hauteursSortie` and `notes`.
     bool traiter (float* const* canaux, int nbCanauxBloc, int nbEchantillons, const Reglages& reglages,
-                  float* entree, float* sortie, float* note) noexcept;
+                  float* hauteursEntree, float* hauteursSortie, float* notes) noexcept;
 
     // The pitch marks that the grains replay, for whoever watches the engine at work.
     const SuiviMarques& marques() const noexcept { return suiviMarques; }
 
 private:
+    // Samples from the newest stored on during which nothing but storing and filtering happens.
+    int64_t echantillonsSansEvenement (int64_t rendus) const noexcept;
+
     double frequence = 48000.0;
     int32_t latence = 480;
     int32_t nbCanaux = 2;
-    Entree entree;
-    Detecteur detecteur;
-
-    SuiviMarques suiviMarques;
-
-    Trajectoire trajectoire;
-    Ordonnanceur ordonnanceur;
-
-    Rendu rendu;
-    Reglages reglagesMoteur;
-    Publication publiees;
     // Largest stretch left unrendered: the input rings must still hold everything the grains read.
     int32_t differeMax = tailleMorceau;
-
-    // Moteur.cpp
-    int64_t echantillonsSansEvenement (int64_t rendus) const noexcept;
+    Entree entree;
+    Detecteur detecteur;
+    SuiviMarques suiviMarques;
+    Trajectoire trajectoire;
+    Ordonnanceur ordonnanceur;
+    Rendu rendu;
+    // The pitches of the chunk, for the per-sample `traiter`.
+    Publication publiees;
 };
 
 } // namespace justesse
