@@ -2,6 +2,7 @@
 // output), delay, level and spectral centroid out.
 
 #include "Moteur.h"
+#include "Correction.h"
 #include "Hauteur.h"
 #include "Signaux.h"
 #include "VoixSynthetique.h"
@@ -75,7 +76,7 @@ std::vector<float> chanter (const voix::Partition& p, double frequence, const vo
 double hauteurDe (const std::vector<float>& x, double frequence, double debut)
 {
     return essais::mediane (
-        essais::hauteursDetectees (x, frequence, static_cast<size_t> (debut * frequence)));
+        corla::rapports::hauteursDetectees (x, frequence, static_cast<size_t> (debut * frequence)));
 }
 
 Reglages vitesse (float ms)
@@ -261,7 +262,7 @@ TEST (Moteur, VibratoSettingKeepsOrRemovesTheSungVibrato)
     {
         s.resize (static_cast<size_t> ((0.4 + 8.0 / 5.5) * frequence));
         return essais::ecartType (
-            essais::hauteursDetectees (s, frequence, static_cast<size_t> (0.4 * frequence)));
+            corla::rapports::hauteursDetectees (s, frequence, static_cast<size_t> (0.4 * frequence)));
     };
     const double entree = profondeur (x);
     ASSERT_GT (entree, 0.3);
@@ -276,61 +277,44 @@ TEST (Moteur, VibratoSettingKeepsOrRemovesTheSungVibrato)
     }
 }
 
-// Transposition moves the pitch by whole octaves here; with Preserve Formants the spectral envelope
-// stays where it was, without it the envelope moves with the pitch.
-TEST (Moteur, TransposeMovesThePitchAndPreserveKeepsTheFormants)
+// Transposition moves the pitch; with Preserve Formants the spectral envelope stays where it was,
+// without it the envelope moves with the pitch. The formant shift moves the envelope and leaves the
+// pitch alone.
+TEST (Moteur, TransposeAndFormantMoveThePitchAndTheEnvelopeAsSet)
 {
     struct Cas
     {
-        float transpose;
+        const char* nom;
+        double chantee; // MIDI
+        float transpose, formant;
         bool preserver;
         double centroideMin, centroideMax; // output / input spectral centroid
     };
     const Cas cas[] = {
-        {12.0f, true, 0.8, 1.25},   {12.0f, false, 1.6, 2.4}, {-12.0f, true, 0.8, 1.25},
-        {-12.0f, false, 0.4, 0.65}, {5.0f, true, 0.85, 1.18},
+        {"transpose +12, preserve", 57.0, 12.0f, 0.0f, true, 0.8, 1.25},
+        {"transpose +12", 57.0, 12.0f, 0.0f, false, 1.6, 2.4},
+        {"transpose -12, preserve", 57.0, -12.0f, 0.0f, true, 0.8, 1.25},
+        {"transpose -12", 57.0, -12.0f, 0.0f, false, 0.4, 0.65},
+        {"transpose +5, preserve", 57.0, 5.0f, 0.0f, true, 0.85, 1.18},
+        {"formant +12", 55.0, 0.0f, 12.0f, true, 1.5, 2.4},
+        {"formant +5", 55.0, 0.0f, 5.0f, true, 1.15, 1.6},
+        {"formant -12", 55.0, 0.0f, -12.0f, true, 0.35, 0.7},
     };
     const double frequence = 48000.0;
-    const auto x = chanter (voix::Partition().note (57.0, 1.0), frequence, voixPropre());
     const auto fenetre = static_cast<size_t> (0.1 * frequence);
     const auto debut = static_cast<size_t> (0.5 * frequence);
-    const double centroideEntree = essais::centroide (x, debut, fenetre, frequence, 8000.0);
     for (const auto& c : cas)
     {
-        SCOPED_TRACE (::testing::Message() << c.transpose << (c.preserver ? " preserve" : ""));
+        SCOPED_TRACE (c.nom);
+        const auto x = chanter (voix::Partition().note (c.chantee, 1.0), frequence, voixPropre());
         Reglages r = vitesse (0.0f);
         r.transpose = c.transpose;
+        r.formant = c.formant;
         r.preserver = c.preserver;
         const auto y = traiterMono (frequence, x, r);
-        EXPECT_NEAR (hauteurDe (y, frequence, 0.3), 57.0 + c.transpose, 0.03);
-        const double rapport = essais::centroide (y, debut, fenetre, frequence, 8000.0) / centroideEntree;
-        EXPECT_GE (rapport, c.centroideMin);
-        EXPECT_LE (rapport, c.centroideMax);
-    }
-}
-
-// The formant shift moves the spectral envelope and leaves the pitch alone.
-TEST (Moteur, FormantShiftMovesTheEnvelopeNotThePitch)
-{
-    struct Cas
-    {
-        float formant;
-        double centroideMin, centroideMax;
-    };
-    const Cas cas[] = {{12.0f, 1.5, 2.4}, {5.0f, 1.15, 1.6}, {-12.0f, 0.35, 0.7}};
-    const double frequence = 48000.0;
-    const auto x = chanter (voix::Partition().note (55.0, 1.0), frequence, voixPropre());
-    const auto fenetre = static_cast<size_t> (0.1 * frequence);
-    const auto debut = static_cast<size_t> (0.5 * frequence);
-    const double centroideEntree = essais::centroide (x, debut, fenetre, frequence, 8000.0);
-    for (const auto& c : cas)
-    {
-        SCOPED_TRACE (c.formant);
-        Reglages r = vitesse (0.0f);
-        r.formant = c.formant;
-        const auto y = traiterMono (frequence, x, r);
-        EXPECT_NEAR (hauteurDe (y, frequence, 0.3), 55.0, 0.03);
-        const double rapport = essais::centroide (y, debut, fenetre, frequence, 8000.0) / centroideEntree;
+        EXPECT_NEAR (hauteurDe (y, frequence, 0.3), c.chantee + c.transpose, 0.03);
+        const double rapport = essais::centroide (y, debut, fenetre, frequence, 8000.0) /
+                               essais::centroide (x, debut, fenetre, frequence, 8000.0);
         EXPECT_GE (rapport, c.centroideMin);
         EXPECT_LE (rapport, c.centroideMax);
     }
@@ -567,77 +551,88 @@ TEST (Moteur, GainFollowsEveryOutputChange)
     }
 }
 
-// Chunking is the owner's business: any chunk size gives the same samples and published values.
+// Chunking is the owner's business: any chunk size gives the same samples and published values, on a
+// voice through every setting, and on a right channel that falls silent, comes back for a moment and
+// falls silent again: its silence is skipped only once nothing else is left for its grains to read.
 TEST (Moteur, OutputDoesNotDependOnTheChunkSizes)
 {
     const double frequence = 44100.0;
-    const auto x = chanter (voix::Partition()
-                                .note (57.3, 0.3)
-                                .plosive()
-                                .note (61.6, 0.3)
-                                .fricativeS (0.08)
-                                .vibrato (5.0, 40.0)
-                                .note (64.2, 0.3)
-                                .souffle (0.1),
-                            frequence);
-    Reglages r = vitesse (10.0f);
-    r.transpose = 3.0f;
-    r.formant = 2.0f;
-    r.preserver = false;
-    r.mix = 80.0f;
-    r.humanize = 40.0f;
-    Moteur reference;
-    reference.preparer (frequence, 1);
-    const auto attendu = traiter (reference, {x}, r, 1024);
-    for (const int morceau : {1, 7, 64, 1000})
+    const auto echantillon = [frequence] (double secondes)
+    { return static_cast<size_t> (secondes * frequence); };
+    const auto phrase = chanter (voix::Partition()
+                                     .note (57.3, 0.3)
+                                     .plosive()
+                                     .note (61.6, 0.3)
+                                     .fricativeS (0.08)
+                                     .vibrato (5.0, 40.0)
+                                     .note (64.2, 0.3)
+                                     .souffle (0.1),
+                                 frequence);
+    Reglages tout = vitesse (10.0f);
+    tout.transpose = 3.0f;
+    tout.formant = 2.0f;
+    tout.preserver = false;
+    tout.mix = 80.0f;
+    tout.humanize = 40.0f;
+
+    const auto deuxNotes =
+        chanter (voix::Partition().note (57.3, 0.6).souffle (0.1).note (61.6, 0.6), frequence);
+    std::vector<float> droite (deuxNotes.size(), 0.0f);
+    for (size_t i = echantillon (0.4); i < echantillon (0.7); ++i)
+        droite[i] = 0.5f * deuxNotes[i];
+    droite[echantillon (1.0)] = 0.3f; // the lone click
+    Reglages transpose = vitesse (10.0f);
+    transpose.transpose = 2.0f;
+
+    struct Cas
     {
-        SCOPED_TRACE (morceau);
-        Moteur m;
-        m.preparer (frequence, 1);
-        const auto res = traiter (m, {x}, r, morceau);
-        EXPECT_EQ (res.canaux[0], attendu.canaux[0]);
-        EXPECT_EQ (res.entree, attendu.entree);
-        EXPECT_EQ (res.sortie, attendu.sortie);
-        EXPECT_EQ (res.note, attendu.note);
+        const char* nom;
+        std::vector<std::vector<float>> canaux;
+        Reglages reglages;
+        std::vector<int> morceaux;
+        double clicS; // where the last channel's lone click is, seconds; negative without one
+    };
+    const Cas cas[] = {
+        {"mono, every setting", {phrase}, tout, {1, 7, 64, 1000}, -1.0},
+        {"stereo, the right channel quiet", {deuxNotes, droite}, transpose, {1, 7, 333}, 1.0},
+    };
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE (c.nom);
+        const auto nbCanaux = static_cast<int> (c.canaux.size());
+        Moteur reference;
+        reference.preparer (frequence, nbCanaux);
+        const auto attendu = traiter (reference, c.canaux, c.reglages, 1024);
+        // The lone click sounds in the output: the comparison is not between silences.
+        if (c.clicS >= 0.0)
+            EXPECT_TRUE (
+                std::any_of (attendu.canaux.back().begin() + static_cast<long> (echantillon (c.clicS)),
+                             attendu.canaux.back().begin() + static_cast<long> (echantillon (c.clicS + 0.05)),
+                             [] (float v) { return std::abs (v) > 0.01f; }));
+        for (const int morceau : c.morceaux)
+        {
+            SCOPED_TRACE (morceau);
+            Moteur m;
+            m.preparer (frequence, nbCanaux);
+            const auto res = traiter (m, c.canaux, c.reglages, morceau);
+            EXPECT_EQ (res.canaux, attendu.canaux);
+            EXPECT_EQ (res.entree, attendu.entree);
+            EXPECT_EQ (res.sortie, attendu.sortie);
+            EXPECT_EQ (res.note, attendu.note);
+        }
     }
 }
 
-// A right channel that falls silent, comes back for a moment and falls silent again gives the same samples
-// whatever the chunks: its silence is skipped only once nothing else is left for its grains to read.
 // A right channel of -0 is not silence to skip: its output is the +0 the grains make of it.
-TEST (Moteur, QuietRightChannelDoesNotDependOnTheChunkSizes)
+TEST (Moteur, MinusZeroRightChannelComesOutAsPlusZero)
 {
     const double frequence = 44100.0;
     const auto x = chanter (voix::Partition().note (57.3, 0.6).souffle (0.1).note (61.6, 0.6), frequence);
-    const auto echantillon = [frequence] (double secondes)
-    { return static_cast<size_t> (secondes * frequence); };
-    std::vector<float> droite (x.size(), 0.0f);
-    for (size_t i = echantillon (0.4); i < echantillon (0.7); ++i)
-        droite[i] = 0.5f * x[i];
-    droite[echantillon (1.0)] = 0.3f;
     Reglages r = vitesse (10.0f);
     r.transpose = 2.0f;
-
-    Moteur reference;
-    reference.preparer (frequence, 2);
-    const auto attendu = traiter (reference, {x, droite}, r, 1024);
-    EXPECT_TRUE (std::any_of (attendu.canaux[1].begin() + static_cast<long> (echantillon (1.0)),
-                              attendu.canaux[1].begin() + static_cast<long> (echantillon (1.05)),
-                              [] (float v) { return std::abs (v) > 0.01f; }));
-    for (const int morceau : {1, 7, 333})
-    {
-        SCOPED_TRACE (morceau);
-        Moteur m;
-        m.preparer (frequence, 2);
-        const auto res = traiter (m, {x, droite}, r, morceau);
-        EXPECT_EQ (res.canaux[0], attendu.canaux[0]);
-        EXPECT_EQ (res.canaux[1], attendu.canaux[1]);
-        EXPECT_EQ (res.sortie, attendu.sortie);
-    }
-
-    Moteur negatif;
-    negatif.preparer (frequence, 2);
-    const auto res = traiter (negatif, {x, std::vector<float> (x.size(), -0.0f)}, r);
+    Moteur m;
+    m.preparer (frequence, 2);
+    const auto res = traiter (m, {x, std::vector<float> (x.size(), -0.0f)}, r);
     EXPECT_TRUE (std::all_of (res.canaux[1].begin(), res.canaux[1].end(),
                               [] (float v) { return v == 0.0f && !std::signbit (v); }));
 }
