@@ -126,24 +126,25 @@ void Detecteur::preparer (double f)
 {
     if (f <= 0.0)
         f = 48000.0;
-    frequence = f;
+    frequenceHz = f;
     facteur = static_cast<int32_t> (std::floor (f / frequenceAnalyseMinHz));
     if (facteur < 2)
         facteur = 1;
-    frequenceReduite = f / facteur;
+    frequenceReduiteHz = f / facteur;
 
     const double coupure = std::min (
-        {coupureMaxParEntree * f, coupureMaxParAnalyse * frequenceReduite, coupureAntiRepliementHz});
+        {coupureMaxParEntree * f, coupureMaxParAnalyse * frequenceReduiteHz, coupureAntiRepliementHz});
     const double k = std::tan (M_PI * coupure / f);
     antiRepliement.section1.reglerPasseBas (k, qSection1);
     antiRepliement.section2.reglerPasseBas (k, qSection2);
 
-    retardMin = static_cast<int32_t> (std::floor (frequenceReduite / frequenceMaximaleHz));
+    retardMin = static_cast<int32_t> (std::floor (frequenceReduiteHz / frequenceMaximaleHz));
     if (retardMin < 3)
         retardMin = 2;
-    const auto periodeMaxReduite = static_cast<int64_t> (std::ceil (frequenceReduite / frequenceMinimaleHz));
+    const auto periodeMaxReduite =
+        static_cast<int64_t> (std::ceil (frequenceReduiteHz / frequenceMinimaleHz));
     retardMax = fenetre = static_cast<int32_t> (periodeMaxReduite) + 2;
-    pas = std::max (1, static_cast<int32_t> (std::lround (pasTramesS * frequenceReduite)));
+    pas = std::max (1, static_cast<int32_t> (std::lround (pasTramesS * frequenceReduiteHz)));
 
     masqueReduit = static_cast<int32_t> (puissanceDeDeuxAuMoins (2 * periodeMaxReduite + 20) - 1);
     masquePlein = static_cast<int32_t> (
@@ -511,7 +512,7 @@ bool Detecteur::periodeDoublePlusNette (double p, uint64_t ecritsAvant) noexcept
     const int32_t marge = facteur / 2 + 2;
     // Two of the longer periods, or what the start of a note offers down to one.
     const int64_t retards = static_cast<int64_t> (std::ceil (p2)) + marge + 2;
-    const int64_t n = std::min (calcul::arrondi (std::max (0.005 * frequence, 2.0 * p2)),
+    const int64_t n = std::min (calcul::arrondi (std::max (0.005 * frequenceHz, 2.0 * p2)),
                                 static_cast<int64_t> (ecritsAvant) - retards);
     const int64_t m = n + retards;
     constexpr int32_t maxRetards = 64;
@@ -552,9 +553,9 @@ bool Detecteur::periodeDoublePlusNette (double p, uint64_t ecritsAvant) noexcept
 // note dying away, or an attack right after silence, is not yet a steady voice.
 bool Detecteur::estStable (int32_t retard, uint64_t ecritsAvant) const noexcept
 {
-    const int64_t l = std::max (calcul::arrondi (dureeStabiliteMinS * frequence),
+    const int64_t l = std::max (calcul::arrondi (dureeStabiliteMinS * frequenceHz),
                                 calcul::arrondi (static_cast<double> (retard) * facteur));
-    const int64_t g = std::max (calcul::arrondi (ecartStabiliteS * frequence), 2 * l);
+    const int64_t g = std::max (calcul::arrondi (ecartStabiliteS * frequenceHz), 2 * l);
     if (static_cast<int64_t> (ecritsAvant) - 1 < l + g || l + g >= static_cast<int64_t> (plein.size()))
         return true;
     const auto masque = static_cast<uint64_t> (masquePlein);
@@ -604,7 +605,7 @@ double Detecteur::affiner (double p, uint64_t ecritsAvant) noexcept
     const int32_t lo = std::max (2, static_cast<int32_t> (std::floor (p)) - demi - 2);
     const int32_t hi = static_cast<int32_t> (std::ceil (p)) + demi + 2;
     const int64_t taille = static_cast<int64_t> (plein.size());
-    int64_t n = calcul::arrondi (std::max (0.005 * frequence, 2.0 * p));
+    int64_t n = calcul::arrondi (std::max (0.005 * frequenceHz, 2.0 * p));
     const int64_t nMax =
         std::max (taille - static_cast<int64_t> (std::ceil (p)) - 2 * facteur, int64_t{72}) - 8;
     n = n < 64 ? 64 : std::min (n, nMax);

@@ -55,9 +55,9 @@ class Detecteur
 public:
     Detecteur() = default;
 
-    // Configures for `frequence` Hz (48000 when not positive), sizes and clears every buffer and
+    // Configures for `frequenceHz` (48000 when not positive), sizes and clears every buffer and
     // forgets all previous frames.
-    void preparer (double frequence);
+    void preparer (double frequenceHz);
 
     // Pushes one finite sample; returns true when it completed an analysis frame. The results below
     // keep their values until the next true return.
@@ -99,8 +99,8 @@ public:
     // Period after the median of three, before the full-rate refinement.
     double periodeMediane() const noexcept { return periodeLissee; }
 
-    double frequenceEntree() const noexcept { return frequence; }
-    double frequenceAnalyse() const noexcept { return frequenceReduite; }
+    double frequenceEntree() const noexcept { return frequenceHz; }
+    double frequenceAnalyse() const noexcept { return frequenceReduiteHz; }
     int32_t facteurDecimation() const noexcept { return facteur; }
     // Hop between frames in decimated samples: frames are facteur x pas input samples apart.
     int32_t pasTrames() const noexcept { return pas; }
@@ -108,8 +108,8 @@ public:
     int32_t retardMaximal() const noexcept { return retardMax; }
 
 private:
-    double frequence = 48000.0;
-    double frequenceReduite = 12000.0;
+    double frequenceHz = 48000.0;
+    double frequenceReduiteHz = 12000.0;
     int32_t facteur = 4;
     int32_t retardMin = 12;
     int32_t retardMax = 174;

@@ -34,10 +34,10 @@ template <typename T> bool plusZero (T v) noexcept
 
 } // namespace
 
-void Entree::preparer (double frequence, int nbCanaux, int32_t latence)
+void Entree::preparer (double frequenceHz, int nbCanaux, int32_t latenceEchantillons)
 {
-    const int64_t n = puissanceDeDeuxAuMoins (static_cast<int64_t> (std::ceil (porteeS * frequence)) +
-                                              latence + margeEchantillons);
+    const int64_t n = puissanceDeDeuxAuMoins (static_cast<int64_t> (std::ceil (porteeS * frequenceHz)) +
+                                              latenceEchantillons + margeEchantillons);
     tailleAnneau = static_cast<int32_t> (n);
     masqueAnneau = n - 1;
     anneaux.resize (static_cast<size_t> (nbCanaux));
@@ -48,8 +48,8 @@ void Entree::preparer (double frequence, int nbCanaux, int32_t latence)
     zerosDroite = n;
     nbEcrits = 0;
 
-    const double coupure = std::min (coupureMaxParFrequence * frequence, coupurePasseBasHz);
-    filtre.reglerPasseBas (std::tan (M_PI * coupure / frequence), qButterworth);
+    const double coupure = std::min (coupureMaxParFrequence * frequenceHz, coupurePasseBasHz);
+    filtre.reglerPasseBas (std::tan (M_PI * coupure / frequenceHz), qButterworth);
 }
 
 int Entree::canauxAStocker (float* const* canaux, int c, int nbEchantillons) noexcept

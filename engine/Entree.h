@@ -23,9 +23,9 @@ public:
     // Chunks are at most this long.
     static constexpr int tailleMorceau = 1024;
 
-    // Rings of zeros for 1 or 2 channels at `frequence` Hz with a delay of `latence` samples, and the
+    // Rings of zeros for 1 or 2 channels at `frequenceHz` with a delay of `latenceEchantillons`, and the
     // low-pass at rest.
-    void preparer (double frequence, int nbCanaux, int32_t latence);
+    void preparer (double frequenceHz, int nbCanaux, int32_t latenceEchantillons);
     bool estPreparee() const noexcept { return !anneaux.empty(); }
 
     // How many of the chunk's `c` channels (1 or 2) to store: a right channel whose ring holds only zeros

@@ -20,20 +20,20 @@ constexpr double frequenceParDefautHz = 48000.0;
 
 void Moteur::preparer (double f, int canaux)
 {
-    frequence = f > 0.0 ? f : frequenceParDefautHz;
+    frequenceHz = f > 0.0 ? f : frequenceParDefautHz;
     nbCanaux = canaux >= 2 ? 2 : 1;
-    latence = static_cast<int32_t> (std::lround (latenceS * frequence));
+    latenceEchantillons = static_cast<int32_t> (std::lround (latenceS * frequenceHz));
 
-    entree.preparer (frequence, nbCanaux, latence);
+    entree.preparer (frequenceHz, nbCanaux, latenceEchantillons);
     // The grains read back at most about 0.1 s from the sample they render, less than three quarters of
     // the ring at any rate: the last quarter holds the samples stored but not rendered yet.
-    differeMax = std::min (tailleMorceau, entree.taille() / 4);
+    differeMaxEchantillons = std::min (tailleMorceau, entree.taille() / 4);
 
-    detecteur.preparer (frequence);
-    suiviMarques.preparer (frequence);
+    detecteur.preparer (frequenceHz);
+    suiviMarques.preparer (frequenceHz);
     trajectoire = Trajectoire{};
-    ordonnanceur.preparer (frequence, latence);
-    rendu.preparer (frequence, latence);
+    ordonnanceur.preparer (frequenceHz, latenceEchantillons);
+    rendu.preparer (frequenceHz, latenceEchantillons);
 }
 
 void Moteur::Publication::etaler (float* entree, float* sortie, float* note) const noexcept
@@ -113,7 +113,7 @@ bool Moteur::traiter (float* const* canaux, int nbCanauxBloc, int nbEchantillons
             rendreJusqua (tNow);
             ordonnanceur.planifier (tNow, detecteur.estVoise(), reglages, suiviMarques, trajectoire);
         }
-        else if (tNow - rendus >= differeMax)
+        else if (tNow - rendus >= differeMaxEchantillons)
             rendreJusqua (tNow);
 
         ++i;
@@ -128,8 +128,8 @@ bool Moteur::traiter (float* const* canaux, int nbCanauxBloc, int nbEchantillons
 int64_t Moteur::echantillonsSansEvenement (int64_t rendus) const noexcept
 {
     const int64_t ecrits = entree.ecrits();
-    int64_t libres =
-        std::max<int64_t> (0, std::min (detecteur.poussesSansTrame(), rendus + differeMax - ecrits));
+    int64_t libres = std::max<int64_t> (
+        0, std::min (detecteur.poussesSansTrame(), rendus + differeMaxEchantillons - ecrits));
     libres = std::min (libres, suiviMarques.echantillonsSansRecherche (ecrits));
     // Sample ecrits + j reaches the centre when it is at least ceil (temps).
     const double temps = ordonnanceur.prochaineFrontiere();

@@ -14,7 +14,7 @@
 namespace justesse
 {
 
-// The correction engine. It delays the input by `latence` samples (10 ms) and rebuilds the voice from
+// The correction engine. It delays the input by `latenceEchantillons` (10 ms) and rebuilds the voice from
 // pitch-synchronous grains.
 //
 // The output is a train of grains, one per output period, each replaying the input around a pitch
@@ -41,12 +41,12 @@ public:
     // Largest chunk `traiter` accepts; the owner splits host blocks into chunks of at most this size.
     static constexpr int tailleMorceau = Entree::tailleMorceau;
 
-    // Lays out every buffer for `frequence` (48000 when not positive) and 1 or 2 channels, and resets
+    // Lays out every buffer for `frequenceHz` (48000 when not positive) and 1 or 2 channels, and resets
     // all state: the engine then starts as a pure delay.
-    void preparer (double frequence, int canaux);
+    void preparer (double frequenceHz, int canaux);
 
     // Engine delay in samples: lround(0.01 x rate).
-    int32_t delai() const noexcept { return latence; }
+    int32_t delai() const noexcept { return latenceEchantillons; }
 
     // The pitches published over one chunk: the detected pitch, the output pitch and the target note
     // (fractional MIDI, 0 when absent), which change only at the engine's events, as runs of samples.
@@ -94,11 +94,11 @@ private:
     // Samples from the newest stored on during which nothing but storing and filtering happens.
     int64_t echantillonsSansEvenement (int64_t rendus) const noexcept;
 
-    double frequence = 48000.0;
-    int32_t latence = 480;
+    double frequenceHz = 48000.0;
+    int32_t latenceEchantillons = 480;
     int32_t nbCanaux = 2;
     // Largest stretch left unrendered: the input rings must still hold everything the grains read.
-    int32_t differeMax = tailleMorceau;
+    int32_t differeMaxEchantillons = tailleMorceau;
     Entree entree;
     Detecteur detecteur;
     SuiviMarques suiviMarques;

@@ -44,9 +44,9 @@ constexpr uint32_t multiplicateurAleatoire = 1664525u, incrementAleatoire = 1013
 constexpr uint32_t graineInitiale = 19088743u;
 constexpr double unSur2Puissance24 = 1.0 / 16777216.0;
 
-double midiDePeriode (double frequence, double periode)
+double midiDePeriode (double frequenceHz, double periode)
 {
-    return midiDeFrequence (std::max (1e-9, frequence / periode));
+    return midiDeFrequence (std::max (1e-9, frequenceHz / periode));
 }
 
 // Read speed that moves the formants with a pitch change of `demiTons`, times the formant shift.
@@ -67,12 +67,12 @@ double limiteDeLecture (double centre, double taux, double periodeLue, double mo
 
 void Ordonnanceur::preparer (double f, int32_t l) noexcept
 {
-    frequence = f;
-    latence = l;
+    frequenceHz = f;
+    latenceEchantillons = l;
     for (auto& g : grains)
         g = Grain{};
     grains[0].actif = true;
-    grains[0].position = -latence;
+    grains[0].position = -latenceEchantillons;
     grains[0].descenteMax = sansBorne;
     courant = 0;
     graine = graineInitiale;
@@ -134,7 +134,7 @@ bool Ordonnanceur::faireGrainVoise (double tPrev, double fr, const Reglages& reg
 {
     const bool preserver = reglages.preserver;
     const double p = marques.periodeReference();
-    const double mIn = midiDePeriode (frequence, p);
+    const double mIn = midiDePeriode (frequenceHz, p);
 
     // Before the trajectory has run, the grain's length is predicted from the last output pitch, so
     // that the read limit of the mark matches the grain that will be made.
@@ -143,22 +143,22 @@ bool Ordonnanceur::faireGrainVoise (double tPrev, double fr, const Reglages& reg
     const double fp =
         frequenceDeMidi (std::clamp (zp, Trajectoire::sortieMinMidi, Trajectoire::sortieMaxMidi));
     const double wp = tauxDeLecture (preserver, zp - mIn, fr);
-    const double dp = frequence / fp;
+    const double dp = frequenceHz / fp;
     const double ap = p / wp;
     const double tn = tPrev + dp;
     const double limite = limiteDeLecture (tn, wp, ap, std::min (ap, dp));
 
     double marque = 0.0, b = 0.0;
-    if (!marques.choisir (tn - latence, limite, marque, b))
+    if (!marques.choisir (tn - latenceEchantillons, limite, marque, b))
         return false;
 
-    const double mMarque = midiDePeriode (frequence, b);
-    const double dt = std::max (tPrev - tempsPrecedent, 1.0) / frequence;
+    const double mMarque = midiDePeriode (frequenceHz, b);
+    const double dt = std::max (tPrev - tempsPrecedent, 1.0) / frequenceHz;
     const Trajectoire::Hauteurs hauteurs = trajectoire.corriger (mMarque, dt, reglages);
     const double z = hauteurs.sortie;
 
     const double r = tauxDeLecture (preserver, z - mMarque, fr);
-    const double dOut = frequence / frequenceDeMidi (z);
+    const double dOut = frequenceHz / frequenceDeMidi (z);
     // After the replay of the input, the first grain is centred where the replay itself plays its mark,
     // and fades in over the whole of the replay's fade-out: through the crossfade both read the same
     // input in the same phase with weights summing to 1. A grain one output period on would sound
@@ -167,7 +167,7 @@ bool Ordonnanceur::faireGrainVoise (double tPrev, double fr, const Reglages& reg
     double tNew = tPrev + dOut;
     if (depuisRelecture)
     {
-        tNew = marque + latence;
+        tNew = marque + latenceEchantillons;
         while (tNew < tPrev + ecartMinApresRelecture * b)
             tNew += b;
     }
@@ -195,7 +195,7 @@ bool Ordonnanceur::faireGrainVoise (double tPrev, double fr, const Reglages& reg
 
 void Ordonnanceur::faireGrainNonVoise (double tPrev, double fr, Grain& nouveau) noexcept
 {
-    double pas = pasNonVoiseS * frequence;
+    double pas = pasNonVoiseS * frequenceHz;
     double taux = 1.0, base = tPrev, bornefondu = sansBorne;
     if (std::abs (fr - 1.0) < sansDecalage)
     {
@@ -214,7 +214,7 @@ void Ordonnanceur::faireGrainNonVoise (double tPrev, double fr, Grain& nouveau) 
     }
     const double tNew = base + pas;
     nouveau.temps = tNew;
-    nouveau.position = tNew - latence;
+    nouveau.position = tNew - latenceEchantillons;
     nouveau.taux = taux;
     nouveau.gain = 1.0;
     nouveau.montee = std::min (bornefondu, tNew - tPrev);

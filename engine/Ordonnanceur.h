@@ -13,13 +13,13 @@ namespace justesse
 // Grain scheduling: when the current grain's centre is reached, the next grain is placed one output
 // period later (voiced) or 5 ms later (unvoiced), in one of the grain slots.
 //
-// A voiced grain replays the pitch mark nearest to where the input stands `latence` samples before the
+// A voiced grain replays the pitch mark nearest to where the input stands `latenceEchantillons` before the
 // new grain's centre. The grain reads up to about one analysis period past its centre, so a mark whose
 // reading would run past the newest input is replaced by one a whole period earlier: this is what the
 // latency pays for. The marks may also lag the input by up to a period and a half; within three
 // periods they are extrapolated. The output pitch comes from the correction trajectory; the reading
 // speed keeps the formants in place ("preserve") or lets them follow the pitch, times the formant
-// shift. Unvoiced grains replay the input `latence` samples late, uncorrected.
+// shift. Unvoiced grains replay the input `latenceEchantillons` late, uncorrected.
 //
 // Plain state on the audio thread: nothing allocates, locks or waits. `preparer` resets it.
 class Ordonnanceur
@@ -32,9 +32,9 @@ public:
         float entree = 0.0f, sortie = 0.0f, note = 0.0f;
     };
 
-    // Slot 0 replays the input exactly `latence` samples late until the first grain boundary, so the
+    // Slot 0 replays the input exactly `latenceEchantillons` late until the first grain boundary, so the
     // engine starts as a pure delay; the other slots are free.
-    void preparer (double frequence, int32_t latence) noexcept;
+    void preparer (double frequenceHz, int32_t latenceEchantillons) noexcept;
 
     // The centre of the newest grain: the next grains are scheduled at the first sample at or after it.
     double prochaineFrontiere() const noexcept { return grains[courant].temps; }
@@ -53,8 +53,8 @@ private:
     void faireGrainNonVoise (double tPrev, double fr, Grain& nouveau) noexcept;
     int32_t placeLibre() const noexcept;
 
-    double frequence = 48000.0;
-    int32_t latence = 480;
+    double frequenceHz = 48000.0;
+    int32_t latenceEchantillons = 480;
     Grain grains[nbGrains];
     int32_t courant = 0; // slot of the newest grain
     // The random generator that jitters the unvoiced grains' spacing.

@@ -94,22 +94,22 @@ void tournerEnsemble (RotationFondu* const* voies, int n, float* rebut) noexcept
 
 } // namespace
 
-void Rendu::preparer (double frequence, int32_t l) noexcept
+void Rendu::preparer (double frequenceHz, int32_t l) noexcept
 {
-    latence = l;
+    latenceEchantillons = l;
     mixLisse = gainLisse = 1.0;
-    coefLisse = 1.0 - std::exp (-1.0 / (lissageS * frequence));
+    coefLisse = 1.0 - std::exp (-1.0 / (lissageS * frequenceHz));
     premierBloc = true;
 }
 
 void Rendu::commencerMorceau (const Reglages& reglages) noexcept
 {
     mixCible = reglages.mix < 0.0f ? 0.0 : std::min (static_cast<double> (reglages.mix), 100.0) * 0.01;
-    if (reglages.sortie != sortieDuGain)
+    if (reglages.sortie != sortieDuGainDb)
     {
-        sortieDuGain = reglages.sortie;
+        sortieDuGainDb = reglages.sortie;
         gainSortie = std::pow (
-            10.0, std::clamp (static_cast<double> (sortieDuGain), -sortieMaxDb, sortieMaxDb) / 20.0);
+            10.0, std::clamp (static_cast<double> (sortieDuGainDb), -sortieMaxDb, sortieMaxDb) / 20.0);
     }
     gainCible = gainSortie;
     if (premierBloc)
@@ -193,7 +193,7 @@ void Rendu::tournerFondus (RotationFondu* rotations, int nbRotations, int nb) no
         }
 }
 
-// The grain sums mixed with the dry input `latence` samples ago and scaled by the output gain. Once both
+// The grain sums mixed with the dry input `latenceEchantillons` ago and scaled by the output gain. Once both
 // followers sit on their targets they stay there exactly: the glide is skipped, and at full mix and unity
 // gain the output is the grain sum itself.
 void Rendu::melanger (const Entree& entree, float* const* canaux, int nbCanaux, int debut, int64_t t0,
@@ -219,7 +219,7 @@ void Rendu::melanger (const Entree& entree, float* const* canaux, int nbCanaux, 
         }
         const auto mix = static_cast<float> (mixLisse);
         const auto gain = static_cast<float> (gainLisse);
-        const auto retard = static_cast<size_t> ((t0 + k - latence) & entree.masque());
+        const auto retard = static_cast<size_t> ((t0 + k - latenceEchantillons) & entree.masque());
         for (int c = 0; c < nbCanaux; ++c)
         {
             const float sec = entree.canal (c)[retard];

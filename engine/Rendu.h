@@ -30,9 +30,9 @@ class Rendu
 public:
     static constexpr int tailleMorceau = Entree::tailleMorceau;
 
-    // For `latence` samples of delay at `frequence` Hz: the mix and gain jump to their settings at the
+    // For `latenceEchantillons` of delay at `frequenceHz`: the mix and gain jump to their settings at the
     // next chunk.
-    void preparer (double frequence, int32_t latence) noexcept;
+    void preparer (double frequenceHz, int32_t latenceEchantillons) noexcept;
 
     // The mix and gain targets of a chunk's settings.
     void commencerMorceau (const Reglages& reglages) noexcept;
@@ -58,7 +58,7 @@ private:
                    int nb) noexcept;
 
     NoyauInterpolation noyauLecture;
-    int32_t latence = 480;
+    int32_t latenceEchantillons = 480;
     // The grain sums of the stretch per channel, and the factors (fade x gain) of each grain slot.
     alignas (32) float cumuls[2][tailleMorceau] = {};
     alignas (32) float facteurs[nbGrains][tailleMorceau] = {};
@@ -70,7 +70,7 @@ private:
     // The followers' per-sample coefficient at the prepared rate, and the gain of the last Output
     // setting seen: an exp and a pow per block otherwise, for inputs that rarely change.
     double coefLisse = 0.0;
-    float sortieDuGain = 0.0f;
+    float sortieDuGainDb = 0.0f;
     double gainSortie = 1.0;
 };
 

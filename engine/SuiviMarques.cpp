@@ -70,15 +70,15 @@ constexpr double correlationsParPeriodeMax = 0.25;
 constexpr double segmentsParPeriodeMax = 2.2;
 constexpr double segmentMinS = 0.002;
 
-int64_t demiFenetre (double frequence, double periode)
+int64_t demiFenetre (double frequenceHz, double periode)
 {
-    return std::max (calcul::arrondi (0.5 * periode), calcul::arrondi (demiFenetreMinS * frequence));
+    return std::max (calcul::arrondi (0.5 * periode), calcul::arrondi (demiFenetreMinS * frequenceHz));
 }
 
-int64_t demiFenetreEnergie (double frequence, double periode)
+int64_t demiFenetreEnergie (double frequenceHz, double periode)
 {
     return std::max<int64_t> (
-        1, std::min (calcul::arrondi (demiLargeurEnergieS * frequence),
+        1, std::min (calcul::arrondi (demiLargeurEnergieS * frequenceHz),
                      static_cast<int64_t> (std::trunc (periode / largeursEnergieParPeriode))));
 }
 
@@ -86,14 +86,14 @@ int64_t demiFenetreEnergie (double frequence, double periode)
 
 void SuiviMarques::preparer (double f)
 {
-    frequence = f;
+    frequenceHz = f;
     const auto nbCorrelations =
-        static_cast<size_t> (std::ceil (correlationsParPeriodeMax * frequence / frequenceMinimaleHz)) + 8;
+        static_cast<size_t> (std::ceil (correlationsParPeriodeMax * frequenceHz / frequenceMinimaleHz)) + 8;
     correlations.assign (nbCorrelations, 0.0);
     energiesDecalees.assign (nbCorrelations, 0.0);
     segment.assign (
-        static_cast<size_t> (std::ceil (segmentMinS * frequence) +
-                             std::ceil (segmentsParPeriodeMax * frequence / frequenceMinimaleHz)) +
+        static_cast<size_t> (std::ceil (segmentMinS * frequenceHz) +
+                             std::ceil (segmentsParPeriodeMax * frequenceHz / frequenceMinimaleHz)) +
             64,
         0.0);
     nbMarques = tete = 0;
@@ -136,9 +136,9 @@ void SuiviMarques::avancer (bool trameFinie, const Detecteur& detecteur, const E
 // before the newest input. Earlier marks are discarded.
 void SuiviMarques::demarrer (double t, const Entree& entree) noexcept
 {
-    const int64_t k = demiFenetreEnergie (frequence, t);
+    const int64_t k = demiFenetreEnergie (frequenceHz, t);
     const auto etendue = static_cast<int64_t> (std::ceil (t));
-    const int64_t c0 = entree.ecrits() - demiFenetre (frequence, t) - k - etendue - 2;
+    const int64_t c0 = entree.ecrits() - demiFenetre (frequenceHz, t) - k - etendue - 2;
     if (c0 < k)
         return;
     positions[0] = static_cast<double> (centreLePlusFort (c0, c0 + etendue, k, entree));
@@ -182,7 +182,7 @@ void SuiviMarques::placer (double derniere, double ecart, const Entree& entree) 
 {
     const double p = derniere + ecart;
     const bool saute = std::abs (std::log2 (ecart / std::max (reference, 2.0))) > sautOctaves;
-    const int64_t k = demiFenetreEnergie (frequence, ecart);
+    const int64_t k = demiFenetreEnergie (frequenceHz, ecart);
     const int64_t m = calcul::arrondi (p);
     const auto h = static_cast<int64_t> (std::trunc (saute ? ecart / portePicApresSaut : ecart / portePic));
     double nouvelle = p;
@@ -250,7 +250,7 @@ int64_t SuiviMarques::centreLePlusFort (int64_t premier, int64_t dernier, int64_
 inline bool SuiviMarques::recherchePrete (long long a, double periode, int64_t ecrits) noexcept
 {
     if (!(periode == bornesRecherche.periode))
-        bornesRecherche = {periode, demiFenetre (frequence, periode),
+        bornesRecherche = {periode, demiFenetre (frequenceHz, periode),
                            calcul::plafond (retardMaxParPeriode * periode),
                            calcul::plancher (retardMinParPeriode * periode)};
     return a + bornesRecherche.retardMax + bornesRecherche.demiFenetre + 2 < ecrits;

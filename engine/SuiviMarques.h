@@ -38,8 +38,8 @@ public:
         double periode;  // input samples, found when the mark was placed
     };
 
-    // Sizes the search buffers for `frequence` Hz and forgets every mark.
-    void preparer (double frequence);
+    // Sizes the search buffers for `frequenceHz` and forgets every mark.
+    void preparer (double frequenceHz);
 
     // The per-sample step, after the detector has taken the newest sample of `entree`; `trameFinie` when
     // that push completed a frame. Does nothing, cheaply, when nothing can change.
@@ -92,7 +92,7 @@ private:
     int64_t plusProcheStockee (double q, double limite) const noexcept;
     int32_t indice (int32_t age) const noexcept { return (tete + nbMarquesMax - 1 - age) % nbMarquesMax; }
 
-    double frequence = 48000.0;
+    double frequenceHz = 48000.0;
     double positions[nbMarquesMax] = {};
     double periodes[nbMarquesMax] = {};
     int32_t nbMarques = 0;

@@ -68,7 +68,7 @@ Trajectoire::Hauteurs Trajectoire::corriger (double m, double dt, const Reglages
 {
     const bool depart = filtrerEntree (m, dt);
     if (depart)
-        tempsDepuisDepart = 0.0;
+        tempsDepuisDepartS = 0.0;
     const double x = hauteurFiltree;
     const int masque = reglages.notes & 0xFFF;
     double y = x;
@@ -97,18 +97,18 @@ bool Trajectoire::filtrerEntree (double m, double dt) noexcept
     double poussee = v;
     if (std::abs (v - p) > sautMinDemiTons)
     {
-        tempsSaut += dt;
+        tempsSautS += dt;
         poussee = p;
-        if (tempsSaut >= dureeSautS)
+        if (tempsSautS >= dureeSautS)
         {
             verrouille = false;
-            tempsSaut = 0.0;
+            tempsSautS = 0.0;
             repartirDe (v);
             return true;
         }
     }
     else
-        tempsSaut = 0.0;
+        tempsSautS = 0.0;
     pousserMediane (poussee);
     return false;
 }
@@ -119,16 +119,16 @@ double Trajectoire::sansErreurHarmonique (double m, double dt) noexcept
     const double delta = m - hauteurFiltree;
     // The first frames of a sound cannot show a period longer than the sound so far: a note that began
     // octaves up and comes down soon after was misread at its start, and is followed down.
-    const bool debutDeNote = tempsDepuisDepart < dureeDebutDeNoteS;
-    tempsDepuisDepart += dt;
+    const bool debutDeNote = tempsDepuisDepartS < dureeDebutDeNoteS;
+    tempsDepuisDepartS += dt;
     for (const double k : ERREURS_HARMONIQUES_DEMITONS)
-        if (std::abs (delta - k) < toleranceErreurDemiTons && tempsOctave < dureeErreurMaxS &&
+        if (std::abs (delta - k) < toleranceErreurDemiTons && tempsOctaveS < dureeErreurMaxS &&
             !(debutDeNote && k < 0.0))
         {
-            tempsOctave += dt;
+            tempsOctaveS += dt;
             return m - k;
         }
-    tempsOctave = 0.0;
+    tempsOctaveS = 0.0;
     return m;
 }
 
@@ -162,9 +162,9 @@ Trajectoire::Ecart Trajectoire::choisirNote (double x, int masque) noexcept
     cible = notePlusProche (x, masque);
     const double d = x - cible;
     ecartLisse[0] = ecartLisse[1] = ecartLisse[2] = d;
-    tempsOctave = tempsSaut = 0.0;
+    tempsOctaveS = tempsSautS = 0.0;
     suiviLent = suiviRapide = 0.0;
-    tempsSurNote = 0.0;
+    tempsSurNoteS = 0.0;
     return {d, d};
 }
 
@@ -182,10 +182,10 @@ Trajectoire::Ecart Trajectoire::suivreNote (double x, double dt, int masque) noe
         cible = b;
         for (double& e : ecartLisse)
             e -= saut;
-        tempsSurNote = 0.0;
+        tempsSurNoteS = 0.0;
     }
     else
-        tempsSurNote += dt;
+        tempsSurNoteS += dt;
     const double d = x - cible;
     const double k = 1.0 - std::exp (-dt / lissageEcartS);
     ecartLisse[0] += (d - ecartLisse[0]) * k;
@@ -202,7 +202,7 @@ double Trajectoire::retirerEcart (Ecart ecart, double dt, const Reglages& reglag
     const double d = ecart.total, s = ecart.lent;
     const double tau = std::max (static_cast<double> (reglages.vitesse), 0.0) * sParMs / constantesParVitesse;
     // Before the ramp (and on the grain of a note change) the phase is below 0: no relaxing.
-    const double relachement = std::clamp ((tempsSurNote - attenteHumanizeS) / rampeHumanizeS, 0.0, 1.0);
+    const double relachement = std::clamp ((tempsSurNoteS - attenteHumanizeS) / rampeHumanizeS, 0.0, 1.0);
     const double constante = tau + relachementMaxS * fractionDe (reglages.humanize, 0.0) * relachement;
     const double coef = constante <= constanteInstantaneeS ? 1.0 : 1.0 - std::exp (-dt / constante);
     const double rapide = d - s;

@@ -76,14 +76,14 @@ private:
     double medianes[3] = {};
     int32_t nbMedianes = 0;
     double hauteurFiltree = 0.0;
-    double tempsOctave = 0.0;       // seconds an octave-like error has been folded in a row
-    double tempsDepuisDepart = 0.0; // since the note was last chosen afresh
-    double tempsSaut = 0.0;         // seconds a leap has lasted
-    double ecartLisse[3] = {};      // the three smoothers of the deviation, semitones
-    double suiviLent = 0.0;         // the part of the slow deviation already removed
-    double suiviRapide = 0.0;       // the part of the fast deviation already removed
-    double tempsSurNote = 0.0;      // since the target note was chosen
-    double sortie = 0.0;            // output pitch of the last voiced grain
+    double tempsOctaveS = 0.0;       // seconds an octave-like error has been folded in a row
+    double tempsDepuisDepartS = 0.0; // since the note was last chosen afresh
+    double tempsSautS = 0.0;         // seconds a leap has lasted
+    double ecartLisse[3] = {};       // the three smoothers of the deviation, semitones
+    double suiviLent = 0.0;          // the part of the slow deviation already removed
+    double suiviRapide = 0.0;        // the part of the fast deviation already removed
+    double tempsSurNoteS = 0.0;      // since the target note was chosen
+    double sortie = 0.0;             // output pitch of the last voiced grain
 };
 
 } // namespace justesse
