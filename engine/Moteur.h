@@ -4,7 +4,7 @@
 #include "Entree.h"
 #include "Ordonnanceur.h"
 #include "Reglages.h"
-#include "Rendu.h"
+#include "RenduGrains.h"
 #include "SuiviMarques.h"
 #include "Trajectoire.h"
 
@@ -28,7 +28,7 @@ namespace justesse
 // - SuiviMarques: one pitch mark per period of the low-passed voice;
 // - Ordonnanceur: at each grain boundary the next grain, around a mark, with its output pitch from the
 //   Trajectoire (the note, the retune speed, humanize, vibrato, transpose);
-// - Rendu: the overlap-added grains (LectureGrain, NoyauInterpolation), mixed with the dry input.
+// - RenduGrains: the overlap-added grains (LectureGrain, NoyauInterpolation), mixed with the dry input.
 // Between two events (a sample that may end a frame, let a mark search run or reach a grain boundary)
 // the samples are only stored and filtered, in runs; the output is rendered behind the input, up to
 // each grain boundary, in stretches over which the grains do not change.
@@ -104,7 +104,7 @@ private:
     SuiviMarques suiviMarques;
     Trajectoire trajectoire;
     Ordonnanceur ordonnanceur;
-    Rendu rendu;
+    RenduGrains rendu;
     // The pitches of the chunk, for the per-sample `traiter`.
     Publication publiees;
 };

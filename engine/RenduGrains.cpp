@@ -1,6 +1,6 @@
 // Grain rendering and output mix: the fades, the readings and the mix with the dry input.
 
-#include "Rendu.h"
+#include "RenduGrains.h"
 
 #include "Calcul.h"
 #include "LectureGrain.h"
@@ -94,7 +94,7 @@ void tournerEnsemble (RotationFondu* const* voies, int n, float* rebut) noexcept
 
 } // namespace
 
-void Rendu::preparer (double frequenceHz, int32_t l) noexcept
+void RenduGrains::preparer (double frequenceHz, int32_t l) noexcept
 {
     latenceEchantillons = l;
     mixLisse = gainLisse = 1.0;
@@ -102,7 +102,7 @@ void Rendu::preparer (double frequenceHz, int32_t l) noexcept
     premierBloc = true;
 }
 
-void Rendu::commencerMorceau (const Reglages& reglages) noexcept
+void RenduGrains::commencerMorceau (const Reglages& reglages) noexcept
 {
     mixCible = reglages.mix < 0.0f ? 0.0 : std::min (static_cast<double> (reglages.mix), 100.0) * 0.01;
     if (reglages.sortie != sortieDuGainDb)
@@ -120,8 +120,8 @@ void Rendu::commencerMorceau (const Reglages& reglages) noexcept
     }
 }
 
-void Rendu::rendre (Grain* grains, const Entree& entree, float* const* canaux, int nbCanaux, int debut,
-                    int64_t t0, int nb) noexcept
+void RenduGrains::rendre (Grain* grains, const Entree& entree, float* const* canaux, int nbCanaux, int debut,
+                          int64_t t0, int nb) noexcept
 {
     if (nb <= 0)
         return;
@@ -156,7 +156,7 @@ void Rendu::rendre (Grain* grains, const Entree& entree, float* const* canaux, i
 
 // The fades' rotations, two at a time: each lane takes the next fade with samples left as soon as its own
 // is over. Then each grain keeps its phasor where its last fade of the stretch stops.
-void Rendu::tournerFondus (RotationFondu* rotations, int nbRotations, int nb) noexcept
+void RenduGrains::tournerFondus (RotationFondu* rotations, int nbRotations, int nb) noexcept
 {
     RotationFondu* voies[2] = {};
     float rebut[tailleMorceau];
@@ -196,8 +196,8 @@ void Rendu::tournerFondus (RotationFondu* rotations, int nbRotations, int nb) no
 // The grain sums mixed with the dry input `latenceEchantillons` ago and scaled by the output gain. Once both
 // followers sit on their targets they stay there exactly: the glide is skipped, and at full mix and unity
 // gain the output is the grain sum itself.
-void Rendu::melanger (const Entree& entree, float* const* canaux, int nbCanaux, int debut, int64_t t0,
-                      int nb) noexcept
+void RenduGrains::melanger (const Entree& entree, float* const* canaux, int nbCanaux, int debut, int64_t t0,
+                            int nb) noexcept
 {
     const bool poses = mixLisse == mixCible && gainLisse == gainCible;
     if (poses && mixLisse == 1.0 && gainLisse == 1.0)
@@ -236,8 +236,8 @@ void Rendu::melanger (const Entree& entree, float* const* canaux, int nbCanaux, 
 // `facteursGrain`: the factors that a fade's rotations give are left to the rotations it adds. Its window
 // weight is a squared sine rising over `montee` before the centre and a squared cosine falling over
 // `descente` after it (1 while the next grain is unknown); the slot frees itself once its fade-out is over.
-Rendu::Etendue Rendu::fondreGrain (Grain& g, float* facteursGrain, int64_t t0, int nb,
-                                   RotationFondu* rotations, int& nbRotations) noexcept
+RenduGrains::Etendue RenduGrains::fondreGrain (Grain& g, float* facteursGrain, int64_t t0, int nb,
+                                               RotationFondu* rotations, int& nbRotations) noexcept
 {
     constexpr double quartDeTour = M_PI / 2.0;
     const double temps = g.temps, montee = g.montee, descente = g.descente, taux = g.taux;

@@ -25,7 +25,7 @@ struct RotationFondu;
 //
 // The constructor allocates (the kernel's tables); `preparer` runs off the audio thread; the rest runs on
 // the audio thread and allocates nothing, locks nothing and never waits.
-class Rendu
+class RenduGrains
 {
 public:
     static constexpr int tailleMorceau = Entree::tailleMorceau;
