@@ -281,7 +281,7 @@ void RazaduvaRezovu::Ecran::dessinerNote (juce::Graphics& g, const Releve& relev
         }
     }
     const bool voix = voisees > 0 && cible > 0.0f;
-    const double transpose = std::round (processeur.reglagesActuels().transpose);
+    const double transpose = std::round (processeur.reglagesActuels().transposeDemiTons);
 
     g.setFont (capitales (9.0f));
     g.setColour (UNIQUE.texteDiscret);

@@ -88,7 +88,7 @@ void Ordonnanceur::planifier (int64_t tNow, bool voise, const Reglages& reglages
          ++nouveaux)
     {
         Grain& g = grains[courant];
-        const double formant = reglages.formant;
+        const double formant = reglages.formantDemiTons;
         const double fr =
             std::exp2 (std::clamp (formant, -formantMaxDemiTons, formantMaxDemiTons) / demiTonsParOctave);
         const double tPrev = g.temps;
@@ -138,8 +138,9 @@ bool Ordonnanceur::faireGrainVoise (double tPrev, double fr, const Reglages& reg
 
     // Before the trajectory has run, the grain's length is predicted from the last output pitch, so
     // that the read limit of the mark matches the grain that will be made.
-    const double zp = trajectoire.suitUneNote() ? trajectoire.derniereSortie()
-                                                : mIn + std::round (static_cast<double> (reglages.transpose));
+    const double zp = trajectoire.suitUneNote()
+                          ? trajectoire.derniereSortie()
+                          : mIn + std::round (static_cast<double> (reglages.transposeDemiTons));
     const double fp =
         frequenceDeMidi (std::clamp (zp, Trajectoire::sortieMinMidi, Trajectoire::sortieMaxMidi));
     const double wp = tauxDeLecture (preserver, zp - mIn, fr);

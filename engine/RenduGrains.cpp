@@ -104,10 +104,12 @@ void RenduGrains::preparer (double frequenceHz, int32_t l) noexcept
 
 void RenduGrains::commencerMorceau (const Reglages& reglages) noexcept
 {
-    mixCible = reglages.mix < 0.0f ? 0.0 : std::min (static_cast<double> (reglages.mix), 100.0) * 0.01;
-    if (reglages.sortie != sortieDuGainDb)
+    mixCible = reglages.mixPourcent < 0.0f
+                   ? 0.0
+                   : std::min (static_cast<double> (reglages.mixPourcent), 100.0) * 0.01;
+    if (reglages.sortieDb != sortieDuGainDb)
     {
-        sortieDuGainDb = reglages.sortie;
+        sortieDuGainDb = reglages.sortieDb;
         gainSortie = std::pow (
             10.0, std::clamp (static_cast<double> (sortieDuGainDb), -sortieMaxDb, sortieMaxDb) / 20.0);
     }

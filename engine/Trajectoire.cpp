@@ -77,10 +77,10 @@ Trajectoire::Hauteurs Trajectoire::corriger (double m, double dt, const Reglages
     else
         y = retirerEcart (depart ? choisirNote (x, masque) : suivreNote (x, dt, masque), dt, reglages);
 
-    const double t =
-        reglages.transpose < -transpositionMaxDemiTons
-            ? -transpositionMaxDemiTons
-            : std::round (std::min (static_cast<double> (reglages.transpose), transpositionMaxDemiTons));
+    const double t = reglages.transposeDemiTons < -transpositionMaxDemiTons
+                         ? -transpositionMaxDemiTons
+                         : std::round (std::min (static_cast<double> (reglages.transposeDemiTons),
+                                                 transpositionMaxDemiTons));
     sortie = std::clamp (y + t, sortieMinMidi, sortieMaxMidi);
     return {hauteurFiltree, sortie, masque != 0 ? cible : 0.0};
 }
@@ -200,17 +200,19 @@ Trajectoire::Ecart Trajectoire::suivreNote (double x, double dt, int masque) noe
 double Trajectoire::retirerEcart (Ecart ecart, double dt, const Reglages& reglages) noexcept
 {
     const double d = ecart.total, s = ecart.lent;
-    const double tau = std::max (static_cast<double> (reglages.vitesse), 0.0) * sParMs / constantesParVitesse;
+    const double tau =
+        std::max (static_cast<double> (reglages.vitesseMs), 0.0) * sParMs / constantesParVitesse;
     // Before the ramp (and on the grain of a note change) the phase is below 0: no relaxing.
     const double relachement = std::clamp ((tempsSurNoteS - attenteHumanizeS) / rampeHumanizeS, 0.0, 1.0);
-    const double constante = tau + relachementMaxS * fractionDe (reglages.humanize, 0.0) * relachement;
+    const double constante =
+        tau + relachementMaxS * fractionDe (reglages.humanizePourcent, 0.0) * relachement;
     const double coef = constante <= constanteInstantaneeS ? 1.0 : 1.0 - std::exp (-dt / constante);
     const double rapide = d - s;
     suiviLent += (s - suiviLent) * coef;
     suiviRapide += (rapide - suiviRapide) * coef;
 
     // -1 removes the fast part whatever the speed, 0 at the retune speed, +1 keeps it all.
-    const double vibrato = fractionDe (reglages.vibrato, -1.0);
+    const double vibrato = fractionDe (reglages.vibratoPourcent, -1.0);
     const double w = vibrato < 0.0 ? (rapide - suiviRapide) * (1.0 + vibrato)
                                    : (rapide - suiviRapide) + vibrato * suiviRapide;
     return cible + (s - suiviLent) + w;

@@ -56,7 +56,7 @@ void DevodozoDezorazad::traiterBloc (juce::AudioBuffer<float>& buffer, bool cont
 
     auto reglages = reglagesDuBloc();
     if (contourne)
-        reglages.mix = reglages.sortie = 0.0f;
+        reglages.mixPourcent = reglages.sortieDb = 0.0f;
     traiterMoteur (buffer, n, reglages);
 }
 

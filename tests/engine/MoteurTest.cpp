@@ -82,7 +82,7 @@ double hauteurDe (const std::vector<float>& x, double frequence, double debut)
 Reglages vitesse (float ms)
 {
     Reglages r;
-    r.vitesse = ms;
+    r.vitesseMs = ms;
     return r;
 }
 
@@ -232,7 +232,7 @@ TEST (Moteur, HumanizeLetsSlowDriftsThroughOnLongNotes)
     {
         SCOPED_TRACE (humanize);
         Reglages r;
-        r.humanize = humanize;
+        r.humanizePourcent = humanize;
         const auto y = traiterMono (frequence, x, r);
         const double fin = hauteurDe (y, frequence, 1.2);
         if (humanize == 0.0f)
@@ -270,7 +270,7 @@ TEST (Moteur, VibratoSettingKeepsOrRemovesTheSungVibrato)
     {
         SCOPED_TRACE (c.vibrato);
         Reglages r;
-        r.vibrato = c.vibrato;
+        r.vibratoPourcent = c.vibrato;
         const double garde = profondeur (traiterMono (frequence, x, r)) / entree;
         EXPECT_GE (garde, c.gardeMin);
         EXPECT_LE (garde, c.gardeMax);
@@ -308,8 +308,8 @@ TEST (Moteur, TransposeAndFormantMoveThePitchAndTheEnvelopeAsSet)
         SCOPED_TRACE (c.nom);
         const auto x = chanter (voix::Partition().note (c.chantee, 1.0), frequence, voixPropre());
         Reglages r = vitesse (0.0f);
-        r.transpose = c.transpose;
-        r.formant = c.formant;
+        r.transposeDemiTons = c.transpose;
+        r.formantDemiTons = c.formant;
         r.preserver = c.preserver;
         const auto y = traiterMono (frequence, x, r);
         EXPECT_NEAR (hauteurDe (y, frequence, 0.3), c.chantee + c.transpose, 0.03);
@@ -342,7 +342,7 @@ TEST (Moteur, ConsonantsAndBreathsPassUnchanged)
                                     .note (57.0, 0.3),
                                 frequence);
         Reglages r = vitesse (0.0f);
-        r.transpose = 2.0f;
+        r.transposeDemiTons = 2.0f;
         Moteur m;
         m.preparer (frequence, 1);
         const auto y = traiter (m, {x}, r).canaux[0];
@@ -441,8 +441,8 @@ TEST (Moteur, MixAndGainFollowTheirSettings)
     {
         SCOPED_TRACE (::testing::Message() << "mix " << c.mix << ", output " << c.sortie);
         Reglages r = vitesse (0.0f);
-        r.mix = c.mix;
-        r.sortie = c.sortie;
+        r.mixPourcent = c.mix;
+        r.sortieDb = c.sortie;
         const auto y = traiterMono (frequence, x, r);
         const auto g = static_cast<float> (c.gain);
         for (size_t i = 0; i < x.size(); ++i)
@@ -451,17 +451,17 @@ TEST (Moteur, MixAndGainFollowTheirSettings)
 
     // Mix above 100 is the corrected signal alone.
     Reglages plein = vitesse (0.0f), trop = plein;
-    trop.mix = 150.0f;
+    trop.mixPourcent = 150.0f;
     EXPECT_EQ (traiterMono (frequence, x, trop), traiterMono (frequence, x, plein));
 
     // 0 dB, then +12 dB from the second chunk on.
     Moteur m;
     m.preparer (frequence, 1);
     Reglages r;
-    r.mix = 0.0f;
+    r.mixPourcent = 0.0f;
     const size_t avant = 2048;
     const auto debut = traiter (m, {std::vector<float> (x.begin(), x.begin() + avant)}, r).canaux[0];
-    r.sortie = 12.0f;
+    r.sortieDb = 12.0f;
     const auto suite = traiter (m, {std::vector<float> (x.begin() + avant, x.end())}, r).canaux[0];
     for (size_t i = 0; i < avant; ++i)
         ASSERT_EQ (debut[i], sec (i));
@@ -513,13 +513,13 @@ TEST (Moteur, GainFollowsEveryOutputChange)
         const auto sec = [&] (size_t i) { return i < latence ? 0.0f : x[i - latence]; };
         const double k = 1.0 - std::exp (-1.0 / (0.02 * c.frequence));
         Reglages r;
-        r.mix = 0.0f;
+        r.mixPourcent = 0.0f;
         double gain = 0.0;
         for (size_t s = 0; s < c.sorties.size(); ++s)
         {
             SCOPED_TRACE (c.sorties[s]);
-            r.sortie = c.sorties[s];
-            const double cible = r.sortie < -12.0f ? 0.251188643150958 : std::pow (10.0, r.sortie / 20.0);
+            r.sortieDb = c.sorties[s];
+            const double cible = r.sortieDb < -12.0f ? 0.251188643150958 : std::pow (10.0, r.sortieDb / 20.0);
             if (s == 0)
                 gain = cible;
             const size_t debut = s * longueur;
@@ -569,11 +569,11 @@ TEST (Moteur, OutputDoesNotDependOnTheChunkSizes)
                                      .souffle (0.1),
                                  frequence);
     Reglages tout = vitesse (10.0f);
-    tout.transpose = 3.0f;
-    tout.formant = 2.0f;
+    tout.transposeDemiTons = 3.0f;
+    tout.formantDemiTons = 2.0f;
     tout.preserver = false;
-    tout.mix = 80.0f;
-    tout.humanize = 40.0f;
+    tout.mixPourcent = 80.0f;
+    tout.humanizePourcent = 40.0f;
 
     const auto deuxNotes =
         chanter (voix::Partition().note (57.3, 0.6).souffle (0.1).note (61.6, 0.6), frequence);
@@ -582,7 +582,7 @@ TEST (Moteur, OutputDoesNotDependOnTheChunkSizes)
         droite[i] = 0.5f * deuxNotes[i];
     droite[echantillon (1.0)] = 0.3f; // the lone click
     Reglages transpose = vitesse (10.0f);
-    transpose.transpose = 2.0f;
+    transpose.transposeDemiTons = 2.0f;
 
     struct Cas
     {
@@ -605,10 +605,12 @@ TEST (Moteur, OutputDoesNotDependOnTheChunkSizes)
         const auto attendu = traiter (reference, c.canaux, c.reglages, 1024);
         // The lone click sounds in the output: the comparison is not between silences.
         if (c.clicS >= 0.0)
+        {
             EXPECT_TRUE (
                 std::any_of (attendu.canaux.back().begin() + static_cast<long> (echantillon (c.clicS)),
                              attendu.canaux.back().begin() + static_cast<long> (echantillon (c.clicS + 0.05)),
                              [] (float v) { return std::abs (v) > 0.01f; }));
+        }
         for (const int morceau : c.morceaux)
         {
             SCOPED_TRACE (morceau);
@@ -629,7 +631,7 @@ TEST (Moteur, MinusZeroRightChannelComesOutAsPlusZero)
     const double frequence = 44100.0;
     const auto x = chanter (voix::Partition().note (57.3, 0.6).souffle (0.1).note (61.6, 0.6), frequence);
     Reglages r = vitesse (10.0f);
-    r.transpose = 2.0f;
+    r.transposeDemiTons = 2.0f;
     Moteur m;
     m.preparer (frequence, 2);
     const auto res = traiter (m, {x, std::vector<float> (x.size(), -0.0f)}, r);
@@ -645,7 +647,7 @@ TEST (Moteur, ChannelsAndRefusedBlocks)
     const double frequence = 48000.0;
     const auto x = chanter (voix::Partition().note (57.3, 0.4).fricativeF (0.1).note (52.7, 0.4), frequence);
     Reglages r = vitesse (0.0f);
-    r.transpose = -2.0f;
+    r.transposeDemiTons = -2.0f;
 
     Moteur mono, stereo;
     mono.preparer (frequence, 1);

@@ -45,7 +45,7 @@ protected:
     static Reglages vitesse (float ms)
     {
         Reglages r;
-        r.vitesse = ms;
+        r.vitesseMs = ms;
         return r;
     }
 };
@@ -153,7 +153,7 @@ TEST_F (Trajectoire, EmptyNoteMaskPassesThePitchThrough)
 {
     Reglages r;
     r.notes = 0;
-    r.transpose = 2.0f;
+    r.transposeDemiTons = 2.0f;
     const std::vector<Tenue> ligne = {{60.4, 0.05}, {61.13, 0.05}, {72.0, 0.05}, {57.9, 0.05}};
     const auto grains = jouer (r, ligne);
     for (const auto& g : grains)
@@ -179,7 +179,7 @@ TEST_F (Trajectoire, TransposeIsRoundedClampedAndTheResultKeptInRange)
     {
         SCOPED_TRACE (c.transpose);
         Reglages r = vitesse (0.0f);
-        r.transpose = c.transpose;
+        r.transposeDemiTons = c.transpose;
         EXPECT_EQ (jouer (r, {{c.chante, 0.05}}).back().sortie, c.attendue);
     }
 }
@@ -189,20 +189,20 @@ TEST_F (Trajectoire, TransposeIsRoundedClampedAndTheResultKeptInRange)
 TEST_F (Trajectoire, HumanizeRelaxesHeldNotesOnly)
 {
     Reglages r = vitesse (20.0f);
-    r.humanize = 100.0f;
+    r.humanizePourcent = 100.0f;
     // 0.3 semitone of drift over 0.6 s, after 0.4 s on the note.
     std::vector<Tenue> ligne = {{60.0, 0.4}};
     for (int i = 1; i <= 150; ++i)
         ligne.push_back ({60.0 + 0.3 * i / 150.0, 0.004});
     const auto humain = jouer (r, ligne);
-    r.humanize = 0.0f;
+    r.humanizePourcent = 0.0f;
     const auto strict = jouer (r, ligne);
     EXPECT_NEAR (strict.back().sortie, 60.0, 0.01);
     EXPECT_GT (humain.back().sortie, 60.1);
     EXPECT_LT (humain.back().sortie, 60.3);
 
     // A note change restarts the clock: the new note is caught at the set speed.
-    r.humanize = 100.0f;
+    r.humanizePourcent = 100.0f;
     const auto change = jouer (r, {{60.0, 0.6}, {62.0, 0.3}});
     EXPECT_NEAR (change.back().sortie, 62.0, 0.01);
 }
@@ -226,7 +226,7 @@ TEST_F (Trajectoire, VibratoSettingScalesTheFastDeviation)
     {
         SCOPED_TRACE (::testing::Message() << "vibrato " << c.vibrato << ", speed " << c.vitesse);
         Reglages r = vitesse (c.vitesse);
-        r.vibrato = c.vibrato;
+        r.vibratoPourcent = c.vibrato;
         const auto grains = jouer (r, ligne);
         double bas = 1e9, haut = -1e9;
         for (size_t i = 200; i < grains.size(); ++i)

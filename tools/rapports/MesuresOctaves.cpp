@@ -56,7 +56,7 @@ NoteCorrigee corrigerNote (bool femme, voix::Voyelle voyelle, int midi)
                                frequenceOctaves)
                     .signal;
     justesse::Reglages r;
-    r.vitesse = 0.0f;
+    r.vitesseMs = 0.0f;
     Correction c = corrigerMono (note.voix, frequenceOctaves, r);
     note.sortie = std::move (c.sortie);
     note.entree = std::move (c.entree);

@@ -11,8 +11,8 @@ Cibles corrigerVibrato (const voix::Partition& partition, float vibrato)
 {
     const voix::Rendu rendu = voix::chanter (partition, voix::Voix(), frequenceVibrato);
     justesse::Reglages r;
-    r.vitesse = 0.0f;
-    r.vibrato = vibrato;
+    r.vitesseMs = 0.0f;
+    r.vibratoPourcent = vibrato;
     const Correction correction = corrigerMono (rendu.signal, frequenceVibrato, r);
     const auto delai = static_cast<std::ptrdiff_t> (correction.delai);
     Cibles c;
