@@ -44,6 +44,23 @@ constexpr double chuteMax = 0.2, monteeMax = 5.0;
 // semitone): that is a change of note, not jitter, in log of the period ratio.
 constexpr double ecartMedianMax = 0.03;
 
+// The rings: the decimated one holds two of the longest periods, the full-rate one three with the
+// decimation's reach, each with a margin of samples, chosen.
+constexpr int64_t margeAnneauReduit = 20, margeAnneauPlein = 88;
+// The full-rate comparisons (the refinement of the period, the check at twice the lag) run over at least
+// this much input and at least two periods, seconds; the refinement over at least 64 samples, within the
+// ring less a period, the decimation's reach and a margin of 8.
+constexpr double fenetrePleineMinS = 0.005;
+constexpr int64_t longueurAffinageMin = 64, margeAffinage = 8;
+// Numeric floors: a parabola through three values has a peak (or a trough) only when curved by more than
+// this; energies and their products below these are silence.
+constexpr double courbureMin = 1e-12;
+constexpr double energieNulle = 1e-20, produitEnergiesNul = 1e-40;
+// A lagged window with almost no energy still bounds the normalised function by this, not by 0.
+constexpr double plafondMin = 1e-3;
+// Odd harmonics carrying more than this share of the energy (-20 dB) are heard and set the pitch.
+constexpr double partImpaireMin = 0.01;
+
 // Lags.
 // At most this many key maxima are kept: more lobes than a frame of the lowest voice ever shows.
 constexpr int32_t maximaMax = 64;
@@ -87,8 +104,8 @@ template <typename T> T plafondNormalise (T decalee, double energieFenetre) noex
     decalee = decalee < T{} ? T{} : decalee;
     const T somme = decalee + energieFenetre;
     const T rapport = 2.0 * calcul::racines (decalee * energieFenetre) / somme;
-    const T plafond = rapport < T{} + 1e-3 ? T{} + 1e-3 : rapport;
-    return somme > T{} + 1e-20 ? plafond : T{} + 1.0;
+    const T plafond = rapport < T{} + plafondMin ? T{} + plafondMin : rapport;
+    return somme > T{} + energieNulle ? plafond : T{} + 1.0;
 }
 
 // The vertex of the parabola through (t - 1, a), (t, b) and (t + 1, z), as its offset from t (at most half
@@ -105,7 +122,7 @@ template <typename T> Sommet<T> sommetParabole (T a, T b, T z) noexcept
     const T quotient = 0.5 * (a - z) / den;
     const T delta = quotient < T{} - 0.5 ? T{} - 0.5 : (T{} + 0.5 < quotient ? T{} + 0.5 : quotient);
     const T hauteur = b - 0.25 * (a - z) * delta;
-    const auto pic = den < T{} - 1e-12;
+    const auto pic = den < T{} - courbureMin;
     return {pic ? delta : T{}, pic ? (T{} + 1.0 < hauteur ? T{} + 1.0 : hauteur) : b};
 }
 
@@ -117,7 +134,7 @@ template <typename T> Sommet<T> sommetParabole (T a, T b, T z) noexcept
 // notes, whose correlations are noisy, stay at p).
 bool plusPeriodiqueAuDouble (double aDouble, double aSimple, double rapport) noexcept
 {
-    return aDouble - aSimple > 0.02 && rapport * (1.0 - aDouble) < 1.0 - aSimple;
+    return aDouble - aSimple > 2.0 * partImpaireMin && rapport * (1.0 - aDouble) < 1.0 - aSimple;
 }
 
 } // namespace
@@ -146,10 +163,12 @@ void Detecteur::preparer (double f)
     retardMax = fenetre = static_cast<int32_t> (periodeMaxReduite) + 2;
     pas = std::max (1, static_cast<int32_t> (std::lround (pasTramesS * frequenceReduiteHz)));
 
-    masqueReduit = static_cast<int32_t> (puissanceDeDeuxAuMoins (2 * periodeMaxReduite + 20) - 1);
+    masqueReduit =
+        static_cast<int32_t> (puissanceDeDeuxAuMoins (2 * periodeMaxReduite + margeAnneauReduit) - 1);
     masquePlein = static_cast<int32_t> (
         puissanceDeDeuxAuMoins (
-            3 * (static_cast<int64_t> (std::ceil (f / frequenceMinimaleHz)) + 2 * facteur) + 88) -
+            3 * (static_cast<int64_t> (std::ceil (f / frequenceMinimaleHz)) + 2 * facteur) +
+            margeAnneauPlein) -
         1);
 
     reduit.assign (2 * (static_cast<size_t> (masqueReduit) + 1), 0.0f);
@@ -512,7 +531,7 @@ bool Detecteur::periodeDoublePlusNette (double p, uint64_t ecritsAvant) noexcept
     const int32_t marge = facteur / 2 + 2;
     // Two of the longer periods, or what the start of a note offers down to one.
     const int64_t retards = static_cast<int64_t> (std::ceil (p2)) + marge + 2;
-    const int64_t n = std::min (calcul::arrondi (std::max (0.005 * frequenceHz, 2.0 * p2)),
+    const int64_t n = std::min (calcul::arrondi (std::max (fenetrePleineMinS * frequenceHz, 2.0 * p2)),
                                 static_cast<int64_t> (ecritsAvant) - retards);
     const int64_t m = n + retards;
     constexpr int32_t maxRetards = 64;
@@ -535,7 +554,7 @@ bool Detecteur::periodeDoublePlusNette (double p, uint64_t ecritsAvant) noexcept
         for (int32_t k = 0; k < nb; ++k)
         {
             const double carres = e0 * energies[k];
-            produits[k] = carres > 1e-40 ? produits[k] / std::sqrt (carres) : 0.0;
+            produits[k] = carres > produitEnergiesNul ? produits[k] / std::sqrt (carres) : 0.0;
         }
         int32_t g = 1;
         for (int32_t k = 2; k < nb - 1; ++k)
@@ -543,7 +562,7 @@ bool Detecteur::periodeDoublePlusNette (double p, uint64_t ecritsAvant) noexcept
                 g = k;
         const double a = produits[g - 1], b = produits[g], z = produits[g + 1];
         const double den = a - 2.0 * b + z;
-        return den < -1e-12 ? b - 0.125 * (a - z) * (a - z) / den : b;
+        return den < -courbureMin ? b - 0.125 * (a - z) * (a - z) / den : b;
     };
     const double aDouble = pic (p2), aSimple = pic (p);
     return plusPeriodiqueAuDouble (aDouble, aSimple, 4.0);
@@ -605,10 +624,11 @@ double Detecteur::affiner (double p, uint64_t ecritsAvant) noexcept
     const int32_t lo = std::max (2, static_cast<int32_t> (std::floor (p)) - demi - 2);
     const int32_t hi = static_cast<int32_t> (std::ceil (p)) + demi + 2;
     const int64_t taille = static_cast<int64_t> (plein.size());
-    int64_t n = calcul::arrondi (std::max (0.005 * frequenceHz, 2.0 * p));
-    const int64_t nMax =
-        std::max (taille - static_cast<int64_t> (std::ceil (p)) - 2 * facteur, int64_t{72}) - 8;
-    n = n < 64 ? 64 : std::min (n, nMax);
+    int64_t n = calcul::arrondi (std::max (fenetrePleineMinS * frequenceHz, 2.0 * p));
+    const int64_t nMax = std::max (taille - static_cast<int64_t> (std::ceil (p)) - 2 * facteur,
+                                   longueurAffinageMin + margeAffinage) -
+                         margeAffinage;
+    n = n < longueurAffinageMin ? longueurAffinageMin : std::min (n, nMax);
     const int64_t m = n + hi + 2;
 
     constexpr int32_t maxRetards = 256;
@@ -633,7 +653,7 @@ double Detecteur::affiner (double p, uint64_t ecritsAvant) noexcept
     if (g > lo && g < hi)
     {
         const double den = d (g - 1) - 2.0 * d (g) + d (g + 1);
-        if (den > 1e-20)
+        if (den > energieNulle)
             return g + std::clamp (0.5 * (d (g - 1) - d (g + 1)) / den, -0.5, 0.5);
     }
     return std::abs (g - p) < facteur + 1 ? static_cast<double> (g) : p;
