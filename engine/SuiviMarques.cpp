@@ -161,7 +161,8 @@ bool SuiviMarques::chercherEcart (long long a, double t, const Entree& entree, d
     if (!chercherSuivante (a, t, entree, ecart, score))
         return false;
     // Far from the recent spacing: maybe an octave error of the detector.
-    const bool saut = nbMarques >= 2 && reference > 2.0 && std::abs (std::log2 (t / reference)) > sautOctaves;
+    const bool saut =
+        nbMarques >= 2 && reference > periodeMinimale && std::abs (std::log2 (t / reference)) > sautOctaves;
     if (saut && score < correlationDouteuse)
     {
         double ecart2 = t, score2 = pasDeCorrelation;
@@ -181,7 +182,7 @@ bool SuiviMarques::chercherEcart (long long a, double t, const Entree& entree, d
 void SuiviMarques::placer (double derniere, double ecart, const Entree& entree) noexcept
 {
     const double p = derniere + ecart;
-    const bool saute = std::abs (std::log2 (ecart / std::max (reference, 2.0))) > sautOctaves;
+    const bool saute = std::abs (std::log2 (ecart / std::max (reference, periodeMinimale))) > sautOctaves;
     const int64_t k = demiFenetreEnergie (frequenceHz, ecart);
     const int64_t m = calcul::arrondi (p);
     const auto h = static_cast<int64_t> (std::trunc (saute ? ecart / portePicApresSaut : ecart / portePic));
