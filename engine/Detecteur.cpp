@@ -1,6 +1,6 @@
 #include "Detecteur.h"
+#include "Calcul.h"
 #include "Hauteur.h"
-#include "MoteurCalcul.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +10,81 @@ namespace justesse
 
 namespace
 {
+
+// Analysis rate and band.
+// The copy analysed is decimated to about 11 to 16 kHz, so the cost does not grow with the input rate,
+// Hz; below 22 kHz the input is analysed as it is.
+constexpr double frequenceAnalyseMinHz = 11000.0;
+// The anti-alias low-pass cuts at 3 kHz, within 0.45 x the input rate and 0.3 x the analysis rate: a
+// voice's fundamental and its lower harmonics lie below it, sibilants and breaths mostly above, Hz.
+constexpr double coupureAntiRepliementHz = 3000.0;
+constexpr double coupureMaxParEntree = 0.45, coupureMaxParAnalyse = 0.3;
+// The fourth-order Butterworth low-pass as two sections of these quality factors.
+constexpr double qSection1 = 0.5411961, qSection2 = 1.30656296;
+// The highest pitch looked for, about a soprano's high C (1047 Hz), the top of the sung range, Hz.
+constexpr double frequenceMaximaleHz = 1000.0;
+// A frame every 2 ms of input, seconds.
+constexpr double pasTramesS = 0.002;
+
+// Voicing, for each frame.
+// The mean square of the window must exceed this, -70 dBFS: quieter sound is silence or noise.
+constexpr double energieMinimale = 1e-7;
+// At least this share of the energy lies below the anti-alias cut-off: sibilants, fricatives and
+// breaths, mostly above, are not voiced.
+constexpr double partSousCoupureMin = 0.3;
+// The clarity a frame needs: more to start a voiced run than to continue one (hysteresis), so a held
+// note does not flicker at the threshold.
+constexpr double clarteDebut = 0.75, clarteSuite = 0.6;
+// A frame is not stable while the energy of the latest period (at least 4 ms) has fallen below 0.2 of,
+// or after an unvoiced frame risen above 5 times, that of the same length 12 ms (at least two lengths)
+// earlier: a note dying away, or an attack, is not yet a steady voice.
+constexpr double dureeStabiliteMinS = 0.004, ecartStabiliteS = 0.012;
+constexpr double chuteMax = 0.2, monteeMax = 5.0;
+// The median of three lets through a period that the median moves by more than 3 % (about half a
+// semitone): that is a change of note, not jitter, in log of the period ratio.
+constexpr double ecartMedianMax = 0.03;
+
+// The rings: the decimated one holds two of the longest periods, the full-rate one three with the
+// decimation's reach, each with a margin of samples, chosen.
+constexpr int64_t margeAnneauReduit = 20, margeAnneauPlein = 88;
+// The full-rate comparisons (the refinement of the period, the check at twice the lag) run over at least
+// this much input and at least two periods, seconds; the refinement over at least 64 samples, within the
+// ring less a period, the decimation's reach and a margin of 8.
+constexpr double fenetrePleineMinS = 0.005;
+constexpr int64_t longueurAffinageMin = 64, margeAffinage = 8;
+// Numeric floors: a parabola through three values has a peak (or a trough) only when curved by more than
+// this; energies and their products below these are silence.
+constexpr double courbureMin = 1e-12;
+constexpr double energieNulle = 1e-20, produitEnergiesNul = 1e-40;
+// A lagged window with almost no energy still bounds the normalised function by this, not by 0.
+constexpr double plafondMin = 1e-3;
+// Odd harmonics carrying more than this share of the energy (-20 dB) are heard and set the pitch.
+constexpr double partImpaireMin = 0.01;
+
+// Lags.
+// At most this many key maxima are kept: more lobes than a frame of the lowest voice ever shows.
+constexpr int32_t maximaMax = 64;
+// Later maxima are the period's multiples: the first within 90 % of the strongest is the period
+// (McLeod and Wyvill's rule for choosing among the key maxima).
+constexpr double partDuPlusFort = 0.9;
+// Two lags are the same period within 6 % (a semitone), or 1.5 decimated samples at short lags, where a
+// lobe's maximum is only known to a sample.
+constexpr double toleranceRelativeRetard = 0.06, toleranceMinRetard = 1.5;
+// The octave guard works after this many voiced frames in a row, on ratios to the previous period around
+// 2, 1/2, 3, 1/3 and 1/4 (about 10 % either way), and takes a maximum at the previous period whose height
+// is within this of the chosen one's.
+constexpr int32_t suiteAvantGarde = 2;
+struct Intervalle
+{
+    double bas, haut;
+};
+constexpr Intervalle RAPPORTS_ERREUR[] = {{1.8, 2.2}, {0.45, 0.55}, {2.8, 3.2}, {0.31, 0.36}, {0.225, 0.275}};
+constexpr float ecartHauteurGarde = 0.05f;
+
+double toleranceRetard (double retard) noexcept
+{
+    return std::max (toleranceRelativeRetard * retard, toleranceMinRetard);
+}
 
 // Sum of the squares of the n samples of the ring before absolute index `fin`, over its two contiguous
 // runs.
@@ -29,8 +104,8 @@ template <typename T> T plafondNormalise (T decalee, double energieFenetre) noex
     decalee = decalee < T{} ? T{} : decalee;
     const T somme = decalee + energieFenetre;
     const T rapport = 2.0 * calcul::racines (decalee * energieFenetre) / somme;
-    const T plafond = rapport < T{} + 1e-3 ? T{} + 1e-3 : rapport;
-    return somme > T{} + 1e-20 ? plafond : T{} + 1.0;
+    const T plafond = rapport < T{} + plafondMin ? T{} + plafondMin : rapport;
+    return somme > T{} + energieNulle ? plafond : T{} + 1.0;
 }
 
 // The vertex of the parabola through (t - 1, a), (t, b) and (t + 1, z), as its offset from t (at most half
@@ -47,7 +122,7 @@ template <typename T> Sommet<T> sommetParabole (T a, T b, T z) noexcept
     const T quotient = 0.5 * (a - z) / den;
     const T delta = quotient < T{} - 0.5 ? T{} - 0.5 : (T{} + 0.5 < quotient ? T{} + 0.5 : quotient);
     const T hauteur = b - 0.25 * (a - z) * delta;
-    const auto pic = den < T{} - 1e-12;
+    const auto pic = den < T{} - courbureMin;
     return {pic ? delta : T{}, pic ? (T{} + 1.0 < hauteur ? T{} + 1.0 : hauteur) : b};
 }
 
@@ -59,50 +134,41 @@ template <typename T> Sommet<T> sommetParabole (T a, T b, T z) noexcept
 // notes, whose correlations are noisy, stay at p).
 bool plusPeriodiqueAuDouble (double aDouble, double aSimple, double rapport) noexcept
 {
-    return aDouble - aSimple > 0.02 && rapport * (1.0 - aDouble) < 1.0 - aSimple;
+    return aDouble - aSimple > 2.0 * partImpaireMin && rapport * (1.0 - aDouble) < 1.0 - aSimple;
 }
 
 } // namespace
-
-void Biquad::reglerPasseBas (double k, double q) noexcept
-{
-    const double norme = 1.0 / (1.0 + k / q + k * k);
-    b0 = k * k * norme;
-    b1 = 2.0 * b0;
-    b2 = b0;
-    a1 = 2.0 * (k * k - 1.0) * norme;
-    a2 = (1.0 - k / q + k * k) * norme;
-    c1 = b1 - a1 * b0;
-    c2 = b2 - a2 * b0;
-    s1 = s2 = 0.0;
-}
 
 void Detecteur::preparer (double f)
 {
     if (f <= 0.0)
         f = 48000.0;
-    frequence = f;
-    facteur = static_cast<int32_t> (std::floor (f / 11000.0));
+    frequenceHz = f;
+    facteur = static_cast<int32_t> (std::floor (f / frequenceAnalyseMinHz));
     if (facteur < 2)
         facteur = 1;
-    frequenceReduite = f / facteur;
+    frequenceReduiteHz = f / facteur;
 
-    const double coupure = std::min ({0.45 * f, 0.3 * frequenceReduite, 3000.0});
+    const double coupure = std::min (
+        {coupureMaxParEntree * f, coupureMaxParAnalyse * frequenceReduiteHz, coupureAntiRepliementHz});
     const double k = std::tan (M_PI * coupure / f);
-    antiRepliement.section1.reglerPasseBas (k, 0.5411961);
-    antiRepliement.section2.reglerPasseBas (k, 1.30656296);
+    antiRepliement.section1.reglerPasseBas (k, qSection1);
+    antiRepliement.section2.reglerPasseBas (k, qSection2);
 
-    retardMin = static_cast<int32_t> (std::floor (frequenceReduite / 1000.0));
+    retardMin = static_cast<int32_t> (std::floor (frequenceReduiteHz / frequenceMaximaleHz));
     if (retardMin < 3)
         retardMin = 2;
-    const auto periodeMaxReduite = static_cast<int64_t> (std::ceil (frequenceReduite / frequenceMinimaleHz));
+    const auto periodeMaxReduite =
+        static_cast<int64_t> (std::ceil (frequenceReduiteHz / frequenceMinimaleHz));
     retardMax = fenetre = static_cast<int32_t> (periodeMaxReduite) + 2;
-    pas = std::max (1, static_cast<int32_t> (std::lround (0.002 * frequenceReduite)));
+    pas = std::max (1, static_cast<int32_t> (std::lround (pasTramesS * frequenceReduiteHz)));
 
-    masqueReduit = static_cast<int32_t> (puissanceDeDeuxAuMoins (2 * periodeMaxReduite + 20) - 1);
+    masqueReduit =
+        static_cast<int32_t> (puissanceDeDeuxAuMoins (2 * periodeMaxReduite + margeAnneauReduit) - 1);
     masquePlein = static_cast<int32_t> (
         puissanceDeDeuxAuMoins (
-            3 * (static_cast<int64_t> (std::ceil (f / frequenceMinimaleHz)) + 2 * facteur) + 88) -
+            3 * (static_cast<int64_t> (std::ceil (f / frequenceMinimaleHz)) + 2 * facteur) +
+            margeAnneauPlein) -
         1);
 
     reduit.assign (2 * (static_cast<size_t> (masqueReduit) + 1), 0.0f);
@@ -124,7 +190,8 @@ void Detecteur::preparer (double f)
     longueurPleine = facteur * fenetre;
     ecritsPlein = 0;
     ecritsReduits = 0;
-    phaseDecimation = phasePas = nbDernieres = suite = 0;
+    phaseDecimation = phasePas = suite = 0;
+    lisseur.oublier();
     voise = false;
     periodeLissee = periode = 0.0;
     clarte = 0.0f;
@@ -192,20 +259,21 @@ bool Detecteur::decimer (float filtre) noexcept
     }
     clarte = retard >= 0 ? static_cast<float> (std::max (clarteTrame, 0.0)) : 0.0f;
 
-    const bool voisee = retard >= 0 && energieBrute / longueurPleine > 1e-7 && energieBrute > 0.0 &&
-                        energieReduite / energieBrute > 0.3 && clarteTrame >= (voise ? 0.6 : 0.75) &&
-                        stable && retard >= retardMin && retard < retardMax - 1;
+    const bool voisee = retard >= 0 && energieBrute / longueurPleine > energieMinimale &&
+                        energieBrute > 0.0 && energieReduite / energieBrute > partSousCoupureMin &&
+                        clarteTrame >= (voise ? clarteSuite : clarteDebut) && stable && retard >= retardMin &&
+                        retard < retardMax - 1;
     if (!voisee)
     {
         voise = false;
         suite = 0;
-        nbDernieres = 0;
+        lisseur.oublier();
         periodeLissee = 0.0;
         periode = 0.0;
         return true;
     }
 
-    periodeLissee = lisser (retardAffine * facteur);
+    periodeLissee = lisseur.lisser (retardAffine * facteur);
     periode = affiner (periodeLissee, ecritsAvant);
     voise = true;
     ++suite;
@@ -214,7 +282,7 @@ bool Detecteur::decimer (float filtre) noexcept
 
 // d(tau) for every lag, summed piece by piece: the window is the last `reste` samples of the piece
 // nbPieces hops back followed by the nbPieces newest pieces, added oldest first. Within a piece each lag
-// has its own running sum in window order (see MoteurCalcul.h), largest lag first, which makes both
+// has its own running sum in window order (see Calcul.h), largest lag first, which makes both
 // reads ascending; the total is put back in lag order. The input's energy at the full rate over the
 // window (`energieBrute`) is summed from the same pieces, so each hop's energy is taken once.
 void Detecteur::calculerNsdf (uint64_t ecritsAvant, double& energieFenetre, double& energieBrute) noexcept
@@ -293,24 +361,39 @@ void Detecteur::sommerPiece (int32_t fin, uint64_t finPlein, int64_t numero, boo
 // nearly as strong maximum sits at the previous period. Returns -1 when there is no candidate.
 int32_t Detecteur::choisirRetard (uint64_t ecritsAvant, double energieFenetre) noexcept
 {
-    const float* n = nsdf.data();
-    int32_t tau0 = 1;
-    if (retardMax > 1)
-    {
-        tau0 = -1;
-        for (int32_t t = 1; t < retardMax; ++t)
-            if (n[t] <= 0.0f)
-            {
-                tau0 = t;
-                break;
-            }
-        if (tau0 < 0)
-            return -1;
-    }
+    const int32_t tau0 = premierZero();
+    if (tau0 < 0)
+        return -1;
+    int32_t maxima[maximaMax];
+    const int32_t nbMaxima = listerMaxima (tau0, maxima);
+    if (nbMaxima == 0)
+        return -1;
+    double hauteurs[maximaMax];
+    const int32_t premier = premierFort (maxima, nbMaxima, energieFenetre, hauteurs);
+    if (const int32_t double_ = retardDouble (maxima, hauteurs, nbMaxima, premier, ecritsAvant); double_ >= 0)
+        return double_;
+    return garderOctave (maxima[premier], maxima, nbMaxima);
+}
 
-    // Lobe by lobe, with the lobe's ends found in a mask of the positive lags and its maximum taken
-    // without a branch: a branch on each lag's sign, rise or fall is mispredicted at every turn of the
-    // function.
+// The first lag from 1 on where the normalised function is not positive (1 when only lag 1 is
+// computed), -1 when it stays positive.
+int32_t Detecteur::premierZero() const noexcept
+{
+    if (retardMax <= 1)
+        return 1;
+    for (int32_t t = 1; t < retardMax; ++t)
+        if (nsdf[static_cast<size_t> (t)] <= 0.0f)
+            return t;
+    return -1;
+}
+
+// The key maxima of the positive lobes from tau0 on, in lag order, from retardMin on and at most
+// maximaMax of them. Lobe by lobe, with the lobe's ends found in a mask of the positive lags and its
+// maximum taken without a branch: a branch on each lag's sign, rise or fall is mispredicted at every
+// turn of the function.
+int32_t Detecteur::listerMaxima (int32_t tau0, int32_t* maxima) noexcept
+{
+    const float* n = nsdf.data();
     uint64_t* mots = positifs.data();
     for (int32_t debut = 0; debut < retardMax; debut += 64)
         mots[debut / 64] = calcul::positifs (n + debut, std::min (64, retardMax - debut));
@@ -325,9 +408,8 @@ int32_t Detecteur::choisirRetard (uint64_t ecritsAvant, double energieFenetre) n
         }
         return retardMax;
     };
-    int32_t maxima[64];
     int32_t nbMaxima = 0;
-    for (int32_t t = tau0; nbMaxima < 64;)
+    for (int32_t t = tau0; nbMaxima < maximaMax;)
     {
         t = suivant (t, true);
         if (t >= retardMax)
@@ -344,22 +426,26 @@ int32_t Detecteur::choisirRetard (uint64_t ecritsAvant, double energieFenetre) n
         if (meilleur >= retardMin && (t < retardMax || meilleur < retardMax - 1))
             maxima[nbMaxima++] = meilleur;
     }
-    if (nbMaxima == 0)
-        return -1;
+    return nbMaxima;
+}
 
-    // The heights of the peaks between the integer lags: at high pitches a lobe is only a few decimated
-    // samples wide, and its samples alone can make the true period look weaker than its multiples.
-    // They are compared as correlations, freed of the part the normalisation takes for a level that
-    // differs between the window and the lagged one. At the start of a note the longer lags reach back
-    // into the silence or the attack before it; the normalised function alone would then prefer a
-    // fraction of the period, and a low vowel whose fourth harmonic sits on its first formant would start
-    // two octaves up. The chosen lag's own height still decides whether the frame is voiced, so such a
-    // frame waits until the window holds its period.
+// The heights of the peaks between the integer lags into `hauteurs`, and the index of the first maximum
+// within 90 % of the strongest. At high pitches a lobe is only a few decimated samples wide, and its
+// samples alone can make the true period look weaker than its multiples. They are compared as
+// correlations, freed of the part the normalisation takes for a level that differs between the window
+// and the lagged one. At the start of a note the longer lags reach back into the silence or the attack
+// before it; the normalised function alone would then prefer a fraction of the period, and a low vowel
+// whose fourth harmonic sits on its first formant would start two octaves up. The chosen lag's own
+// height still decides whether the frame is voiced, so such a frame waits until the window holds its
+// period.
+int32_t Detecteur::premierFort (const int32_t* maxima, int32_t nbMaxima, double energieFenetre,
+                                double* hauteurs) const noexcept
+{
     // Against the window's energy, the lagged windows' as the normalisation left them. Two maxima at a time
     // (the last one twice when they are odd in number): the quotients and roots wait on their units, not on
     // each other. Every maximum lies within 2 .. retardMax - 1, where picAffine interpolates.
+    const float* n = nsdf.data();
     using V = calcul::Doubles2;
-    double hauteurs[64];
     V plusForts{};
     for (int32_t i = 0; i < nbMaxima; i += 2)
     {
@@ -374,20 +460,23 @@ int32_t Detecteur::choisirRetard (uint64_t ecritsAvant, double energieFenetre) n
         calcul::ranger (hauteurs + i, hauteur);
         plusForts = plusForts < hauteur ? hauteur : plusForts;
     }
-    const double plusFort = std::max (plusForts[0], plusForts[1]);
-    const double seuil = 0.9 * plusFort;
+    const double seuil = partDuPlusFort * std::max (plusForts[0], plusForts[1]);
     int32_t premier = 0;
     while (hauteurs[premier] < seuil)
         ++premier;
-    int32_t choisi = maxima[premier];
+    return premier;
+}
 
-    // Twice the chosen lag may be the real period, with a voice whose second harmonic sits on its first
-    // formant: the odd harmonics are then too weak to hold the normalised function at half the period
-    // below 90 % of its peak, frame after frame. Whether they are really there is measured at the full
-    // rate, where the peaks are sharp enough to compare.
-    const double doublee = 2.0 * picAffine (choisi).retard;
+// Twice the chosen lag may be the real period, with a voice whose second harmonic sits on its first
+// formant: the odd harmonics are then too weak to hold the normalised function at half the period below
+// 90 % of its peak, frame after frame. Whether they are really there is measured at the full rate, where
+// the peaks are sharp enough to compare. Returns the maximum at twice the lag when it wins, else -1.
+int32_t Detecteur::retardDouble (const int32_t* maxima, const double* hauteurs, int32_t nbMaxima,
+                                 int32_t premier, uint64_t ecritsAvant) noexcept
+{
+    const double doublee = 2.0 * picAffine (maxima[premier]).retard;
     for (int32_t i = premier + 1; i < nbMaxima; ++i)
-        if (std::abs (maxima[i] - doublee) <= std::max (0.06 * doublee, 1.5))
+        if (std::abs (maxima[i] - doublee) <= toleranceRetard (doublee))
         {
             // Heard odd harmonics outweigh the octave guard: it would hold a note that began an octave up
             // there for as long as it lasts. They must show below the anti-alias cut-off too, where a
@@ -400,26 +489,26 @@ int32_t Detecteur::choisirRetard (uint64_t ecritsAvant, double energieFenetre) n
                 return maxima[i];
             break;
         }
+    return -1;
+}
 
-    if (voise && suite > 2 && periodeLissee > 0.0)
-    {
-        const double p = periodeLissee / facteur;
-        const double rho = choisi / p;
-        const auto dans = [rho] (double bas, double haut) { return rho > bas && rho < haut; };
-        // A quarter of the period: a low vowel whose fourth harmonic sits on its first formant.
-        if (dans (1.8, 2.2) || dans (0.45, 0.55) || dans (2.8, 3.2) || dans (0.31, 0.36) ||
-            dans (0.225, 0.275))
-        {
-            const double tolerance = std::max (0.06 * p, 1.5);
-            const float plancher = n[choisi] - 0.05f;
-            for (int32_t i = 0; i < nbMaxima; ++i)
-                if (std::abs (maxima[i] - p) <= tolerance && n[maxima[i]] >= plancher)
-                {
-                    choisi = maxima[i];
-                    break;
-                }
-        }
-    }
+// The octave guard: when the voice was steady, a lag at about 2, 1/2, 3, 1/3 or 1/4 of the previous
+// period is an error of this frame as long as a maximum nearly as strong lies at the previous period.
+int32_t Detecteur::garderOctave (int32_t choisi, const int32_t* maxima, int32_t nbMaxima) const noexcept
+{
+    if (!(voise && suite > suiteAvantGarde && periodeLissee > 0.0))
+        return choisi;
+    const double p = periodeLissee / facteur;
+    const double rho = choisi / p;
+    const bool erreur = std::any_of (std::begin (RAPPORTS_ERREUR), std::end (RAPPORTS_ERREUR),
+                                     [rho] (const Intervalle& r) { return rho > r.bas && rho < r.haut; });
+    if (!erreur)
+        return choisi;
+    const double tolerance = toleranceRetard (p);
+    const float plancher = nsdf[static_cast<size_t> (choisi)] - ecartHauteurGarde;
+    for (int32_t i = 0; i < nbMaxima; ++i)
+        if (std::abs (maxima[i] - p) <= tolerance && nsdf[static_cast<size_t> (maxima[i])] >= plancher)
+            return maxima[i];
     return choisi;
 }
 
@@ -442,7 +531,7 @@ bool Detecteur::periodeDoublePlusNette (double p, uint64_t ecritsAvant) noexcept
     const int32_t marge = facteur / 2 + 2;
     // Two of the longer periods, or what the start of a note offers down to one.
     const int64_t retards = static_cast<int64_t> (std::ceil (p2)) + marge + 2;
-    const int64_t n = std::min (calcul::arrondi (std::max (0.005 * frequence, 2.0 * p2)),
+    const int64_t n = std::min (calcul::arrondi (std::max (fenetrePleineMinS * frequenceHz, 2.0 * p2)),
                                 static_cast<int64_t> (ecritsAvant) - retards);
     const int64_t m = n + retards;
     constexpr int32_t maxRetards = 64;
@@ -465,7 +554,7 @@ bool Detecteur::periodeDoublePlusNette (double p, uint64_t ecritsAvant) noexcept
         for (int32_t k = 0; k < nb; ++k)
         {
             const double carres = e0 * energies[k];
-            produits[k] = carres > 1e-40 ? produits[k] / std::sqrt (carres) : 0.0;
+            produits[k] = carres > produitEnergiesNul ? produits[k] / std::sqrt (carres) : 0.0;
         }
         int32_t g = 1;
         for (int32_t k = 2; k < nb - 1; ++k)
@@ -473,7 +562,7 @@ bool Detecteur::periodeDoublePlusNette (double p, uint64_t ecritsAvant) noexcept
                 g = k;
         const double a = produits[g - 1], b = produits[g], z = produits[g + 1];
         const double den = a - 2.0 * b + z;
-        return den < -1e-12 ? b - 0.125 * (a - z) * (a - z) / den : b;
+        return den < -courbureMin ? b - 0.125 * (a - z) * (a - z) / den : b;
     };
     const double aDouble = pic (p2), aSimple = pic (p);
     return plusPeriodiqueAuDouble (aDouble, aSimple, 4.0);
@@ -483,20 +572,18 @@ bool Detecteur::periodeDoublePlusNette (double p, uint64_t ecritsAvant) noexcept
 // note dying away, or an attack right after silence, is not yet a steady voice.
 bool Detecteur::estStable (int32_t retard, uint64_t ecritsAvant) const noexcept
 {
-    const int64_t l = std::max (calcul::arrondi (0.004 * frequence),
+    const int64_t l = std::max (calcul::arrondi (dureeStabiliteMinS * frequenceHz),
                                 calcul::arrondi (static_cast<double> (retard) * facteur));
-    const int64_t g = std::max (calcul::arrondi (0.012 * frequence), 2 * l);
+    const int64_t g = std::max (calcul::arrondi (ecartStabiliteS * frequenceHz), 2 * l);
     if (static_cast<int64_t> (ecritsAvant) - 1 < l + g || l + g >= static_cast<int64_t> (plein.size()))
         return true;
     const auto masque = static_cast<uint64_t> (masquePlein);
     const double recente = energieAvant (plein, masque, ecritsAvant, l);
     const double ancienne = energieAvant (plein, masque, ecritsAvant - static_cast<uint64_t> (g), l);
-    return !(recente < 0.2 * ancienne || (!voise && recente > 5.0 * ancienne));
+    return !(recente < chuteMax * ancienne || (!voise && recente > monteeMax * ancienne));
 }
 
-// Median of the last three periods; an outlier is replaced by the previous period when that one
-// agrees with the current frame, which keeps a real note change from being delayed by two frames.
-double Detecteur::lisser (double p) noexcept
+double LisseurPeriode::lisser (double p) noexcept
 {
     if (nbDernieres < 3)
         dernieres[nbDernieres++] = p;
@@ -509,8 +596,8 @@ double Detecteur::lisser (double p) noexcept
     if (nbDernieres < 3)
         return p;
     const double med = medianeDeTrois (dernieres[0], dernieres[1], dernieres[2]);
-    if (std::abs (std::log (med / p)) > 0.03)
-        return std::abs (std::log (dernieres[1] / p)) < 0.03 ? dernieres[1] : p;
+    if (std::abs (std::log (med / p)) > ecartMedianMax)
+        return std::abs (std::log (dernieres[1] / p)) < ecartMedianMax ? dernieres[1] : p;
     return med;
 }
 
@@ -537,10 +624,11 @@ double Detecteur::affiner (double p, uint64_t ecritsAvant) noexcept
     const int32_t lo = std::max (2, static_cast<int32_t> (std::floor (p)) - demi - 2);
     const int32_t hi = static_cast<int32_t> (std::ceil (p)) + demi + 2;
     const int64_t taille = static_cast<int64_t> (plein.size());
-    int64_t n = calcul::arrondi (std::max (0.005 * frequence, 2.0 * p));
-    const int64_t nMax =
-        std::max (taille - static_cast<int64_t> (std::ceil (p)) - 2 * facteur, int64_t{72}) - 8;
-    n = n < 64 ? 64 : std::min (n, nMax);
+    int64_t n = calcul::arrondi (std::max (fenetrePleineMinS * frequenceHz, 2.0 * p));
+    const int64_t nMax = std::max (taille - static_cast<int64_t> (std::ceil (p)) - 2 * facteur,
+                                   longueurAffinageMin + margeAffinage) -
+                         margeAffinage;
+    n = n < longueurAffinageMin ? longueurAffinageMin : std::min (n, nMax);
     const int64_t m = n + hi + 2;
 
     constexpr int32_t maxRetards = 256;
@@ -565,7 +653,7 @@ double Detecteur::affiner (double p, uint64_t ecritsAvant) noexcept
     if (g > lo && g < hi)
     {
         const double den = d (g - 1) - 2.0 * d (g) + d (g + 1);
-        if (den > 1e-20)
+        if (den > energieNulle)
             return g + std::clamp (0.5 * (d (g - 1) - d (g + 1)) / den, -0.5, 0.5);
     }
     return std::abs (g - p) < facteur + 1 ? static_cast<double> (g) : p;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Biquad.h"
 #include "Numerique.h"
 
 #include <algorithm>
@@ -8,35 +9,6 @@
 
 namespace justesse
 {
-
-// One second-order section in transposed direct form II, double precision. The low-passes of the
-// detector and of the engine are Butterworth sections made by the bilinear transform.
-struct Biquad
-{
-    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
-    // The input's share of each next state once the output is folded into it: b1 - a1 b0, b2 - a2 b0.
-    double c1 = 0.0, c2 = 0.0;
-    double s1 = 0.0, s2 = 0.0;
-
-    // Low-pass with K = tan(pi x cut-off / rate) and quality factor q; clears the state.
-    void reglerPasseBas (double k, double q) noexcept;
-
-    // Returns the section's output. States that fall below seuilDenormaux are cleared so that a
-    // decaying input never leaves the filter running on denormals.
-    double filtrer (double u) noexcept
-    {
-        const double y = b0 * u + s1;
-        // The next states from the current ones rather than from y, and c1 u + s2 first: each then
-        // waits on s1 for one multiplication and one subtraction, the recursion that every sample goes
-        // through, while y is formed beside it.
-        const double e1 = (c1 * u + s2) - a1 * s1;
-        const double e2 = c2 * u - a2 * s1;
-        // Stored on every path, the states can stay in registers over a loop.
-        s1 = sansDenormal (e1);
-        s2 = sansDenormal (e2);
-        return y;
-    }
-};
 
 // The detector's anti-alias low-pass: two sections in cascade, an output below seuilDenormaux in
 // magnitude taken as 0, stored as float.
@@ -49,6 +21,22 @@ struct FiltreAntiRepliement
         const double v = section2.filtrer (section1.filtrer (x));
         return static_cast<float> (sansDenormal (v));
     }
+};
+
+// The period after a median of three frames: jitter is smoothed away, a change of note passes at once.
+// An outlier is replaced by the previous period when that one agrees with the current frame (within
+// 3 %), which keeps a real note change from being delayed by two frames. Plain state: nothing allocates.
+class LisseurPeriode
+{
+public:
+    // The smoothed period for the newest frame's period.
+    double lisser (double periode) noexcept;
+    // The next period starts afresh (after an unvoiced frame).
+    void oublier() noexcept { nbDernieres = 0; }
+
+private:
+    double dernieres[3] = {0.0, 0.0, 0.0};
+    int32_t nbDernieres = 0;
 };
 
 // Fundamental-period detector for a monophonic voice, fed one sample at a time.
@@ -67,9 +55,9 @@ class Detecteur
 public:
     Detecteur() = default;
 
-    // Configures for `frequence` Hz (48000 when not positive), sizes and clears every buffer and
+    // Configures for `frequenceHz` (48000 when not positive), sizes and clears every buffer and
     // forgets all previous frames.
-    void preparer (double frequence);
+    void preparer (double frequenceHz);
 
     // Pushes one finite sample; returns true when it completed an analysis frame. The results below
     // keep their values until the next true return.
@@ -111,8 +99,8 @@ public:
     // Period after the median of three, before the full-rate refinement.
     double periodeMediane() const noexcept { return periodeLissee; }
 
-    double frequenceEntree() const noexcept { return frequence; }
-    double frequenceAnalyse() const noexcept { return frequenceReduite; }
+    double frequenceEntree() const noexcept { return frequenceHz; }
+    double frequenceAnalyse() const noexcept { return frequenceReduiteHz; }
     int32_t facteurDecimation() const noexcept { return facteur; }
     // Hop between frames in decimated samples: frames are facteur x pas input samples apart.
     int32_t pasTrames() const noexcept { return pas; }
@@ -120,11 +108,8 @@ public:
     int32_t retardMaximal() const noexcept { return retardMax; }
 
 private:
-    // Lets the tests drive single steps of the analysis.
-    friend struct EssaiDetecteur;
-
-    double frequence = 48000.0;
-    double frequenceReduite = 12000.0;
+    double frequenceHz = 48000.0;
+    double frequenceReduiteHz = 12000.0;
     int32_t facteur = 4;
     int32_t retardMin = 12;
     int32_t retardMax = 174;
@@ -171,8 +156,7 @@ private:
     int32_t suite = 0;
     double periodeLissee = 0.0;
     double periode = 0.0;
-    double dernieres[3] = {0.0, 0.0, 0.0};
-    int32_t nbDernieres = 0;
+    LisseurPeriode lisseur;
     float clarte = 0.0f;
 
     // Stores a decimated sample in both halves of the ring.
@@ -188,6 +172,13 @@ private:
     double* energiesPiece (int64_t numero) noexcept;
     void sommerPiece (int32_t fin, uint64_t finPlein, int64_t numero, bool entiere) noexcept;
     int32_t choisirRetard (uint64_t ecritsAvant, double energieFenetre) noexcept;
+    int32_t premierZero() const noexcept;
+    int32_t listerMaxima (int32_t tau0, int32_t* maxima) noexcept;
+    int32_t premierFort (const int32_t* maxima, int32_t nbMaxima, double energieFenetre,
+                         double* hauteurs) const noexcept;
+    int32_t retardDouble (const int32_t* maxima, const double* hauteurs, int32_t nbMaxima, int32_t premier,
+                          uint64_t ecritsAvant) noexcept;
+    int32_t garderOctave (int32_t choisi, const int32_t* maxima, int32_t nbMaxima) const noexcept;
     // A key maximum of the normalised function refined by a parabola through its neighbours: the lag
     // between the integer lags, and the peak's height there.
     struct Pic
@@ -197,7 +188,6 @@ private:
     Pic picAffine (int32_t retard) const noexcept;
     bool periodeDoublePlusNette (double periodeEntree, uint64_t ecritsAvant) noexcept;
     bool estStable (int32_t retard, uint64_t ecritsAvant) const noexcept;
-    double lisser (double periodeBrute) noexcept;
     double affiner (double periodeEstimee, uint64_t ecritsAvant) noexcept;
     const double* derniersPleins (uint64_t fin, int64_t n) noexcept;
 };

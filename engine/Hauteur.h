@@ -11,14 +11,16 @@ namespace justesse
 // flat, while its longest period (1/70 s) keeps the analysis window and the engine's buffers short.
 inline constexpr double frequenceMinimaleHz = 70.0;
 
+inline constexpr double demiTonsParOctave = 12.0;
+
 inline double midiDeFrequence (double frequenceHz)
 {
-    return 69.0 + 12.0 * std::log2 (frequenceHz / 440.0);
+    return 69.0 + demiTonsParOctave * std::log2 (frequenceHz / 440.0);
 }
 
 inline double frequenceDeMidi (double midi)
 {
-    return 440.0 * std::exp2 ((midi - 69.0) / 12.0);
+    return 440.0 * std::exp2 ((midi - 69.0) / demiTonsParOctave);
 }
 
 } // namespace justesse

@@ -1,20 +1,20 @@
 #pragma once
 
 #include "Detecteur.h"
+#include "Entree.h"
+#include "Ordonnanceur.h"
 #include "Reglages.h"
-#include "SuiviVibrato.h"
+#include "RenduGrains.h"
+#include "SuiviMarques.h"
+#include "Trajectoire.h"
 
 #include <array>
 #include <cstdint>
-#include <limits>
-#include <vector>
 
 namespace justesse
 {
 
-struct RotationFondu;
-
-// The correction engine. It delays the input by `latence` samples (10 ms) and rebuilds the voice from
+// The correction engine. It delays the input by `latenceEchantillons` (10 ms) and rebuilds the voice from
 // pitch-synchronous grains.
 //
 // The output is a train of grains, one per output period, each replaying the input around a pitch
@@ -22,22 +22,31 @@ struct RotationFondu;
 // reading speed moves the formants. Unvoiced sound is rebuilt from grains every 5 ms that replay the
 // input in step with real time, so consonants and breaths pass unchanged.
 //
+// The engine only composes its parts, in the order a sample meets them:
+// - Entree: the input rings, the mono mix and its low-passed copy;
+// - Detecteur: every 2 ms, whether the voice is voiced and its period;
+// - SuiviMarques: one pitch mark per period of the low-passed voice;
+// - Ordonnanceur: at each grain boundary the next grain, around a mark, with its output pitch from the
+//   Trajectoire (the note, the retune speed, humanize, vibrato, transpose);
+// - RenduGrains: the overlap-added grains (LectureGrain, NoyauInterpolation), mixed with the dry input.
+// Between two events (a sample that may end a frame, let a mark search run or reach a grain boundary)
+// the samples are only stored and filtered, in runs; the output is rendered behind the input, up to
+// each grain boundary, in stretches over which the grains do not change.
+//
 // Threads: `preparer` runs on the host's prepare thread and may allocate; `traiter` runs on the audio
 // thread, never concurrently with `preparer`, and neither allocates, locks nor makes system calls.
 class Moteur
 {
 public:
     // Largest chunk `traiter` accepts; the owner splits host blocks into chunks of at most this size.
-    static constexpr int tailleMorceau = 1024;
+    static constexpr int tailleMorceau = Entree::tailleMorceau;
 
-    Moteur();
-
-    // Lays out every buffer for `frequence` (48000 when not positive) and 1 or 2 channels, and resets
+    // Lays out every buffer for `frequenceHz` (48000 when not positive) and 1 or 2 channels, and resets
     // all state: the engine then starts as a pure delay.
-    void preparer (double frequence, int canaux);
+    void preparer (double frequenceHz, int canaux);
 
     // Engine delay in samples: lround(0.01 x rate).
-    int32_t delai() const noexcept { return latence; }
+    int32_t delai() const noexcept { return latenceEchantillons; }
 
     // The pitches published over one chunk: the detected pitch, the output pitch and the target note
     // (fractional MIDI, 0 when absent), which change only at the engine's events, as runs of samples.
@@ -74,190 +83,30 @@ public:
     bool traiter (float* const* canaux, int nbCanauxBloc, int nbEchantillons, const Reglages& reglages,
                   Publication& publication) noexcept;
 
-    // The same, with every sample's pitches written into `entree`, `sortie` and `note`.
+    // The same, with every sample's pitches written into `hauteursEntree`, `hauteursSortie` and `notes`.
     bool traiter (float* const* canaux, int nbCanauxBloc, int nbEchantillons, const Reglages& reglages,
-                  float* entree, float* sortie, float* note) noexcept;
+                  float* hauteursEntree, float* hauteursSortie, float* notes) noexcept;
 
-    // One overlap-add grain: a windowed reading of the input rings centred on `temps`.
-    struct Grain
-    {
-        bool actif = false;
-        double temps = 0.0;    // centre, as an absolute sample time
-        double position = 0.0; // input position replayed at `temps` (fractional sample index)
-        double taux = 1.0;     // input samples advanced per output sample
-        double gain = 1.0;
-        double montee = 0.0;      // fade-in length before `temps`, samples
-        double descente = -1.0;   // fade-out length after `temps`; -1 until the next grain is known
-        double descenteMax = 0.0; // upper bound for `descente`
-        bool voise = false;       // replays a pitch mark
-        float entree = 0.0f;      // filtered input pitch (MIDI), 0 when unvoiced
-        float sortie = 0.0f;      // output pitch (MIDI), 0 when unvoiced
-        float note = 0.0f;        // target note (MIDI), 0 when none
-
-        // Rendering cache: the fade's angle as a phasor (cos, sin) at sample `tFondu`, and its step per
-        // sample, so that each sample costs a rotation instead of a sine.
-        int64_t tFondu = INT64_MIN;
-        bool fonduDescente = false;
-        double fonduCos = 1.0, fonduSin = 0.0, pasCos = 1.0, pasSin = 0.0;
-    };
-
-    // Kernel table: the windowed sinc over -8 .. +8 input samples at 512 points per sample, read with
-    // linear interpolation between points; 0 is at index centreNoyau. The 8193 points get one more entry,
-    // which the interpolation reads after the last.
-    static constexpr int pointsParEchantillon = 512;
-    static constexpr int demiLargeurNoyau = 8;
-    static constexpr int centreNoyau = demiLargeurNoyau * pointsParEchantillon;
-    static constexpr int tailleNoyau = 2 * centreNoyau + 2;
-    // Taps of a reading at speed 1 or below: the kernel's width in input samples.
-    static constexpr int tapsUnitaires = 2 * demiLargeurNoyau;
-    // The newest pitch marks, in a ring: the grains replay one of them. 64 periods span 0.9 s at the
-    // lowest pitch followed and still 64 ms at 1 kHz.
-    static constexpr int32_t nbMarquesMax = 64;
-    // Grain slots: at most this many grains sound at once; a new grain takes a free slot, else the oldest.
-    static constexpr int32_t nbGrains = 4;
+    // The pitch marks that the grains replay, for whoever watches the engine at work.
+    const SuiviMarques& marques() const noexcept { return suiviMarques; }
 
 private:
-    // Lets the tests look at the marks and the kernel and drive the trajectory.
-    friend struct EssaiMoteur;
-
-    double frequence = 48000.0;
-    int32_t latence = 480;
-    int32_t nbCanaux = 2;
-    int32_t tailleAnneau = 32768;
-    int64_t masqueAnneau = 32767;
-    int64_t ecrits = 0;
-    std::vector<std::vector<float>> entrees;
-    std::vector<float> monoFiltre;
-    std::vector<float> mono;
-    Biquad filtre;
-    Detecteur detecteur;
-
-    // Pitch marks (MoteurMarques.cpp).
-    double marques[nbMarquesMax] = {};
-    double periodesMarques[nbMarquesMax] = {};
-    int32_t nbMarques = 0;
-    int32_t teteMarques = 0;
-    bool suiviActif = false;
-    double periodeReference = 0.0;
-    std::vector<double> correlations;
-    // Scratch of the mark search: the low-passed voice it correlates, then the squares the energy-peak
-    // scan runs over (at most 1.25 x the period + 3 samples, against the 2.2 x the longest period sized).
-    std::vector<double> segment;
-    // Energies of the lagged windows, filled alongside `correlations`.
-    std::vector<double> energiesDecalees;
-    // Half-window, largest and smallest lag of `chercherSuivante` for `periode` (NaN: none yet).
-    struct BornesRecherche
-    {
-        double periode = std::numeric_limits<double>::quiet_NaN();
-        int64_t demiFenetre = 0, retardMax = 0, retardMin = 0;
-    } bornesRecherche;
-    // The next search cannot run before `ecrits` exceeds this, unless a frame comes first.
-    int64_t attenteRecherche = INT64_MIN;
-
-    // Grain slots (MoteurGrains.cpp).
-    Grain grains[nbGrains];
-    int32_t grainCourant = 0;
-    uint32_t graine = 19088743u;
-
-    // Correction trajectory (MoteurTrajectoire.cpp).
-    bool verrouille = false;
-    double cible = 0.0;
-    double hauteurChoix = 0.0;
-    SuiviVibrato vibratoChoix;
-    double medianes[3] = {};
-    int32_t nbMedianes = 0;
-    double hauteurFiltree = 0.0;
-    double tempsOctave = 0.0;
-    double tempsDepuisDepart = 0.0; // since the note was last chosen afresh
-    double tempsSaut = 0.0;
-    double ecartLisse[3] = {};
-    double suiviLent = 0.0;
-    double suiviRapide = 0.0;
-    double tempsSurNote = 0.0;
-    double derniereSortie = 0.0;
-
-    double tempsPrecedent = 0.0;
-    bool premierBloc = true;
-    float entreePubliee = 0.0f;
-    float sortiePubliee = 0.0f;
-    float notePubliee = 0.0f;
-    Publication publiees;
-    double mixLisse = 1.0;
-    double gainLisse = 1.0;
-    // The followers' per-sample coefficient at the prepared rate, and the gain of the last Output
-    // setting seen: an exp and a pow per block otherwise, for inputs that rarely change.
-    double coefLisse = 0.0;
-    float sortieDuGain = 0.0f;
-    double gainSortie = 1.0;
-    Reglages reglagesMoteur;
-    std::vector<float> noyau;
-    // `noyau` regrouped by phase: row r holds noyau[r + 512 k] for the 16 taps k of a reading at speed
-    // 1 or below, so that a grain's coefficients are two contiguous rows and one interpolation.
-    std::vector<float> noyauParPhase;
-    // `noyau` as points and steps to the next, for the readings faster than real time
-    // (calcul::tableDePaires).
-    std::vector<float> paires;
-
-    // Rendering runs behind the input, one stretch of samples between two grain boundaries at a time,
-    // grain after grain: each grain's fields stay in registers over the stretch. The grain sums of the
-    // stretch per channel, and the factors (fade x gain) of each grain slot.
-    alignas (32) float cumuls[2][tailleMorceau] = {};
-    alignas (32) float facteurs[nbGrains][tailleMorceau] = {};
-    // Largest stretch left unrendered: the input rings must still hold everything the grains read.
-    int32_t differeMax = tailleMorceau;
-    // The chunk's mono input and anti-aliased input, as stored for the detector.
-    alignas (16) float monoMorceau[tailleMorceau] = {};
-    alignas (16) float filtreMorceau[tailleMorceau] = {};
-    // Latest input samples of the right channel that were +0, bit for bit.
-    int64_t zerosDroite = 0;
-
-    // Mix and gain targets of the chunk being processed and the per-sample follower coefficient.
-    struct Cibles
-    {
-        double mix = 1.0;
-        double gain = 1.0;
-        double kLisse = 0.0;
-    };
-
-    // Moteur.cpp
-    bool droiteMuette (const float* droite, int n) noexcept;
+    // Samples from the newest stored on during which nothing but storing and filtering happens.
     int64_t echantillonsSansEvenement (int64_t rendus) const noexcept;
-    void stocker (float* const* canaux, int c, int cStockes, int debut, int nb, Biquad& passeBas,
-                  FiltreAntiRepliement& antiRepliement) noexcept;
-    void filtrer (const float* x, int nb, Biquad& passeBas, FiltreAntiRepliement& antiRepliement,
-                  float* filtres) noexcept;
 
-    // MoteurMarques.cpp
-    void suivreMarques (bool trameFinie) noexcept;
-    bool chercherSuivante (long long derniere, double periode, double& ecart, double& score) noexcept;
-    bool recherchePrete (long long derniere, double periode) noexcept;
-    int64_t centreLePlusFort (int64_t premier, int64_t dernier, int64_t demiLargeur) noexcept;
-
-    // MoteurTrajectoire.cpp
-    double corrigerHauteur (double m, double dt) noexcept;
-
-    // MoteurGrains.cpp
-    void planifierGrains (int64_t tNow, bool voise) noexcept;
-    bool faireGrainVoise (double tPrev, double fr, Grain& nouveau) noexcept;
-    void faireGrainNonVoise (double tPrev, double fr, Grain& nouveau) noexcept;
-    bool choisirMarque (double q, double limite, double& marque, double& periode) const noexcept;
-
-    // MoteurRendu.cpp
-    void construireNoyau();
-    Cibles preparerMorceau() noexcept;
-    void rendre (float* const* canaux, int nbCanauxTraites, int debut, int64_t t0, int nb,
-                 const Cibles& cibles) noexcept;
-    // The samples of a stretch on which a grain sounds, as indices from the stretch's start.
-    struct Etendue
-    {
-        int premier = 0, fin = 0;
-    };
-    Etendue fondreGrain (Grain& g, float* facteursGrain, int64_t t0, int nb, RotationFondu* rotations,
-                         int& nbRotations) noexcept;
-    void lireGrain (const Grain& g, const float* facteursGrain, int64_t t0, Etendue etendue,
-                    bool stereo) noexcept;
-    void calculerTaps (double decalage, float* coefs) const noexcept;
-    const float* lireTaps (const float* anneau, int64_t premier, int nb, float* tampon) const noexcept;
+    double frequenceHz = 48000.0;
+    int32_t latenceEchantillons = 480;
+    int32_t nbCanaux = 2;
+    // Largest stretch left unrendered: the input rings must still hold everything the grains read.
+    int32_t differeMaxEchantillons = tailleMorceau;
+    Entree entree;
+    Detecteur detecteur;
+    SuiviMarques suiviMarques;
+    Trajectoire trajectoire;
+    Ordonnanceur ordonnanceur;
+    RenduGrains rendu;
+    // The pitches of the chunk, for the per-sample `traiter`.
+    Publication publiees;
 };
 
 } // namespace justesse

@@ -9,24 +9,26 @@ namespace justesse
 // every note allowed, 20 ms retune, fully wet, unity gain.
 struct Reglages
 {
-    int32_t tonique = 0;     // key, pitch class 0 (C) to 11 (B)
-    int32_t gamme = 0;       // scale index 0 to 9
-    uint16_t notes = 0x0FFF; // allowed pitch classes, bit i for class i
-    float vitesse = 20.0f;   // retune speed, whole milliseconds
-    float humanize = 0.0f;   // whole percent
-    float vibrato = 0.0f;    // whole percent, -100 to 100
-    float formant = 0.0f;    // semitones, tenths
-    bool preserver = true;   // keep formants in place when the pitch moves
-    float transpose = 0.0f;  // whole semitones
-    float mix = 100.0f;      // percent of corrected signal
-    float sortie = 0.0f;     // output gain in dB, tenths
+    int32_t tonique = 0;            // key, pitch class 0 (C) to 11 (B)
+    int32_t gamme = 0;              // scale index 0 to 9
+    uint16_t notes = 0x0FFF;        // allowed pitch classes, bit i for class i
+    float vitesseMs = 20.0f;        // retune speed, whole milliseconds
+    float humanizePourcent = 0.0f;  // whole percent
+    float vibratoPourcent = 0.0f;   // whole percent, -100 to 100
+    float formantDemiTons = 0.0f;   // tenths
+    bool preserver = true;          // keep formants in place when the pitch moves
+    float transposeDemiTons = 0.0f; // whole semitones
+    float mixPourcent = 100.0f;     // percent of corrected signal
+    float sortieDb = 0.0f;          // output gain, tenths
 };
 
 inline bool operator== (const Reglages& a, const Reglages& b)
 {
-    return a.tonique == b.tonique && a.gamme == b.gamme && a.notes == b.notes && a.vitesse == b.vitesse &&
-           a.humanize == b.humanize && a.vibrato == b.vibrato && a.formant == b.formant &&
-           a.preserver == b.preserver && a.transpose == b.transpose && a.mix == b.mix && a.sortie == b.sortie;
+    return a.tonique == b.tonique && a.gamme == b.gamme && a.notes == b.notes && a.vitesseMs == b.vitesseMs &&
+           a.humanizePourcent == b.humanizePourcent && a.vibratoPourcent == b.vibratoPourcent &&
+           a.formantDemiTons == b.formantDemiTons && a.preserver == b.preserver &&
+           a.transposeDemiTons == b.transposeDemiTons && a.mixPourcent == b.mixPourcent &&
+           a.sortieDb == b.sortieDb;
 }
 
 } // namespace justesse

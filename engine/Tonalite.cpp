@@ -80,14 +80,14 @@ const std::array<double, 12> PROFIL_MAJEUR =
 const std::array<double, 12> PROFIL_MINEUR =
     centrer ({6.33, 2.68, 3.52, 5.38, 2.60, 3.53, 2.54, 4.75, 3.98, 2.69, 3.34, 3.17});
 
-Histogramme histogrammeDe (const float* x, size_t n, double frequence)
+Histogramme histogrammeDe (const float* x, size_t n, double frequenceHz)
 {
     Histogramme h;
-    if (x == nullptr || n == 0 || !(frequence > 0.0))
+    if (x == nullptr || n == 0 || !(frequenceHz > 0.0))
         return h;
 
     Detecteur detecteur;
-    detecteur.preparer (frequence);
+    detecteur.preparer (frequenceHz);
     const double dureeTrameS = static_cast<double> (detecteur.facteurDecimation()) * detecteur.pasTrames() /
                                detecteur.frequenceEntree();
     if (!(dureeTrameS > 0.0) || !std::isfinite (dureeTrameS))

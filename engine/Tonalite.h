@@ -53,9 +53,9 @@ struct Tonalite
 extern const std::array<double, 12> PROFIL_MAJEUR;
 extern const std::array<double, 12> PROFIL_MINEUR;
 
-// Runs a detector over `n` mono samples at `frequence` Hz and accumulates the steady voiced frames.
+// Runs a detector over `n` mono samples at `frequenceHz` and accumulates the steady voiced frames.
 // A null buffer, n = 0 or a rate <= 0 gives an all-zero histogram.
-Histogramme histogrammeDe (const float* x, size_t n, double frequence);
+Histogramme histogrammeDe (const float* x, size_t n, double frequenceHz);
 
 // The most likely key of the histogram; `trouvee` is false below 1.5 s of voiced frames. The tuning
 // offset is removed only when the note centres agree on it (resultant length at least half the weight).

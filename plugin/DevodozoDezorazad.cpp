@@ -186,14 +186,14 @@ justesse::Reglages DevodozoDezorazad::reglagesDe (const Valeurs& v)
         if (v[10 + i] > 0.5f)
             notes = static_cast<uint16_t> (notes | (1u << i));
     r.notes = notes;
-    r.vitesse = std::round (v[2]);
-    r.humanize = std::round (v[3]);
-    r.vibrato = std::round (v[4]);
-    r.formant = dixiemes (v[5]);
+    r.vitesseMs = std::round (v[2]);
+    r.humanizePourcent = std::round (v[3]);
+    r.vibratoPourcent = std::round (v[4]);
+    r.formantDemiTons = dixiemes (v[5]);
     r.preserver = v[6] > 0.5f;
-    r.transpose = std::round (v[7]);
-    r.mix = std::round (v[8]);
-    r.sortie = dixiemes (v[9]);
+    r.transposeDemiTons = std::round (v[7]);
+    r.mixPourcent = std::round (v[8]);
+    r.sortieDb = dixiemes (v[9]);
     return r;
 }
 

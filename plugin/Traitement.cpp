@@ -77,7 +77,7 @@ void DevodozoDezorazad::traiterBloc (juce::AudioBuffer<float>& buffer, bool cont
 
     auto reglages = reglagesDuBloc();
     if (contourne)
-        reglages.mix = reglages.sortie = 0.0f;
+        reglages.mixPourcent = reglages.sortieDb = 0.0f;
     traiterMoteur (buffer, n, reglages);
 }
 
@@ -87,7 +87,7 @@ void DevodozoDezorazad::traiterMoteur (juce::AudioBuffer<float>& buffer, int n,
     buffer.setNotClear();
     const int total = buffer.getNumSamples();
     reduction.totaux = {};
-    reduction.transposition = reglages.transpose;
+    reduction.transposition = reglages.transposeDemiTons;
     for (int debut = 0; debut < total; debut += justesse::Moteur::tailleMorceau)
     {
         const int longueur = juce::jmin (justesse::Moteur::tailleMorceau, total - debut);

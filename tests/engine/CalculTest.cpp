@@ -1,8 +1,8 @@
 // The vectorised lagged sums must give the plain loops' results bit for bit, in the build chosen for
 // this processor as well as in the portable one.
 
+#include "Calcul.h"
 #include "Detecteur.h"
-#include "MoteurCalcul.h"
 #include "Numerique.h"
 
 #include <gtest/gtest.h>

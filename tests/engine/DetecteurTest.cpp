@@ -7,18 +7,6 @@
 #include <string>
 #include <vector>
 
-namespace justesse
-{
-
-// Drives the median of three on its own: through audio the full-rate refinement that follows it
-// hides its effect.
-struct EssaiDetecteur
-{
-    static double lisser (Detecteur& d, double p) { return d.lisser (p); }
-};
-
-} // namespace justesse
-
 namespace
 {
 
@@ -163,7 +151,7 @@ TEST (Detecteur, WeakFundamentalIsHeardOrHeldByTheOctaveGuard)
     EXPECT_LT (garde.pireCents, 2.0);
 }
 
-TEST (Detecteur, MedianOfThreeSmoothsJitterButPassesRealChanges)
+TEST (LisseurPeriode, MedianOfThreeSmoothsJitterButPassesRealChanges)
 {
     struct Cas
     {
@@ -182,11 +170,10 @@ TEST (Detecteur, MedianOfThreeSmoothsJitterButPassesRealChanges)
     for (const auto& c : cas)
     {
         SCOPED_TRACE (c.nom);
-        Detecteur d;
-        d.preparer (48000.0);
+        justesse::LisseurPeriode lisseur;
         double p = 0.0;
         for (const double periode : c.periodes)
-            p = justesse::EssaiDetecteur::lisser (d, periode);
+            p = lisseur.lisser (periode);
         EXPECT_DOUBLE_EQ (p, c.attendue);
     }
 }

@@ -1,7 +1,8 @@
 // The engine as a listener hears it: known signals in, pitch (measured by a fresh detector on the
 // output), delay, level and spectral centroid out.
 
-#include "EssaiMoteur.h"
+#include "Moteur.h"
+#include "Correction.h"
 #include "Hauteur.h"
 #include "Signaux.h"
 #include "VoixSynthetique.h"
@@ -18,7 +19,6 @@
 namespace
 {
 
-using justesse::EssaiMoteur;
 using justesse::Moteur;
 using justesse::Reglages;
 
@@ -76,20 +76,20 @@ std::vector<float> chanter (const voix::Partition& p, double frequence, const vo
 double hauteurDe (const std::vector<float>& x, double frequence, double debut)
 {
     return essais::mediane (
-        essais::hauteursDetectees (x, frequence, static_cast<size_t> (debut * frequence)));
+        corla::rapports::hauteursDetectees (x, frequence, static_cast<size_t> (debut * frequence)));
 }
 
 Reglages vitesse (float ms)
 {
     Reglages r;
-    r.vitesse = ms;
+    r.vitesseMs = ms;
     return r;
 }
 
 TEST (Noyau, IsOneAtTheCentreZeroAtWholeOffsetsAndHasUnityGain)
 {
-    const Moteur m;
-    const auto& noyau = EssaiMoteur::noyau (m);
+    const justesse::NoyauInterpolation interpolation;
+    const auto& noyau = interpolation.valeurs();
     ASSERT_EQ (noyau.size(), 8194u);
     EXPECT_EQ (noyau[4096], 1.0f);
     for (int k = 1; k <= 8; ++k)
@@ -232,7 +232,7 @@ TEST (Moteur, HumanizeLetsSlowDriftsThroughOnLongNotes)
     {
         SCOPED_TRACE (humanize);
         Reglages r;
-        r.humanize = humanize;
+        r.humanizePourcent = humanize;
         const auto y = traiterMono (frequence, x, r);
         const double fin = hauteurDe (y, frequence, 1.2);
         if (humanize == 0.0f)
@@ -262,7 +262,7 @@ TEST (Moteur, VibratoSettingKeepsOrRemovesTheSungVibrato)
     {
         s.resize (static_cast<size_t> ((0.4 + 8.0 / 5.5) * frequence));
         return essais::ecartType (
-            essais::hauteursDetectees (s, frequence, static_cast<size_t> (0.4 * frequence)));
+            corla::rapports::hauteursDetectees (s, frequence, static_cast<size_t> (0.4 * frequence)));
     };
     const double entree = profondeur (x);
     ASSERT_GT (entree, 0.3);
@@ -270,68 +270,51 @@ TEST (Moteur, VibratoSettingKeepsOrRemovesTheSungVibrato)
     {
         SCOPED_TRACE (c.vibrato);
         Reglages r;
-        r.vibrato = c.vibrato;
+        r.vibratoPourcent = c.vibrato;
         const double garde = profondeur (traiterMono (frequence, x, r)) / entree;
         EXPECT_GE (garde, c.gardeMin);
         EXPECT_LE (garde, c.gardeMax);
     }
 }
 
-// Transposition moves the pitch by whole octaves here; with Preserve Formants the spectral envelope
-// stays where it was, without it the envelope moves with the pitch.
-TEST (Moteur, TransposeMovesThePitchAndPreserveKeepsTheFormants)
+// Transposition moves the pitch; with Preserve Formants the spectral envelope stays where it was,
+// without it the envelope moves with the pitch. The formant shift moves the envelope and leaves the
+// pitch alone.
+TEST (Moteur, TransposeAndFormantMoveThePitchAndTheEnvelopeAsSet)
 {
     struct Cas
     {
-        float transpose;
+        const char* nom;
+        double chantee; // MIDI
+        float transpose, formant;
         bool preserver;
         double centroideMin, centroideMax; // output / input spectral centroid
     };
     const Cas cas[] = {
-        {12.0f, true, 0.8, 1.25},   {12.0f, false, 1.6, 2.4}, {-12.0f, true, 0.8, 1.25},
-        {-12.0f, false, 0.4, 0.65}, {5.0f, true, 0.85, 1.18},
+        {"transpose +12, preserve", 57.0, 12.0f, 0.0f, true, 0.8, 1.25},
+        {"transpose +12", 57.0, 12.0f, 0.0f, false, 1.6, 2.4},
+        {"transpose -12, preserve", 57.0, -12.0f, 0.0f, true, 0.8, 1.25},
+        {"transpose -12", 57.0, -12.0f, 0.0f, false, 0.4, 0.65},
+        {"transpose +5, preserve", 57.0, 5.0f, 0.0f, true, 0.85, 1.18},
+        {"formant +12", 55.0, 0.0f, 12.0f, true, 1.5, 2.4},
+        {"formant +5", 55.0, 0.0f, 5.0f, true, 1.15, 1.6},
+        {"formant -12", 55.0, 0.0f, -12.0f, true, 0.35, 0.7},
     };
     const double frequence = 48000.0;
-    const auto x = chanter (voix::Partition().note (57.0, 1.0), frequence, voixPropre());
     const auto fenetre = static_cast<size_t> (0.1 * frequence);
     const auto debut = static_cast<size_t> (0.5 * frequence);
-    const double centroideEntree = essais::centroide (x, debut, fenetre, frequence, 8000.0);
     for (const auto& c : cas)
     {
-        SCOPED_TRACE (::testing::Message() << c.transpose << (c.preserver ? " preserve" : ""));
+        SCOPED_TRACE (c.nom);
+        const auto x = chanter (voix::Partition().note (c.chantee, 1.0), frequence, voixPropre());
         Reglages r = vitesse (0.0f);
-        r.transpose = c.transpose;
+        r.transposeDemiTons = c.transpose;
+        r.formantDemiTons = c.formant;
         r.preserver = c.preserver;
         const auto y = traiterMono (frequence, x, r);
-        EXPECT_NEAR (hauteurDe (y, frequence, 0.3), 57.0 + c.transpose, 0.03);
-        const double rapport = essais::centroide (y, debut, fenetre, frequence, 8000.0) / centroideEntree;
-        EXPECT_GE (rapport, c.centroideMin);
-        EXPECT_LE (rapport, c.centroideMax);
-    }
-}
-
-// The formant shift moves the spectral envelope and leaves the pitch alone.
-TEST (Moteur, FormantShiftMovesTheEnvelopeNotThePitch)
-{
-    struct Cas
-    {
-        float formant;
-        double centroideMin, centroideMax;
-    };
-    const Cas cas[] = {{12.0f, 1.5, 2.4}, {5.0f, 1.15, 1.6}, {-12.0f, 0.35, 0.7}};
-    const double frequence = 48000.0;
-    const auto x = chanter (voix::Partition().note (55.0, 1.0), frequence, voixPropre());
-    const auto fenetre = static_cast<size_t> (0.1 * frequence);
-    const auto debut = static_cast<size_t> (0.5 * frequence);
-    const double centroideEntree = essais::centroide (x, debut, fenetre, frequence, 8000.0);
-    for (const auto& c : cas)
-    {
-        SCOPED_TRACE (c.formant);
-        Reglages r = vitesse (0.0f);
-        r.formant = c.formant;
-        const auto y = traiterMono (frequence, x, r);
-        EXPECT_NEAR (hauteurDe (y, frequence, 0.3), 55.0, 0.03);
-        const double rapport = essais::centroide (y, debut, fenetre, frequence, 8000.0) / centroideEntree;
+        EXPECT_NEAR (hauteurDe (y, frequence, 0.3), c.chantee + c.transpose, 0.03);
+        const double rapport = essais::centroide (y, debut, fenetre, frequence, 8000.0) /
+                               essais::centroide (x, debut, fenetre, frequence, 8000.0);
         EXPECT_GE (rapport, c.centroideMin);
         EXPECT_LE (rapport, c.centroideMax);
     }
@@ -359,7 +342,7 @@ TEST (Moteur, ConsonantsAndBreathsPassUnchanged)
                                     .note (57.0, 0.3),
                                 frequence);
         Reglages r = vitesse (0.0f);
-        r.transpose = 2.0f;
+        r.transposeDemiTons = 2.0f;
         Moteur m;
         m.preparer (frequence, 1);
         const auto y = traiter (m, {x}, r).canaux[0];
@@ -414,7 +397,10 @@ TEST (Moteur, MarksFallOnePeriodApartOnASteadyVoice)
         auto x = chanter (voix::Partition().note (justesse::midiDeFrequence (c.f0), 0.8), c.frequence, v);
         x.resize (static_cast<size_t> (0.5 * c.frequence));
         traiter (m, {x}, Reglages{});
-        const auto marques = EssaiMoteur::marques (m);
+        // Oldest first.
+        std::vector<justesse::SuiviMarques::Marque> marques;
+        for (int32_t age = m.marques().nombre() - 1; age >= 0; --age)
+            marques.push_back (m.marques().marque (age));
         ASSERT_GE (marques.size(), 30u);
         for (size_t i = 1; i < marques.size(); ++i)
         {
@@ -427,8 +413,8 @@ TEST (Moteur, MarksFallOnePeriodApartOnASteadyVoice)
             const double tours = mq.position / periode - phase;
             EXPECT_NEAR (tours, std::round (tours), 0.01);
         }
-        EXPECT_NEAR (EssaiMoteur::periodeReference (m), periode, 0.002 * periode);
-        const double retard = static_cast<double> (EssaiMoteur::ecrits (m)) - marques.back().position;
+        EXPECT_NEAR (m.marques().periodeReference(), periode, 0.002 * periode);
+        const double retard = static_cast<double> (x.size()) - marques.back().position;
         const double demi = std::max (std::round (0.5 * periode), std::round (0.001 * c.frequence));
         EXPECT_GT (retard, demi);
         EXPECT_LT (retard, std::ceil (1.06 * periode) + demi + 3.0 + periode);
@@ -455,8 +441,8 @@ TEST (Moteur, MixAndGainFollowTheirSettings)
     {
         SCOPED_TRACE (::testing::Message() << "mix " << c.mix << ", output " << c.sortie);
         Reglages r = vitesse (0.0f);
-        r.mix = c.mix;
-        r.sortie = c.sortie;
+        r.mixPourcent = c.mix;
+        r.sortieDb = c.sortie;
         const auto y = traiterMono (frequence, x, r);
         const auto g = static_cast<float> (c.gain);
         for (size_t i = 0; i < x.size(); ++i)
@@ -465,17 +451,17 @@ TEST (Moteur, MixAndGainFollowTheirSettings)
 
     // Mix above 100 is the corrected signal alone.
     Reglages plein = vitesse (0.0f), trop = plein;
-    trop.mix = 150.0f;
+    trop.mixPourcent = 150.0f;
     EXPECT_EQ (traiterMono (frequence, x, trop), traiterMono (frequence, x, plein));
 
     // 0 dB, then +12 dB from the second chunk on.
     Moteur m;
     m.preparer (frequence, 1);
     Reglages r;
-    r.mix = 0.0f;
+    r.mixPourcent = 0.0f;
     const size_t avant = 2048;
     const auto debut = traiter (m, {std::vector<float> (x.begin(), x.begin() + avant)}, r).canaux[0];
-    r.sortie = 12.0f;
+    r.sortieDb = 12.0f;
     const auto suite = traiter (m, {std::vector<float> (x.begin() + avant, x.end())}, r).canaux[0];
     for (size_t i = 0; i < avant; ++i)
         ASSERT_EQ (debut[i], sec (i));
@@ -527,13 +513,13 @@ TEST (Moteur, GainFollowsEveryOutputChange)
         const auto sec = [&] (size_t i) { return i < latence ? 0.0f : x[i - latence]; };
         const double k = 1.0 - std::exp (-1.0 / (0.02 * c.frequence));
         Reglages r;
-        r.mix = 0.0f;
+        r.mixPourcent = 0.0f;
         double gain = 0.0;
         for (size_t s = 0; s < c.sorties.size(); ++s)
         {
             SCOPED_TRACE (c.sorties[s]);
-            r.sortie = c.sorties[s];
-            const double cible = r.sortie < -12.0f ? 0.251188643150958 : std::pow (10.0, r.sortie / 20.0);
+            r.sortieDb = c.sorties[s];
+            const double cible = r.sortieDb < -12.0f ? 0.251188643150958 : std::pow (10.0, r.sortieDb / 20.0);
             if (s == 0)
                 gain = cible;
             const size_t debut = s * longueur;
@@ -565,117 +551,92 @@ TEST (Moteur, GainFollowsEveryOutputChange)
     }
 }
 
-// Chunking is the owner's business: any chunk size gives the same samples and published values.
+// Chunking is the owner's business: any chunk size gives the same samples and published values, on a
+// voice through every setting, and on a right channel that falls silent, comes back for a moment and
+// falls silent again: its silence is skipped only once nothing else is left for its grains to read.
 TEST (Moteur, OutputDoesNotDependOnTheChunkSizes)
 {
     const double frequence = 44100.0;
-    const auto x = chanter (voix::Partition()
-                                .note (57.3, 0.3)
-                                .plosive()
-                                .note (61.6, 0.3)
-                                .fricativeS (0.08)
-                                .vibrato (5.0, 40.0)
-                                .note (64.2, 0.3)
-                                .souffle (0.1),
-                            frequence);
-    Reglages r = vitesse (10.0f);
-    r.transpose = 3.0f;
-    r.formant = 2.0f;
-    r.preserver = false;
-    r.mix = 80.0f;
-    r.humanize = 40.0f;
-    Moteur reference;
-    reference.preparer (frequence, 1);
-    const auto attendu = traiter (reference, {x}, r, 1024);
-    for (const int morceau : {1, 7, 64, 1000})
+    const auto echantillon = [frequence] (double secondes)
+    { return static_cast<size_t> (secondes * frequence); };
+    const auto phrase = chanter (voix::Partition()
+                                     .note (57.3, 0.3)
+                                     .plosive()
+                                     .note (61.6, 0.3)
+                                     .fricativeS (0.08)
+                                     .vibrato (5.0, 40.0)
+                                     .note (64.2, 0.3)
+                                     .souffle (0.1),
+                                 frequence);
+    Reglages tout = vitesse (10.0f);
+    tout.transposeDemiTons = 3.0f;
+    tout.formantDemiTons = 2.0f;
+    tout.preserver = false;
+    tout.mixPourcent = 80.0f;
+    tout.humanizePourcent = 40.0f;
+
+    const auto deuxNotes =
+        chanter (voix::Partition().note (57.3, 0.6).souffle (0.1).note (61.6, 0.6), frequence);
+    std::vector<float> droite (deuxNotes.size(), 0.0f);
+    for (size_t i = echantillon (0.4); i < echantillon (0.7); ++i)
+        droite[i] = 0.5f * deuxNotes[i];
+    droite[echantillon (1.0)] = 0.3f; // the lone click
+    Reglages transpose = vitesse (10.0f);
+    transpose.transposeDemiTons = 2.0f;
+
+    struct Cas
     {
-        SCOPED_TRACE (morceau);
-        Moteur m;
-        m.preparer (frequence, 1);
-        const auto res = traiter (m, {x}, r, morceau);
-        EXPECT_EQ (res.canaux[0], attendu.canaux[0]);
-        EXPECT_EQ (res.entree, attendu.entree);
-        EXPECT_EQ (res.sortie, attendu.sortie);
-        EXPECT_EQ (res.note, attendu.note);
+        const char* nom;
+        std::vector<std::vector<float>> canaux;
+        Reglages reglages;
+        std::vector<int> morceaux;
+        double clicS; // where the last channel's lone click is, seconds; negative without one
+    };
+    const Cas cas[] = {
+        {"mono, every setting", {phrase}, tout, {1, 7, 64, 1000}, -1.0},
+        {"stereo, the right channel quiet", {deuxNotes, droite}, transpose, {1, 7, 333}, 1.0},
+    };
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE (c.nom);
+        const auto nbCanaux = static_cast<int> (c.canaux.size());
+        Moteur reference;
+        reference.preparer (frequence, nbCanaux);
+        const auto attendu = traiter (reference, c.canaux, c.reglages, 1024);
+        // The lone click sounds in the output: the comparison is not between silences.
+        if (c.clicS >= 0.0)
+        {
+            EXPECT_TRUE (
+                std::any_of (attendu.canaux.back().begin() + static_cast<long> (echantillon (c.clicS)),
+                             attendu.canaux.back().begin() + static_cast<long> (echantillon (c.clicS + 0.05)),
+                             [] (float v) { return std::abs (v) > 0.01f; }));
+        }
+        for (const int morceau : c.morceaux)
+        {
+            SCOPED_TRACE (morceau);
+            Moteur m;
+            m.preparer (frequence, nbCanaux);
+            const auto res = traiter (m, c.canaux, c.reglages, morceau);
+            EXPECT_EQ (res.canaux, attendu.canaux);
+            EXPECT_EQ (res.entree, attendu.entree);
+            EXPECT_EQ (res.sortie, attendu.sortie);
+            EXPECT_EQ (res.note, attendu.note);
+        }
     }
 }
 
-// A right channel that falls silent, comes back for a moment and falls silent again gives the same samples
-// whatever the chunks: its silence is skipped only once nothing else is left for its grains to read.
 // A right channel of -0 is not silence to skip: its output is the +0 the grains make of it.
-TEST (Moteur, QuietRightChannelDoesNotDependOnTheChunkSizes)
+TEST (Moteur, MinusZeroRightChannelComesOutAsPlusZero)
 {
     const double frequence = 44100.0;
     const auto x = chanter (voix::Partition().note (57.3, 0.6).souffle (0.1).note (61.6, 0.6), frequence);
-    const auto echantillon = [frequence] (double secondes)
-    { return static_cast<size_t> (secondes * frequence); };
-    std::vector<float> droite (x.size(), 0.0f);
-    for (size_t i = echantillon (0.4); i < echantillon (0.7); ++i)
-        droite[i] = 0.5f * x[i];
-    droite[echantillon (1.0)] = 0.3f;
     Reglages r = vitesse (10.0f);
-    r.transpose = 2.0f;
-
-    Moteur reference;
-    reference.preparer (frequence, 2);
-    const auto attendu = traiter (reference, {x, droite}, r, 1024);
-    EXPECT_TRUE (std::any_of (attendu.canaux[1].begin() + static_cast<long> (echantillon (1.0)),
-                              attendu.canaux[1].begin() + static_cast<long> (echantillon (1.05)),
-                              [] (float v) { return std::abs (v) > 0.01f; }));
-    for (const int morceau : {1, 7, 333})
-    {
-        SCOPED_TRACE (morceau);
-        Moteur m;
-        m.preparer (frequence, 2);
-        const auto res = traiter (m, {x, droite}, r, morceau);
-        EXPECT_EQ (res.canaux[0], attendu.canaux[0]);
-        EXPECT_EQ (res.canaux[1], attendu.canaux[1]);
-        EXPECT_EQ (res.sortie, attendu.sortie);
-    }
-
-    Moteur negatif;
-    negatif.preparer (frequence, 2);
-    const auto res = traiter (negatif, {x, std::vector<float> (x.size(), -0.0f)}, r);
+    r.transposeDemiTons = 2.0f;
+    Moteur m;
+    m.preparer (frequence, 2);
+    const auto res = traiter (m, {x, std::vector<float> (x.size(), -0.0f)}, r);
     EXPECT_TRUE (std::all_of (res.canaux[1].begin(), res.canaux[1].end(),
                               [] (float v) { return v == 0.0f && !std::signbit (v); }));
-}
-
-// The mono low-pass and the anti-alias sections, which the engine runs over runs of samples, reach the
-// states of the one-sample sections bit for bit, through a decay into silence, where their tiny states
-// are cleared, a stretch at rest and the voice again.
-TEST (Moteur, LowPassesKeepTheStatesOfTheirOneSampleSections)
-{
-    const double frequence = 48000.0;
-    auto x = chanter (voix::Partition().note (57.3, 0.3), frequence);
-    const auto note = x;
-    x.resize (x.size() + static_cast<size_t> (0.5 * frequence), 0.0f);
-    x.insert (x.end(), note.begin(), note.end());
-
-    Moteur m;
-    m.preparer (frequence, 1);
-    justesse::Biquad passeBas = EssaiMoteur::passeBas (m);
-    justesse::FiltreAntiRepliement antiRepliement = EssaiMoteur::antiRepliement (m);
-    const auto memes = [] (const justesse::Biquad& a, const justesse::Biquad& b)
-    { return std::memcmp (&a.s1, &b.s1, sizeof a.s1) == 0 && std::memcmp (&a.s2, &b.s2, sizeof a.s2) == 0; };
-    const Reglages r = vitesse (0.0f);
-    std::vector<float> e (333), so (333), no (333);
-    bool auRepos = false;
-    for (size_t i = 0; i + 333 <= x.size(); i += 333)
-    {
-        std::vector<float> bloc (x.begin() + static_cast<long> (i), x.begin() + static_cast<long> (i + 333));
-        float* canaux[1] = {bloc.data()};
-        ASSERT_TRUE (m.traiter (canaux, 1, 333, r, e.data(), so.data(), no.data()));
-        for (size_t k = i; k < i + 333; ++k)
-        {
-            passeBas.filtrer (0.0f + x[k]);
-            antiRepliement.filtrer (0.0f + x[k]);
-        }
-        ASSERT_TRUE (memes (EssaiMoteur::passeBas (m), passeBas)) << i;
-        ASSERT_TRUE (memes (EssaiMoteur::antiRepliement (m).section1, antiRepliement.section1)) << i;
-        ASSERT_TRUE (memes (EssaiMoteur::antiRepliement (m).section2, antiRepliement.section2)) << i;
-        auRepos = auRepos || (passeBas.s1 == 0.0 && antiRepliement.section2.s2 == 0.0);
-    }
-    EXPECT_TRUE (auRepos);
 }
 
 // A stereo track carrying the same voice on both sides is processed as the mono voice is; a block
@@ -686,7 +647,7 @@ TEST (Moteur, ChannelsAndRefusedBlocks)
     const double frequence = 48000.0;
     const auto x = chanter (voix::Partition().note (57.3, 0.4).fricativeF (0.1).note (52.7, 0.4), frequence);
     Reglages r = vitesse (0.0f);
-    r.transpose = -2.0f;
+    r.transposeDemiTons = -2.0f;
 
     Moteur mono, stereo;
     mono.preparer (frequence, 1);

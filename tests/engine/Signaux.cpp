@@ -99,17 +99,6 @@ double ecartType (const std::vector<double>& valeurs)
     return std::sqrt (somme / static_cast<double> (valeurs.size()));
 }
 
-std::vector<double> hauteursDetectees (const std::vector<float>& x, double frequence, size_t debut)
-{
-    justesse::Detecteur d;
-    d.preparer (frequence);
-    std::vector<double> hauteurs;
-    for (size_t i = 0; i < x.size(); ++i)
-        if (d.pousser (x[i]) && i >= debut && d.estVoise())
-            hauteurs.push_back (justesse::midiDeFrequence (frequence / d.periodeTrouvee()));
-    return hauteurs;
-}
-
 double ecartMax (const std::vector<float>& a, const std::vector<float>& b, int64_t decalage, size_t debut)
 {
     double pire = 0.0;

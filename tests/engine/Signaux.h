@@ -36,9 +36,6 @@ double mediane (std::vector<double> valeurs);
 // Standard deviation of the values.
 double ecartType (const std::vector<double>& valeurs);
 
-// Runs a fresh detector over x[debut ...] and returns the pitches (MIDI) of its voiced frames.
-std::vector<double> hauteursDetectees (const std::vector<float>& x, double frequence, size_t debut = 0);
-
 // Largest |a[i] - b[i + decalage]| over the overlap, for i from `debut`.
 double ecartMax (const std::vector<float>& a, const std::vector<float>& b, int64_t decalage,
                  size_t debut = 0);

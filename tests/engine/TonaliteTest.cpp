@@ -1,6 +1,7 @@
 #include "Tonalite.h"
 #include "Detecteur.h"
 #include "Gammes.h"
+#include "MesuresTonalite.h"
 #include "VoixSynthetique.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,12 @@
 namespace
 {
 
+using corla::rapports::EPARS;
+using corla::rapports::Forme;
+using corla::rapports::Interpretation;
+using corla::rapports::interpreter;
+using corla::rapports::melodieDans;
+using corla::rapports::tonaliteDuSignal;
 using justesse::Histogramme;
 using justesse::Tonalite;
 
@@ -32,61 +39,12 @@ bool estVide (const Histogramme& h)
     return h.sommeCos == 0.0 && h.sommeSin == 0.0 && h.dureeVoisee == 0.0;
 }
 
-enum class Forme
-{
-    Gamme,        // scale up and down, tonic triad, cadence: states the key the way an exercise does
-    FrereJacques, // the round; in minor, its funeral-march version with a minor third and sixth
-    ClairDeLune,  // "Au clair de la lune": five notes, never the fourth or seventh degree
-    SurLaSixte    // major-key notes circling the sixth degree: the relative minor's tonic
-};
-
-// Notes as (semitones above the tonic, seconds); a negative duration is a rest.
-std::vector<voix::NoteMelodie> melodieDans (Forme forme, double tonique, bool mineur)
-{
-    const double t3 = mineur ? 3 : 4, t6 = mineur ? 8 : 9;
-    std::vector<voix::NoteMelodie> intervalles;
-    switch (forme)
-    {
-    case Forme::Gamme:
-        intervalles = {{0, 0.6},  {2, 0.3}, {t3, 0.3}, {5, 0.3},  {7, 0.6},  {5, 0.3},  {t3, 0.3},
-                       {2, 0.3},  {0, 0.6}, {0, -0.2}, {t3, 0.4}, {7, 0.4},  {12, 0.6}, {7, 0.4},
-                       {t3, 0.4}, {0, 0.6}, {0, -0.2}, {7, 0.3},  {t6, 0.3}, {7, 0.3},  {5, 0.3},
-                       {t3, 0.3}, {2, 0.3}, {-1, 0.3}, {0, 1.0}};
-        break;
-    case Forme::FrereJacques:
-        intervalles = {{0, 0.4},  {2, 0.4}, {t3, 0.4}, {0, 0.4},  {0, 0.4}, {2, 0.4},  {t3, 0.4}, {0, 0.4},
-                       {t3, 0.4}, {5, 0.4}, {7, 0.8},  {t3, 0.4}, {5, 0.4}, {7, 0.8},  {7, 0.2},  {t6, 0.2},
-                       {7, 0.2},  {5, 0.2}, {t3, 0.4}, {0, 0.4},  {0, 0.4}, {-5, 0.4}, {0, 0.8}};
-        break;
-    case Forme::ClairDeLune:
-        intervalles = {{0, 0.4},  {0, 0.4}, {0, 0.4}, {2, 0.4},  {t3, 0.8}, {2, 0.8}, {0, 0.4}, {t3, 0.4},
-                       {2, 0.4},  {2, 0.4}, {0, 1.6}, {0, -0.2}, {0, 0.4},  {0, 0.4}, {0, 0.4}, {2, 0.4},
-                       {t3, 0.8}, {2, 0.8}, {0, 0.4}, {t3, 0.4}, {2, 0.4},  {2, 0.4}, {0, 1.6}};
-        break;
-    case Forme::SurLaSixte:
-        intervalles = {{9, 0.6},  {12, 0.3}, {16, 0.6}, {14, 0.3}, {12, 0.3}, {11, 0.3}, {9, 0.6},
-                       {0, -0.2}, {4, 0.4},  {9, 0.4},  {11, 0.4}, {12, 0.6}, {11, 0.3}, {9, 0.3},
-                       {7, 0.3},  {9, 1.0},  {5, 0.3},  {4, 0.3},  {2, 0.3},  {4, 0.3},  {9, 1.0}};
-        break;
-    }
-    std::vector<voix::NoteMelodie> notes;
-    for (const auto& n : intervalles)
-        notes.push_back (n.dureeS < 0.0 ? voix::NoteMelodie{0.0, -n.dureeS}
-                                        : voix::NoteMelodie{tonique + n.midi, n.dureeS});
-    return notes;
-}
-
 std::vector<float> chanterMelodie (Forme forme, double tonique, bool mineur, double frequenceHz,
                                    const voix::Voix& v, double decalageCents = 0.0)
 {
     const voix::Partition p =
         voix::Partition().vibrato (5.5, 35.0).melodie (melodieDans (forme, tonique, mineur), decalageCents);
     return voix::chanter (p, v, frequenceHz).signal;
-}
-
-Tonalite tonaliteDuSignal (const std::vector<float>& x, double frequenceHz)
-{
-    return justesse::tonaliteDe (justesse::histogrammeDe (x.data(), x.size(), frequenceHz));
 }
 
 TEST (Tonalite, KeyProfilesAreCentredWithTheirStatedSumsOfSquares)
@@ -421,34 +379,6 @@ TEST (Tonalite, OutOfTuneSingerKeepsTheKeyAndReportsTheOffset)
     }
 }
 
-// How a singer performs a melody: each sung note off by the next deviation of the list (cents, in
-// turn), with a vibrato of the given depth at 5.5 Hz.
-struct Interpretation
-{
-    const char* nom;
-    std::vector<double> ecarts;
-    double vibratoCents;
-};
-
-// Notes 10 to 40 cents off, sharp and flat in turn, as in the demo phrase.
-const std::vector<double> EPARS = {35, -30, 25, -40, 20, -15, 40, -30, 10, -35, -20, 30};
-
-std::vector<float> interpreter (Forme forme, double tonique, bool mineur,
-                                const Interpretation& interpretation)
-{
-    auto notes = melodieDans (forme, tonique, mineur);
-    size_t k = 0;
-    for (auto& n : notes)
-        if (n.midi > 0.0)
-            n.midi += interpretation.ecarts[k++ % interpretation.ecarts.size()] / 100.0;
-    voix::Voix v;
-    v.facteurFormants = tonique >= 60.0 ? 1.15 : 1.0;
-    v.graine = static_cast<uint64_t> (tonique) + 100 * mineur;
-    return voix::chanter (voix::Partition().vibrato (5.5, interpretation.vibratoCents).melodie (notes), v,
-                          48000.0)
-        .signal;
-}
-
 // Notes that scatter around the semitones have no overall offset: their circular mean points anywhere
 // and, removed, folds whole notes a semitone away. They are folded where they lie, and no offset is
 // reported.
@@ -499,41 +429,6 @@ TEST (Tonalite, ScatteredTuningIsFoldedWithoutOffset)
         EXPECT_EQ (u.profil[classes[0]], 3.0);
         EXPECT_EQ (u.profil[classes[1]], 1.0);
         EXPECT_EQ (u.profil[classes[2]], 2.0);
-    }
-}
-
-// The exact-key share over melodies in known keys, sung in tune, scattered, with wide vibrato, and sharp or
-// flat throughout. A report outside the default run:
-//   corla_tests_moteur --gtest_also_run_disabled_tests --gtest_filter='Tonalite.DISABLED_*'
-TEST (Tonalite, DISABLED_ExactKeyShareByPerformance)
-{
-    const Interpretation interpretations[] = {
-        {"in tune, vibrato +/-35", {0.0}, 35.0}, {"scattered, vibrato +/-25", EPARS, 25.0},
-        {"in tune, vibrato +/-80", {0.0}, 80.0}, {"scattered, vibrato +/-60", EPARS, 60.0},
-        {"30 cents sharp", {30.0}, 35.0},        {"40 cents flat", {-40.0}, 35.0},
-    };
-    std::printf ("%-26s %6s %9s %9s %s\n", "performance", "keys", "exact", "relative", "mean |offset|");
-    for (const auto& interpretation : interpretations)
-    {
-        int total = 0, exactes = 0, relatives = 0;
-        double decalages = 0.0;
-        for (const Forme forme : {Forme::Gamme, Forme::FrereJacques, Forme::ClairDeLune})
-            for (const double tonique : {45.0, 50.0, 55.0, 60.0, 65.0, 70.0})
-                for (const bool mineur : {false, true})
-                {
-                    const Tonalite t =
-                        tonaliteDuSignal (interpreter (forme, tonique, mineur, interpretation), 48000.0);
-                    const int attendue = static_cast<int> (tonique) % 12;
-                    ++total;
-                    const bool exacte = t.trouvee && t.tonique == attendue && t.mineur == mineur;
-                    exactes += exacte;
-                    relatives += !exacte && t.trouvee &&
-                                 justesse::masqueGamme (t.tonique, t.mineur ? 2 : 1) ==
-                                     justesse::masqueGamme (attendue, mineur ? 2 : 1);
-                    decalages += std::abs (t.decalage);
-                }
-        std::printf ("%-26s %6d %8.0f%% %8.0f%% %8.1f\n", interpretation.nom, total, 100.0 * exactes / total,
-                     100.0 * relatives / total, decalages / total);
     }
 }
 

@@ -1,7 +1,7 @@
 // The correction trajectory on its own: input pitches go in grain by grain, output pitches come out.
 // Through audio the detector and the marks would blur the thresholds these tests aim at.
 
-#include "EssaiMoteur.h"
+#include "Trajectoire.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,6 @@
 namespace
 {
 
-using justesse::EssaiMoteur;
 using justesse::Reglages;
 
 struct Grain
@@ -28,18 +27,17 @@ struct Tenue
 class Trajectoire : public ::testing::Test
 {
 protected:
-    justesse::Moteur moteur;
+    justesse::Trajectoire trajectoire;
 
     std::vector<Grain> jouer (const Reglages& r, const std::vector<Tenue>& ligne, double dt = 0.004)
     {
-        moteur.preparer (48000.0, 1);
-        EssaiMoteur::regler (moteur, r);
+        trajectoire = justesse::Trajectoire{};
         std::vector<Grain> grains;
         for (const auto& t : ligne)
             for (long i = std::lround (t.secondes / dt); i > 0; --i)
             {
-                const double z = EssaiMoteur::corriger (moteur, t.midi, dt);
-                grains.push_back ({t.midi, z, EssaiMoteur::cible (moteur)});
+                const auto hauteurs = trajectoire.corriger (t.midi, dt, r);
+                grains.push_back ({t.midi, hauteurs.sortie, hauteurs.note});
             }
         return grains;
     }
@@ -47,7 +45,7 @@ protected:
     static Reglages vitesse (float ms)
     {
         Reglages r;
-        r.vitesse = ms;
+        r.vitesseMs = ms;
         return r;
     }
 };
@@ -155,12 +153,15 @@ TEST_F (Trajectoire, EmptyNoteMaskPassesThePitchThrough)
 {
     Reglages r;
     r.notes = 0;
-    r.transpose = 2.0f;
+    r.transposeDemiTons = 2.0f;
     const std::vector<Tenue> ligne = {{60.4, 0.05}, {61.13, 0.05}, {72.0, 0.05}, {57.9, 0.05}};
     const auto grains = jouer (r, ligne);
     for (const auto& g : grains)
+    {
         ASSERT_DOUBLE_EQ (g.sortie, g.entree + 2.0);
-    EXPECT_FALSE (EssaiMoteur::verrouille (moteur));
+        ASSERT_EQ (g.cible, 0.0);
+    }
+    EXPECT_FALSE (trajectoire.suitUneNote());
 }
 
 TEST_F (Trajectoire, TransposeIsRoundedClampedAndTheResultKeptInRange)
@@ -178,7 +179,7 @@ TEST_F (Trajectoire, TransposeIsRoundedClampedAndTheResultKeptInRange)
     {
         SCOPED_TRACE (c.transpose);
         Reglages r = vitesse (0.0f);
-        r.transpose = c.transpose;
+        r.transposeDemiTons = c.transpose;
         EXPECT_EQ (jouer (r, {{c.chante, 0.05}}).back().sortie, c.attendue);
     }
 }
@@ -188,20 +189,20 @@ TEST_F (Trajectoire, TransposeIsRoundedClampedAndTheResultKeptInRange)
 TEST_F (Trajectoire, HumanizeRelaxesHeldNotesOnly)
 {
     Reglages r = vitesse (20.0f);
-    r.humanize = 100.0f;
+    r.humanizePourcent = 100.0f;
     // 0.3 semitone of drift over 0.6 s, after 0.4 s on the note.
     std::vector<Tenue> ligne = {{60.0, 0.4}};
     for (int i = 1; i <= 150; ++i)
         ligne.push_back ({60.0 + 0.3 * i / 150.0, 0.004});
     const auto humain = jouer (r, ligne);
-    r.humanize = 0.0f;
+    r.humanizePourcent = 0.0f;
     const auto strict = jouer (r, ligne);
     EXPECT_NEAR (strict.back().sortie, 60.0, 0.01);
     EXPECT_GT (humain.back().sortie, 60.1);
     EXPECT_LT (humain.back().sortie, 60.3);
 
     // A note change restarts the clock: the new note is caught at the set speed.
-    r.humanize = 100.0f;
+    r.humanizePourcent = 100.0f;
     const auto change = jouer (r, {{60.0, 0.6}, {62.0, 0.3}});
     EXPECT_NEAR (change.back().sortie, 62.0, 0.01);
 }
@@ -225,7 +226,7 @@ TEST_F (Trajectoire, VibratoSettingScalesTheFastDeviation)
     {
         SCOPED_TRACE (::testing::Message() << "vibrato " << c.vibrato << ", speed " << c.vitesse);
         Reglages r = vitesse (c.vitesse);
-        r.vibrato = c.vibrato;
+        r.vibratoPourcent = c.vibrato;
         const auto grains = jouer (r, ligne);
         double bas = 1e9, haut = -1e9;
         for (size_t i = 200; i < grains.size(); ++i)

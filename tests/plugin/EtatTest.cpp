@@ -228,11 +228,11 @@ TEST (Etat, RestoreFillsGapsWithDefaultsAndToleratesCaseAndOverlongLength)
     p.setStateInformation (bloc.getData(), static_cast<int> (bloc.getSize()));
 
     const auto r = p.reglagesActuels();
-    EXPECT_EQ (r.mix, 55.0f);
-    EXPECT_EQ (r.vitesse, 20.0f);
-    EXPECT_EQ (r.formant, 0.0f);
-    EXPECT_EQ (r.sortie, 12.0f);
-    EXPECT_EQ (r.vibrato, -100.0f);
+    EXPECT_EQ (r.mixPourcent, 55.0f);
+    EXPECT_EQ (r.vitesseMs, 20.0f);
+    EXPECT_EQ (r.formantDemiTons, 0.0f);
+    EXPECT_EQ (r.sortieDb, 12.0f);
+    EXPECT_EQ (r.vibratoPourcent, -100.0f);
     // The unknown child survives and is saved again, under the processor's own root.
     const auto xml = texteXml (sauver (p));
     EXPECT_TRUE (xml.contains ("\"futur\""));
@@ -258,7 +258,7 @@ TEST (Etat, RepeatedAttributesAndEntriesRestoreAsTheySave)
             EXPECT_TRUE (v >= 0.0f && v <= 1.0f) << v;
         const auto r = p.reglagesActuels();
         EXPECT_EQ (r.notes & 0x30, 0);
-        EXPECT_EQ (r.formant, 0.0f);
+        EXPECT_EQ (r.formantDemiTons, 0.0f);
 
         const auto sauve = sauver (p);
         DevodozoDezorazad copie;

@@ -83,7 +83,7 @@ TEST (Parametres, FreshInstanceSnapshotIsTheDefaultRecord)
     EXPECT_TRUE (r == justesse::Reglages{});
     EXPECT_EQ (r.notes, 0x0FFF);
     EXPECT_TRUE (r.preserver);
-    EXPECT_EQ (r.mix, 100.0f);
+    EXPECT_EQ (r.mixPourcent, 100.0f);
 }
 
 TEST (Parametres, SnapshotRoundsAndClamps)
@@ -104,12 +104,12 @@ TEST (Parametres, SnapshotRoundsAndClamps)
     auto r = p.reglagesActuels();
     EXPECT_EQ (r.tonique, 11);
     EXPECT_EQ (r.gamme, 9);
-    EXPECT_EQ (r.vitesse, 3.0f); // halves away from zero
-    EXPECT_EQ (r.humanize, -3.0f);
-    EXPECT_EQ (r.vibrato, 0.0f);
-    EXPECT_FLOAT_EQ (r.formant, 0.3f);
-    EXPECT_EQ (r.transpose, -1.0f);
-    EXPECT_FLOAT_EQ (r.sortie, -1.3f);
+    EXPECT_EQ (r.vitesseMs, 3.0f); // halves away from zero
+    EXPECT_EQ (r.humanizePourcent, -3.0f);
+    EXPECT_EQ (r.vibratoPourcent, 0.0f);
+    EXPECT_FLOAT_EQ (r.formantDemiTons, 0.3f);
+    EXPECT_EQ (r.transposeDemiTons, -1.0f);
+    EXPECT_FLOAT_EQ (r.sortieDb, -1.3f);
     EXPECT_EQ (r.notes, 0x0FFF & ~(1 << 3)); // exactly 0.5 is off
 
     brut ("tonique")->store (-1.0f);

@@ -161,14 +161,14 @@ TEST (RenduReglages, KeyAndScaleSetTheSwitchesAndExplicitSwitchesWin)
     DevodozoDezorazad processeur;
     appliquerReglages (processeur, {{"n0", 1.0f}, {"tonique", 2.0f}, {"gamme", 1.0f}, {"vitesse", 0.0f}});
     EXPECT_EQ (processeur.reglagesActuels().notes, justesse::masqueGamme (2, 1) | 1);
-    EXPECT_EQ (processeur.reglagesActuels().vitesse, 0.0f);
+    EXPECT_EQ (processeur.reglagesActuels().vitesseMs, 0.0f);
 
     appliquerReglages (processeur, {{"tonique", 9.0f}, {"gamme", 2.0f}});
     EXPECT_EQ (processeur.reglagesActuels().notes, justesse::masqueGamme (9, 2));
 
     appliquerReglages (processeur, {{"n1", 1.0f}, {"formant", -0.3f}});
     EXPECT_EQ (processeur.reglagesActuels().notes, justesse::masqueGamme (9, 2) | 2);
-    EXPECT_FLOAT_EQ (processeur.reglagesActuels().formant, -0.3f);
+    EXPECT_FLOAT_EQ (processeur.reglagesActuels().formantDemiTons, -0.3f);
 }
 
 // Files in a scratch folder, rendered with a fresh processor.
@@ -959,7 +959,7 @@ TEST_F (RenduAuto, PrintsTheKeyFirstThenWhatAutoSets)
         EXPECT_EQ (r.tonique, c.tonique);
         EXPECT_EQ (r.gamme, c.gamme);
         EXPECT_EQ (r.notes, masqueAttendu (c.tonique, c.gamme));
-        EXPECT_EQ (r.vitesse, 50.0f);
+        EXPECT_EQ (r.vitesseMs, 50.0f);
     }
 }
 
@@ -1010,7 +1010,7 @@ TEST_F (RenduAuto, TooLittleSingingFailsWithAutosReasonAndWritesNothing)
             EXPECT_EQ (r.tonique, avant.tonique);
             EXPECT_EQ (r.gamme, avant.gamme);
             EXPECT_EQ (r.notes, avant.notes);
-            EXPECT_EQ (r.vitesse, avant.vitesse);
+            EXPECT_EQ (r.vitesseMs, avant.vitesseMs);
         }
     }
 }
@@ -1051,7 +1051,7 @@ TEST_F (RenduAuto, RendersWithAutosSettingsUnderTheCommandsOwn)
         EXPECT_EQ (r.tonique, c.tonique);
         EXPECT_EQ (r.gamme, c.gamme);
         EXPECT_EQ (r.notes, c.notes);
-        EXPECT_EQ (r.vitesse, c.vitesse);
+        EXPECT_EQ (r.vitesseMs, c.vitesse);
 
         EXPECT_EQ (lire (dossier.getChildFile ("sortie.wav")).audio.getNumSamples(), longueur);
         int cibles = 0;

@@ -1,6 +1,6 @@
-#include "MoteurCalcul.h"
+#include "Calcul.h"
 
-#include "Detecteur.h"
+#include "Biquad.h"
 #include "Numerique.h"
 
 #include <array>

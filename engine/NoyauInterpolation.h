@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Calcul.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace justesse
+{
+
+// The kernel that reads the input between its samples: a Kaiser-windowed sinc (beta 8) over -8 .. +8
+// input samples, tabulated at 512 points per sample and read with linear interpolation between points.
+// It is 1 at 0 and 0 at every other whole offset, so a reading on a whole sample at speed 1 or below
+// gives that sample exactly. Its table comes in three layouts: as it is, by phase (for the 16 taps of a
+// reading at speed 1 or below), and as pairs of a point and the step to the next (for the readings
+// faster than real time, whose stretched taps fall anywhere in it).
+//
+// Built once by the constructor, which allocates; read-only afterwards, on any thread.
+class NoyauInterpolation
+{
+public:
+    static constexpr int pointsParEchantillon = 512;
+    static constexpr int demiLargeur = 8; // input samples
+    // Index of offset 0; the 8193 points get one more entry, which the interpolation reads after the last.
+    static constexpr int centre = demiLargeur * pointsParEchantillon;
+    static constexpr int taille = 2 * centre + 2;
+    // Taps of a reading at speed 1 or below: the kernel's width in input samples.
+    static constexpr int tapsUnitaires = 2 * demiLargeur;
+
+    NoyauInterpolation();
+
+    // Point i at offset i / 512 - 8 input samples.
+    const std::vector<float>& valeurs() const noexcept { return noyau; }
+    // The table as pairs (calcul::tableDePaires).
+    const float* paires() const noexcept { return tablePaires.data(); }
+
+    // The coefficients of the 16 taps of a reading at speed 1 or below whose first tap lies `decalage`
+    // input samples from the read position (-8 < decalage <= -7). The offsets of the taps from it are
+    // exact, so the table index of tap k is that of tap 0 plus 512 k with the same fraction: two phase
+    // rows and one interpolation give all the coefficients.
+    void coefficientsUnitaires (double decalage, float* coefs) const noexcept
+    {
+        const double j = decalage * pointsParEchantillon + centre;
+        const auto r = static_cast<size_t> (j);
+        const auto f = static_cast<float> (j - static_cast<double> (r));
+        const float* ligne = parPhase.data() + r * tapsUnitaires;
+        for (int k = 0; k < tapsUnitaires; k += 4)
+        {
+            calcul::Flottants4 gauche, droite;
+            calcul::charger (gauche, ligne + k);
+            calcul::charger (droite, ligne + tapsUnitaires + k);
+            calcul::ranger (coefs + k, gauche + (droite - gauche) * f);
+        }
+    }
+
+private:
+    std::vector<float> noyau;
+    // Row r holds noyau[r + 512 k] for the 16 taps k.
+    std::vector<float> parPhase;
+    std::vector<float> tablePaires;
+};
+
+} // namespace justesse

@@ -1,0 +1,44 @@
+#include "Correction.h"
+
+#include "Detecteur.h"
+#include "Hauteur.h"
+#include "Moteur.h"
+
+#include <algorithm>
+
+namespace corla::rapports
+{
+
+Correction corrigerMono (const std::vector<float>& x, double frequence, const justesse::Reglages& reglages)
+{
+    justesse::Moteur moteur;
+    moteur.preparer (frequence, 1);
+    Correction c;
+    const size_t n = x.size();
+    c.sortie = x;
+    c.entree.resize (n);
+    c.hauteurSortie.resize (n);
+    c.note.resize (n);
+    for (size_t i = 0; i < n; i += justesse::Moteur::tailleMorceau)
+    {
+        float* canal = c.sortie.data() + i;
+        const int nb = static_cast<int> (std::min<size_t> (justesse::Moteur::tailleMorceau, n - i));
+        moteur.traiter (&canal, 1, nb, reglages, c.entree.data() + i, c.hauteurSortie.data() + i,
+                        c.note.data() + i);
+    }
+    c.delai = moteur.delai();
+    return c;
+}
+
+std::vector<double> hauteursDetectees (const std::vector<float>& x, double frequence, size_t debut)
+{
+    justesse::Detecteur d;
+    d.preparer (frequence);
+    std::vector<double> hauteurs;
+    for (size_t i = 0; i < x.size(); ++i)
+        if (d.pousser (x[i]) && i >= debut && d.estVoise())
+            hauteurs.push_back (justesse::midiDeFrequence (frequence / d.periodeTrouvee()));
+    return hauteurs;
+}
+
+} // namespace corla::rapports

@@ -1,0 +1,27 @@
+#pragma once
+
+// The engine over the test voice, as the reports and the engine's tests measure it.
+
+#include "Reglages.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace corla::rapports
+{
+
+// A mono signal corrected by a fresh engine, chunk by chunk: the output and, per sample, the pitches the
+// engine publishes (its input pitch, its output pitch, the target note; MIDI, 0 where absent).
+struct Correction
+{
+    std::vector<float> sortie, entree, hauteurSortie, note;
+    int32_t delai = 0; // samples
+};
+
+Correction corrigerMono (const std::vector<float>& x, double frequence, const justesse::Reglages& reglages);
+
+// The pitches (MIDI) of the voiced frames of a fresh detector run over x, from sample `debut` on.
+std::vector<double> hauteursDetectees (const std::vector<float>& x, double frequence, size_t debut = 0);
+
+} // namespace corla::rapports

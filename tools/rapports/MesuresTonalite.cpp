@@ -1,0 +1,67 @@
+#include "MesuresTonalite.h"
+
+#include <cstdint>
+
+namespace corla::rapports
+{
+
+const std::vector<double> EPARS = {35, -30, 25, -40, 20, -15, 40, -30, 10, -35, -20, 30};
+
+// Notes as (semitones above the tonic, seconds); a negative duration is a rest.
+std::vector<voix::NoteMelodie> melodieDans (Forme forme, double tonique, bool mineur)
+{
+    const double t3 = mineur ? 3 : 4, t6 = mineur ? 8 : 9;
+    std::vector<voix::NoteMelodie> intervalles;
+    switch (forme)
+    {
+    case Forme::Gamme:
+        intervalles = {{0, 0.6},  {2, 0.3}, {t3, 0.3}, {5, 0.3},  {7, 0.6},  {5, 0.3},  {t3, 0.3},
+                       {2, 0.3},  {0, 0.6}, {0, -0.2}, {t3, 0.4}, {7, 0.4},  {12, 0.6}, {7, 0.4},
+                       {t3, 0.4}, {0, 0.6}, {0, -0.2}, {7, 0.3},  {t6, 0.3}, {7, 0.3},  {5, 0.3},
+                       {t3, 0.3}, {2, 0.3}, {-1, 0.3}, {0, 1.0}};
+        break;
+    case Forme::FrereJacques:
+        intervalles = {{0, 0.4},  {2, 0.4}, {t3, 0.4}, {0, 0.4},  {0, 0.4}, {2, 0.4},  {t3, 0.4}, {0, 0.4},
+                       {t3, 0.4}, {5, 0.4}, {7, 0.8},  {t3, 0.4}, {5, 0.4}, {7, 0.8},  {7, 0.2},  {t6, 0.2},
+                       {7, 0.2},  {5, 0.2}, {t3, 0.4}, {0, 0.4},  {0, 0.4}, {-5, 0.4}, {0, 0.8}};
+        break;
+    case Forme::ClairDeLune:
+        intervalles = {{0, 0.4},  {0, 0.4}, {0, 0.4}, {2, 0.4},  {t3, 0.8}, {2, 0.8}, {0, 0.4}, {t3, 0.4},
+                       {2, 0.4},  {2, 0.4}, {0, 1.6}, {0, -0.2}, {0, 0.4},  {0, 0.4}, {0, 0.4}, {2, 0.4},
+                       {t3, 0.8}, {2, 0.8}, {0, 0.4}, {t3, 0.4}, {2, 0.4},  {2, 0.4}, {0, 1.6}};
+        break;
+    case Forme::SurLaSixte:
+        intervalles = {{9, 0.6},  {12, 0.3}, {16, 0.6}, {14, 0.3}, {12, 0.3}, {11, 0.3}, {9, 0.6},
+                       {0, -0.2}, {4, 0.4},  {9, 0.4},  {11, 0.4}, {12, 0.6}, {11, 0.3}, {9, 0.3},
+                       {7, 0.3},  {9, 1.0},  {5, 0.3},  {4, 0.3},  {2, 0.3},  {4, 0.3},  {9, 1.0}};
+        break;
+    }
+    std::vector<voix::NoteMelodie> notes;
+    for (const auto& n : intervalles)
+        notes.push_back (n.dureeS < 0.0 ? voix::NoteMelodie{0.0, -n.dureeS}
+                                        : voix::NoteMelodie{tonique + n.midi, n.dureeS});
+    return notes;
+}
+
+std::vector<float> interpreter (Forme forme, double tonique, bool mineur,
+                                const Interpretation& interpretation)
+{
+    auto notes = melodieDans (forme, tonique, mineur);
+    size_t k = 0;
+    for (auto& n : notes)
+        if (n.midi > 0.0)
+            n.midi += interpretation.ecarts[k++ % interpretation.ecarts.size()] / 100.0;
+    voix::Voix v;
+    v.facteurFormants = tonique >= 60.0 ? 1.15 : 1.0;
+    v.graine = static_cast<uint64_t> (tonique) + 100 * mineur;
+    return voix::chanter (voix::Partition().vibrato (5.5, interpretation.vibratoCents).melodie (notes), v,
+                          48000.0)
+        .signal;
+}
+
+justesse::Tonalite tonaliteDuSignal (const std::vector<float>& x, double frequenceHz)
+{
+    return justesse::tonaliteDe (justesse::histogrammeDe (x.data(), x.size(), frequenceHz));
+}
+
+} // namespace corla::rapports
