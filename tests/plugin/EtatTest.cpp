@@ -180,7 +180,7 @@ TEST (Etat, StatesAtTheLimitsAndUnusualButHarmlessTextAreRestored)
         DevodozoDezorazad p;
         regler (p, "vitesse", 42.0f);
         p.setStateInformation (c.bloc.getData(), static_cast<int> (c.bloc.getSize()));
-        EXPECT_EQ (p.reglagesActuels().vitesse, 0.0f);
+        EXPECT_EQ (p.reglagesActuels().vitesseMs, 0.0f);
         // And restored again once saved, as a host saves and reopens a project.
         const auto sauve = sauver (p);
         DevodozoDezorazad copie;
@@ -209,7 +209,7 @@ TEST (Etat, AValueThatIsNotOneNumberTakesTheDefault)
         const auto bloc =
             blocXml (std::string ("<CORLA><PARAM id=\"mix\" value=\"") + c.valeur + "\"/></CORLA>");
         p.setStateInformation (bloc.getData(), static_cast<int> (bloc.getSize()));
-        EXPECT_EQ (p.reglagesActuels().mix, c.mix);
+        EXPECT_EQ (p.reglagesActuels().mixPourcent, c.mix);
     }
 }
 
