@@ -1,16 +1,11 @@
 #include "Greffon.h"
 
+#include "Atomes.h"
 #include "RazaduvaRezovu.h"
 
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/midi/midi.h>
 #include <lv2/options/options.h>
-
-// Not a system header here (CMakeLists.txt says why), and its own inline code trips a warning of ours.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wparentheses"
-#include <lv2/atom/util.h>
-#pragma GCC diagnostic pop
 
 #include <algorithm>
 #include <cstring>
