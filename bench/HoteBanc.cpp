@@ -75,17 +75,11 @@ Reglages reglagesCorla (const Groupe& groupe)
     return reglages;
 }
 
-// JUCE's VST3 wrapper numbers a parameter by its ID's string hash with the top bit cleared.
 std::vector<std::pair<Steinberg::Vst::ParamID, float>> parametresVst3 (const Groupe& groupe)
 {
     std::vector<std::pair<Steinberg::Vst::ParamID, float>> parametres;
     for (const auto& [id, valeur] : reglagesCorla (groupe))
-    {
-        uint32_t hache = 0;
-        for (unsigned char c : id)
-            hache = 31 * hache + c;
-        parametres.emplace_back (hache & 0x7fffffffu, valeur);
-    }
+        parametres.emplace_back (banc::identifiantJuce (id), valeur);
     return parametres;
 }
 

@@ -6,6 +6,7 @@
 #include "Atomes.h"
 #include "CompteurAllocations.h"
 #include "CompteurVerrous.h"
+#include "EtatLv2.h"
 #include "Parametres.h"
 #include "PhraseDemo.h"
 
@@ -115,39 +116,10 @@ public:
     }
 
     // The plug-in's saved state, as the host stores it.
-    std::string sauver()
-    {
-        std::string texte;
-        etat().save (
-            instance,
-            [] (LV2_State_Handle h, uint32_t, const void* valeur, size_t taille, uint32_t, uint32_t)
-            {
-                static_cast<std::string*> (h)->assign (static_cast<const char*> (valeur), taille);
-                return LV2_STATE_SUCCESS;
-            },
-            &texte, 0, nullptr);
-        return texte;
-    }
-
+    std::string sauver() { return essais::sauverEtat (*descripteur, instance); }
     void restaurer (const std::string& texte)
     {
-        struct Donnees
-        {
-            const std::string& texte;
-            LV2_URID chaine;
-        } donnees{texte, urid (LV2_ATOM__String)};
-        etat().restore (
-            instance,
-            [] (LV2_State_Handle h, uint32_t, size_t* taille, uint32_t* type,
-                uint32_t* drapeaux) -> const void*
-            {
-                const auto& d = *static_cast<const Donnees*> (h);
-                *taille = d.texte.size();
-                *type = d.chaine;
-                *drapeaux = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
-                return d.texte.data();
-            },
-            &donnees, 0, nullptr);
+        essais::restaurerEtat (*descripteur, instance, texte, urid (LV2_ATOM__String));
     }
 
     const LV2_Descriptor* descripteur = nullptr;
@@ -162,11 +134,6 @@ public:
 
 private:
     static int indice (const juce::String& id) { return corla::tousLesIds().indexOf (id); }
-
-    const LV2_State_Interface& etat()
-    {
-        return *static_cast<const LV2_State_Interface*> (descripteur->extension_data (LV2_STATE__interface));
-    }
 
     std::map<std::string, LV2_URID> urids;
     LV2_URID_Map carte{};
@@ -186,20 +153,6 @@ float objet (Hote& hote, const juce::String& id)
 {
     auto* p = hote.processeur().getParametres().getParameter (id);
     return p->convertFrom0to1 (p->getValue());
-}
-
-// The values of a saved state by parameter ID.
-std::map<juce::String, float> valeursEtat (const std::string& texte)
-{
-    juce::MemoryBlock bloc;
-    EXPECT_TRUE (bloc.fromBase64Encoding (juce::String (texte.c_str())));
-    std::map<juce::String, float> valeurs;
-    if (const auto xml =
-            juce::AudioProcessor::getXmlFromBinary (bloc.getData(), static_cast<int> (bloc.getSize())))
-        for (auto* enfant : xml->getChildIterator())
-            valeurs[enfant->getStringAttribute ("id")] =
-                static_cast<float> (enfant->getDoubleAttribute ("value"));
-    return valeurs;
 }
 
 // Waits, at most two seconds, until `condition` holds on this thread's view: the catch-up of the
@@ -236,11 +189,11 @@ TEST (Lv2Greffon, HostPortChangePlaysAtOnceAndReachesParametersAndState)
     EXPECT_EQ (brute (hote, "vitesse"), 0.0f);
     EXPECT_NEAR (brute (hote, "formant"), 2.5f, 1e-5f);
     EXPECT_TRUE (attendre ([&] { return objet (hote, "vitesse") == 0.0f; }));
-    EXPECT_EQ (valeursEtat (hote.sauver())["vitesse"], 0.0f);
+    EXPECT_EQ (essais::valeursEtat (hote.sauver())["vitesse"], 0.0f);
 
     hote.port ("mix") = 30.0f;
     hote.traiter();
-    EXPECT_EQ (valeursEtat (hote.sauver())["mix"], 30.0f);
+    EXPECT_EQ (essais::valeursEtat (hote.sauver())["mix"], 30.0f);
     EXPECT_EQ (objet (hote, "mix"), 30.0f);
 }
 
