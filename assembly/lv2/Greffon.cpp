@@ -70,8 +70,8 @@ Greffon::Greffon (double f, const LV2_URID_Map& c, int taille)
 {
     tampon.setSize (static_cast<int> (nbCanaux), tailleBloc);
     midi.ensureSize (static_cast<size_t> (placeMidi = octetsMidi));
+    // The rate is known before activation, for a window opened earlier.
     processeur->setRateAndBufferSizeDetails (frequence, tailleBloc);
-    processeur->prepareToPlay (frequence, tailleBloc);
     startTimer (rattrapageMs);
 }
 
@@ -101,6 +101,7 @@ void Greffon::connecter (uint32_t port, void* donnees) noexcept
         midiSortie = static_cast<LV2_Atom_Sequence*> (donnees);
 }
 
+// Hosts activate before the first run and after each deactivation: the engine starts again from silence.
 void Greffon::activer()
 {
     processeur->prepareToPlay (frequence, tailleBloc);
