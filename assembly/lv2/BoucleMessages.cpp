@@ -10,13 +10,10 @@
 namespace corla::lv2
 {
 
-struct FilMessages::Partage
+std::shared_ptr<void> filMessages()
 {
-    juce::SharedResourcePointer<juce::MessageThread> fil;
-};
-
-FilMessages::FilMessages() : partage (std::make_unique<Partage>()) {}
-FilMessages::~FilMessages() = default;
+    return std::make_shared<juce::SharedResourcePointer<juce::MessageThread>>();
+}
 
 struct BoucleHote::Partage
 {

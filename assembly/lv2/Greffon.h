@@ -66,7 +66,7 @@ private:
     void ecrireMidi (uint32_t debut) noexcept;
 
     const juce::ScopedJuceInitialiser_GUI initialisation;
-    const FilMessages filMessages;
+    const std::shared_ptr<void> fil = filMessages();
     const std::unique_ptr<DevodozoDezorazad> processeur;
     Controles controles;
     const double frequence;

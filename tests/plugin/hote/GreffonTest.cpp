@@ -5,7 +5,6 @@
 #include "Greffon.h"
 #include "Atomes.h"
 #include "CompteurAllocations.h"
-#include "CompteurVerrous.h"
 #include "EtatLv2.h"
 #include "Parametres.h"
 #include "PhraseDemo.h"
@@ -364,7 +363,7 @@ TEST (Lv2Greffon, BypassKeepsTheLatency)
 // on a third thread: run() allocates nothing and takes no lock, nor waits.
 TEST (Lv2Greffon, RunAllocatesLocksAndWaitsForNothing)
 {
-    if (!essais::CompteurAllocations::disponible() || !essais::CompteurVerrous::disponible())
+    if (!essais::CompteurAllocations::disponible())
         GTEST_SKIP() << "counting needs glibc and no sanitizer";
     Hote hote;
     const auto chant = voix::chanter (demo::phraseDemo(), demo::chanteurDemo(), 48000.0);
@@ -378,7 +377,7 @@ TEST (Lv2Greffon, RunAllocatesLocksAndWaitsForNothing)
                 std::this_thread::sleep_for (std::chrono::milliseconds (3));
             }
         });
-    long allocations = 0, verrous = 0;
+    long allocations = 0, attentes = 0;
     const int n = static_cast<int> (chant.signal.size());
     for (int debut = 0, numero = 0; debut + blocHote <= n; debut += blocHote, ++numero)
     {
@@ -390,16 +389,15 @@ TEST (Lv2Greffon, RunAllocatesLocksAndWaitsForNothing)
         hote.viderMidi();
         hote.ajouterMidi (numero % blocHote, 0x90, static_cast<uint8_t> (numero % 128), 100);
 
-        const essais::CompteurAllocations compteAllocations;
-        const essais::CompteurVerrous compteVerrous;
+        const essais::CompteurAllocations compteur;
         hote.traiter();
-        allocations += compteAllocations.nombre();
-        verrous += compteVerrous.nombre();
+        allocations += compteur.nombre();
+        attentes += compteur.attentes();
     }
     fini = true;
     sauvegardes.join();
     EXPECT_EQ (allocations, 0);
-    EXPECT_EQ (verrous, 0);
+    EXPECT_EQ (attentes, 0);
 }
 
 } // namespace
