@@ -363,8 +363,6 @@ TEST (Lv2Greffon, BypassKeepsTheLatency)
 // on a third thread: run() allocates nothing and takes no lock, nor waits.
 TEST (Lv2Greffon, RunAllocatesLocksAndWaitsForNothing)
 {
-    if (!essais::CompteurAllocations::disponible())
-        GTEST_SKIP() << "counting needs glibc and no sanitizer";
     Hote hote;
     const auto chant = voix::chanter (demo::phraseDemo(), demo::chanteurDemo(), 48000.0);
     std::atomic<bool> fini{false};
@@ -396,6 +394,9 @@ TEST (Lv2Greffon, RunAllocatesLocksAndWaitsForNothing)
     }
     fini = true;
     sauvegardes.join();
+    // The sanitizer builds cannot count, but run the threads all the same.
+    if (!essais::CompteurAllocations::disponible())
+        GTEST_SKIP() << "counting needs glibc and no sanitizer";
     EXPECT_EQ (allocations, 0);
     EXPECT_EQ (attentes, 0);
 }
