@@ -19,7 +19,7 @@ namespace
 // Without a block length from the host, the buffers hold this many samples and longer runs are cut.
 constexpr int blocParDefaut = 4096;
 // Room for the MIDI events of one piece of a block.
-constexpr int octetsMidi = 16384;
+constexpr size_t octetsMidi = 16384;
 // How often the parameter objects catch up with values taken from the ports.
 constexpr int rattrapageMs = 20;
 
@@ -69,7 +69,7 @@ Greffon::Greffon (double f, const LV2_URID_Map& c, int taille)
       uridCleEtat (carte.map (carte.handle, cleEtat().toRawUTF8()))
 {
     tampon.setSize (static_cast<int> (nbCanaux), tailleBloc);
-    midi.ensureSize (static_cast<size_t> (placeMidi = octetsMidi));
+    midi.ensureSize (octetsMidi);
     // The rate is known before activation, for a window opened earlier.
     processeur->setRateAndBufferSizeDetails (frequence, tailleBloc);
     startTimer (rattrapageMs);
@@ -154,10 +154,10 @@ void Greffon::lireMidi (uint32_t debut, uint32_t longueur) noexcept
         if (evenement->body.type != uridMidi || instant < debut || instant >= int64_t{debut} + longueur)
             continue;
         // A MidiBuffer keeps a time and a size beside each event's bytes.
-        const int octets = static_cast<int> (evenement->body.size);
-        if (occupationMidi + octets + 8 > placeMidi)
+        const size_t octets = evenement->body.size;
+        if (occupationMidi + octets + 8 > octetsMidi)
             continue;
-        if (midi.addEvent (evenement + 1, octets, static_cast<int> (instant - debut)))
+        if (midi.addEvent (evenement + 1, static_cast<int> (octets), static_cast<int> (instant - debut)))
             occupationMidi += octets + 8;
     }
 }

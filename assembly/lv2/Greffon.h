@@ -81,9 +81,9 @@ private:
 
     juce::AudioBuffer<float> tampon;
     juce::MidiBuffer midi;
-    // Bytes the MidiBuffer was given room for, and those its events take so far: an event that would not
-    // fit is dropped rather than let the buffer grow on the audio thread.
-    int placeMidi = 0, occupationMidi = 0;
+    // Bytes the events of the piece take in the MidiBuffer: an event that would not fit in the room it
+    // was given is dropped rather than let the buffer grow on the audio thread.
+    size_t occupationMidi = 0;
     uint32_t capaciteSortieMidi = 0;
 
     LV2_URID_Map carte;

@@ -39,6 +39,24 @@ for attendu in "vitesse = 0.000000" "transpose = 5.000000" "preserver = 0.000000
 done
 echo "jalv: -c vitesse=0 -c transpose=5 -c preserver=0 -c mix=50 read back by its controls command"
 
+# A factory preset, listed and loaded by jalv (which finds a preset only once it has listed them), sets
+# its controls (Hard Robot Steps: speed 0, vibrato -100, mix 100).
+debut=$(($(wc -l <"$travail/jalv.log") + 1))
+commande presets
+sleep 0.5
+grep -q "$uri#hard-robot-steps (Hard Robot Steps)" "$travail/jalv.log" ||
+    { echo "jalv's presets lack Hard Robot Steps"; cat "$travail/jalv.log"; exit 1; }
+commande "preset $uri#hard-robot-steps"
+sleep 0.5
+commande controls
+sleep 1
+tail -n +"$debut" "$travail/jalv.log" >"$travail/apres.log"
+for attendu in "vitesse = 0.000000" "vibrato = -100.000000" "mix = 100.000000" "transpose = 0.000000"; do
+    grep -q "\(^\|> \)$attendu\$" "$travail/apres.log" ||
+        { echo "after the preset, jalv's controls lack \"$attendu\""; cat "$travail/jalv.log"; exit 1; }
+done
+echo "jalv: the preset Hard Robot Steps loaded"
+
 # Half-scale stereo 220 Hz for 2 s through the plug-in at mix 0 and output -6 dB: the input at half
 # level. <label>: what set those two values.
 demiNiveau() { # <label>
