@@ -176,8 +176,7 @@ juce::String descriptionGreffon (juce::AudioProcessor& processeur, const Identit
     ports.add ("\t\ta lv2:ControlPort , lv2:OutputPort ;\n\t\tlv2:index " + juce::String (portLatence) +
                " ;\n\t\tlv2:symbol \"latency\" ;\n\t\tlv2:name \"Latency\" ;\n"
                "\t\trdfs:comment \"The delay of the output, which the host compensates.\" ;\n"
-               "\t\tlv2:designation lv2:latency ;\n\t\tlv2:minimum 0.0 ;\n\t\tlv2:maximum 192000.0 ;\n"
-               "\t\tunits:unit units:frame ;\n"
+               "\t\tlv2:designation lv2:latency ;\n\t\tunits:unit units:frame ;\n"
                "\t\tlv2:portProperty lv2:reportsLatency , lv2:integer , lv2:connectionOptional , "
                "pprop:notOnGUI ;\n");
     ports.add (
