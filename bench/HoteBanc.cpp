@@ -1,5 +1,5 @@
 // What a host pays for the whole plug-in, in two families of rows: hoteLv2, the built LV2 bundle
-// instantiated through lilv with its parameters set as patch:Set messages, and hoteVst3, the built VST3
+// instantiated through lilv with its parameters set on their control ports, and hoteVst3, the built VST3
 // opened through the SDK's interfaces with a mono or stereo bus as the row asks and its parameters set
 // through the edit controller. Each runs over the sung demo phrase block by block, with x42's fat1 (when
 // installed) run the same way on the same voice in the same process. The CPU clock is the calling
@@ -75,26 +75,11 @@ Reglages reglagesCorla (const Groupe& groupe)
     return reglages;
 }
 
-// LV2 patch properties are the parameter IDs under the plug-in's URI.
-Reglages proprietesCorla (const Groupe& groupe)
-{
-    Reglages proprietes = reglagesCorla (groupe);
-    for (auto& [id, valeur] : proprietes)
-        id = std::string (CORLA_LV2_URI) + ":" + id;
-    return proprietes;
-}
-
-// JUCE's VST3 wrapper numbers a parameter by its ID's string hash with the top bit cleared.
 std::vector<std::pair<Steinberg::Vst::ParamID, float>> parametresVst3 (const Groupe& groupe)
 {
     std::vector<std::pair<Steinberg::Vst::ParamID, float>> parametres;
     for (const auto& [id, valeur] : reglagesCorla (groupe))
-    {
-        uint32_t hache = 0;
-        for (unsigned char c : id)
-            hache = 31 * hache + c;
-        parametres.emplace_back (hache & 0x7fffffffu, valeur);
-    }
+        parametres.emplace_back (banc::identifiantJuce (id), valeur);
     return parametres;
 }
 
@@ -238,13 +223,13 @@ void hoteLv2 (benchmark::State& etat)
         etat.SkipWithError ("the LV2 bundle is not built");
         return;
     }
-    banc::InstanceLv2 corla (monde(), pluginCorla, ligne.frequence, ligne.bloc);
+    // The control ports' symbols are the parameter IDs.
+    banc::InstanceLv2 corla (monde(), pluginCorla, ligne.frequence, ligne.bloc, reglagesCorla (ligne.groupe));
     if (!corla.valide())
     {
         etat.SkipWithError ("the LV2 bundle would not instantiate");
         return;
     }
-    corla.poserProprietes (proprietesCorla (ligne.groupe));
     // Mono: the voice on the left and silence on the right, since the LV2 bundle has two inputs.
     auto entree = voix (ligne.frequence);
     if (ligne.canaux == 1)

@@ -1,10 +1,8 @@
 #include "HoteLv2.h"
 
 #include <lv2/atom/atom.h>
-#include <lv2/atom/forge.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/parameters/parameters.h>
-#include <lv2/patch/patch.h>
 
 #include <cmath>
 
@@ -14,7 +12,7 @@ namespace banc
 namespace
 {
 
-// Room for the patch:Set messages of every parameter a plug-in has, and for what it answers.
+// Room for what a plug-in writes on an atom output in one run.
 constexpr size_t motsAtome = 8192;
 
 LV2_URID mapperRappel (LV2_URID_Map_Handle poignee, const char* uri)
@@ -111,10 +109,7 @@ InstanceLv2::InstanceLv2 (MondeLv2& m, const LilvPlugin* plugin, double f, int b
         else if (lilv_port_is_a (plugin, port, controle))
         {
             controles[i] = std::isnan (defauts[i]) ? 0.0f : defauts[i];
-            const std::string symbole = lilv_node_as_string (lilv_port_get_symbol (plugin, port));
-            for (const auto& [nom, valeur] : reglages)
-                if (nom == symbole)
-                    controles[i] = valeur;
+            portsControle[lilv_node_as_string (lilv_port_get_symbol (plugin, port))] = i;
             lilv_instance_connect_port (instance, i, &controles[i]);
         }
         else if (lilv_port_is_a (plugin, port, atome))
@@ -132,6 +127,8 @@ InstanceLv2::InstanceLv2 (MondeLv2& m, const LilvPlugin* plugin, double f, int b
         sequence->atom = {sizeof (LV2_Atom_Sequence_Body), monde.mapper (LV2_ATOM__Sequence)};
         sequence->body = {0, 0};
     }
+    for (const auto& [symbole, valeur] : reglages)
+        regler (symbole, valeur);
     if (lilv_plugin_has_latency (plugin))
         portLatence = static_cast<int> (lilv_plugin_get_latency_port_index (plugin));
     chunk = monde.mapper (LV2_ATOM__Chunk);
@@ -153,32 +150,19 @@ int InstanceLv2::latence() const
     return portLatence < 0 ? 0 : static_cast<int> (controles[static_cast<size_t> (portLatence)]);
 }
 
-void InstanceLv2::poserProprietes (const std::vector<std::pair<std::string, float>>& proprietes)
+bool InstanceLv2::regler (const std::string& symbole, float valeur)
 {
-    if (atomesEntree.empty())
-        return;
-    LV2_Atom_Forge forge;
-    lv2_atom_forge_init (&forge, &monde.carte);
-    const LV2_URID set = monde.mapper (LV2_PATCH__Set);
-    const LV2_URID propriete = monde.mapper (LV2_PATCH__property);
-    const LV2_URID valeur = monde.mapper (LV2_PATCH__value);
-    auto& tampon = atomesEntree.front();
-    lv2_atom_forge_set_buffer (&forge, reinterpret_cast<uint8_t*> (tampon.data()),
-                               tampon.size() * sizeof (uint64_t));
-    LV2_Atom_Forge_Frame sequence;
-    lv2_atom_forge_sequence_head (&forge, &sequence, 0);
-    for (const auto& [uri, v] : proprietes)
-    {
-        lv2_atom_forge_frame_time (&forge, 0);
-        LV2_Atom_Forge_Frame objet;
-        lv2_atom_forge_object (&forge, &objet, 0, set);
-        lv2_atom_forge_key (&forge, propriete);
-        lv2_atom_forge_urid (&forge, monde.mapper (uri));
-        lv2_atom_forge_key (&forge, valeur);
-        lv2_atom_forge_float (&forge, v);
-        lv2_atom_forge_pop (&forge, &objet);
-    }
-    lv2_atom_forge_pop (&forge, &sequence);
+    const auto port = portsControle.find (symbole);
+    if (port == portsControle.end())
+        return false;
+    controles[port->second] = valeur;
+    return true;
+}
+
+float InstanceLv2::controle (const std::string& symbole) const
+{
+    const auto port = portsControle.find (symbole);
+    return port == portsControle.end() ? std::nanf ("") : controles[port->second];
 }
 
 void InstanceLv2::traiter (const float* const* entrees, float* const* sorties, int n)
@@ -194,9 +178,6 @@ void InstanceLv2::traiter (const float* const* entrees, float* const* sorties, i
         atome->type = chunk;
     }
     lilv_instance_run (instance, static_cast<uint32_t> (n));
-    // What was sent has been read: the next run sees an empty sequence.
-    for (auto& tampon : atomesEntree)
-        reinterpret_cast<LV2_Atom*> (tampon.data())->size = sizeof (LV2_Atom_Sequence_Body);
 }
 
 } // namespace banc

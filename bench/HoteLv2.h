@@ -13,8 +13,8 @@
 #include <vector>
 
 // A plain LV2 host, as small as a host can be: lilv finds and instantiates the plug-in, the host maps
-// URIs, offers the block-length options JUCE's wrapper requires, and connects every port. Control
-// inputs start at their defaults; parameters that are patch properties go in as patch:Set messages.
+// URIs, offers the block-length options, and connects every port, atom ports to empty sequences. Control
+// inputs start at their defaults and are set by symbol, as hosts and PipeWire's filter chain set them.
 namespace banc
 {
 
@@ -58,8 +58,12 @@ public:
     // The delay the plug-in reports on its latency port after a run, in samples.
     int latence() const;
 
-    // Queues patch:Set messages (property URI, value) for the next run.
-    void poserProprietes (const std::vector<std::pair<std::string, float>>& proprietes);
+    // The control port `symbole`'s value, which the next run sees; false for a symbol the plug-in lacks.
+    bool regler (const std::string& symbole, float valeur);
+    // The control port `symbole`'s value, NaN for a symbol the plug-in lacks.
+    float controle (const std::string& symbole) const;
+
+    LilvInstance* lilv() const { return instance; }
 
     // Runs `n` samples: audio input i reads entrees[i], output i writes sorties[i].
     void traiter (const float* const* entrees, float* const* sorties, int n);
@@ -69,6 +73,7 @@ private:
     LilvInstance* instance = nullptr;
     std::vector<uint32_t> entreesAudio, sortiesAudio;
     std::vector<float> controles;
+    std::map<std::string, uint32_t> portsControle;
     int portLatence = -1;
     // Atom buffers as 64-bit words, the alignment the atom headers expect.
     std::vector<std::vector<uint64_t>> atomesEntree, atomesSortie;

@@ -25,6 +25,15 @@ struct Relacher
 
 template <typename Interface> using RefVst3 = std::unique_ptr<Interface, Relacher>;
 
+// The VST3 number JUCE's wrapper gives the parameter `id`: its string hash with the top bit cleared.
+inline Steinberg::Vst::ParamID identifiantJuce (const std::string& id)
+{
+    uint32_t hache = 0;
+    for (unsigned char c : id)
+        hache = 31 * hache + c;
+    return hache & 0x7fffffffu;
+}
+
 class ModuleVst3
 {
 public:

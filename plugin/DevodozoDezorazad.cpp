@@ -6,6 +6,7 @@
 #include "Objet.h"
 #include "Parametres.h"
 #include "Pont.h"
+#include "Prereglages.h"
 
 #include <cstring>
 
@@ -131,16 +132,28 @@ bool DevodozoDezorazad::hasEditor() const
 }
 int DevodozoDezorazad::getNumPrograms()
 {
-    return 1;
+    return static_cast<int> (corla::prereglages().size());
 }
 int DevodozoDezorazad::getCurrentProgram()
 {
-    return 0;
+    return programme.load();
 }
-void DevodozoDezorazad::setCurrentProgram (int) {}
-const juce::String DevodozoDezorazad::getProgramName (int)
+void DevodozoDezorazad::setCurrentProgram (int numero)
 {
-    return {};
+    const auto& liste = corla::prereglages();
+    if (numero < 0 || numero >= static_cast<int> (liste.size()))
+        return;
+    for (const auto& [id, valeur] : liste[static_cast<size_t> (numero)].reglages)
+        if (auto* parametre = parametres.getParameter (id))
+            corla::reglerBrut (*parametre, valeur);
+    programme = numero;
+}
+const juce::String DevodozoDezorazad::getProgramName (int numero)
+{
+    const auto& liste = corla::prereglages();
+    if (numero < 0 || numero >= static_cast<int> (liste.size()))
+        return {};
+    return liste[static_cast<size_t> (numero)].nom;
 }
 void DevodozoDezorazad::changeProgramName (int, const juce::String&) {}
 

@@ -132,6 +132,9 @@ private:
     std::array<juce::RangedAudioParameter*, 12> interrupteurs{};
     std::unique_ptr<FilMesures> filMesures;
 
+    // The factory preset last chosen as a program (corla::prereglages()); a fresh instance is the first.
+    std::atomic<int> programme{0};
+
     std::atomic<int32_t> toniqueAppliquee{0};
     std::atomic<int32_t> gammeAppliquee{0};
     std::atomic<int32_t> masqueNotes{0};

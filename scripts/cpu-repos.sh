@@ -4,10 +4,10 @@
 # process used (every thread; the X and JACK servers are other processes) over a few seconds, in % of
 # one core. Settings go to a scratch home, not yours.
 #   scripts/cpu-repos.sh [Standalone] [seconds]
-#   default: build/plugin/Corla_artefacts/Release/Standalone/Corla over 10 s
+#   default: build/assembly/Corla_artefacts/Release/Standalone/Corla over 10 s
 set -eu
 cd "$(dirname "$0")/.."
-appli="$(realpath "${1:-build/plugin/Corla_artefacts/Release/Standalone/Corla}")"
+appli="$(realpath "${1:-build/assembly/Corla_artefacts/Release/Standalone/Corla}")"
 duree="${2:-10}"
 [ -x "$appli" ] || { echo "no Standalone at $appli (build Corla_Standalone first)" >&2; exit 1; }
 scripts/paquets.sh --captures

@@ -9,7 +9,7 @@ scripts/construire.sh
 artefacts=build/assembly/Corla_artefacts/Release
 mkdir -p "$HOME/.lv2" "$HOME/.vst3" "$HOME/.local/bin"
 rm -rf "$HOME/.lv2/Corla.lv2" "$HOME/.vst3/Corla.vst3"
-cp -R "$artefacts/LV2/Corla.lv2" "$HOME/.lv2/"
+cp -R build/lv2/Corla.lv2 "$HOME/.lv2/"
 cp -R "$artefacts/VST3/Corla.vst3" "$HOME/.vst3/"
 cp "$artefacts/Standalone/Corla" "$HOME/.local/bin/corla"
 cp build/tools/corla-render build/tools/corla-chef "$HOME/.local/bin/"

@@ -10,7 +10,8 @@ juce-modules-source juce-modules-source-data juce-tools
 libflac-dev libjack-jackd2-dev lv2-dev liblilv-dev
 googletest libgtest-dev libbenchmark-dev fonts-dejavu-core"
 if [ "${1:-}" = "--tests" ]; then
-    paquets="$paquets lilv-utils sordi jalv jackd2 jack-tools sox ardour xvfb xauth x11-utils imagemagick gdb clang clang-format libclang-rt-14-dev valgrind git x42-plugins xdotool iproute2"
+    paquets="$paquets lilv-utils sordi jalv jackd2 jack-tools sox ardour xvfb xauth x11-utils imagemagick gdb clang clang-format libclang-rt-14-dev valgrind git x42-plugins xdotool iproute2
+        pipewire pipewire-bin wireplumber dbus"
 fi
 if [ "${1:-}" = "--captures" ]; then
     paquets="$paquets xvfb xauth imagemagick xdotool jackd2 jack-tools"

@@ -1,5 +1,10 @@
 #include "CompteurAllocations.h"
 
+#include <dlfcn.h>
+#include <pthread.h>
+#include <sched.h>
+#include <time.h>
+
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
@@ -9,6 +14,7 @@ namespace
 
 // Plain thread-locals of the executable: no constructor, no allocation on first use.
 thread_local long allocations = 0;
+thread_local long nbAttentes = 0;
 thread_local int gardes = 0;
 
 } // namespace
@@ -67,6 +73,47 @@ extern "C"
         return 0;
     }
 }
+
+namespace
+{
+
+// The C library's own functions, found at their first use; no static with a guard, which may lock.
+int (*verrouiller) (pthread_mutex_t*);
+int (*dormir) (const timespec*, timespec*);
+int (*ceder)();
+
+// Counts a call that may wait, then makes it.
+template <typename Fonction, typename... Arguments>
+int attendre (Fonction& propre, const char* nom, Arguments... arguments) noexcept
+{
+    nbAttentes += gardes > 0;
+    if (propre == nullptr)
+        propre = reinterpret_cast<Fonction> (dlsym (RTLD_NEXT, nom));
+    return propre (arguments...);
+}
+
+} // namespace
+
+extern "C"
+{
+    // std::mutex, JUCE's CriticalSection, and the lock every condition wait takes first.
+    int pthread_mutex_lock (pthread_mutex_t* verrou) noexcept
+    {
+        return attendre (verrouiller, "pthread_mutex_lock", verrou);
+    }
+
+    // std::this_thread::sleep_for and JUCE's Thread::sleep.
+    int nanosleep (const timespec* duree, timespec* reste)
+    {
+        return attendre (dormir, "nanosleep", duree, reste);
+    }
+
+    // std::this_thread::yield and JUCE's Thread::yield, which spin-waits use.
+    int sched_yield() noexcept
+    {
+        return attendre (ceder, "sched_yield");
+    }
+}
 #else
 #define CORLA_COMPTE_ALLOCATIONS 0
 #endif
@@ -74,7 +121,7 @@ extern "C"
 namespace essais
 {
 
-CompteurAllocations::CompteurAllocations() noexcept : depart (allocations)
+CompteurAllocations::CompteurAllocations() noexcept : depart (allocations), departAttentes (nbAttentes)
 {
     ++gardes;
 }
@@ -87,6 +134,11 @@ CompteurAllocations::~CompteurAllocations()
 long CompteurAllocations::nombre() const noexcept
 {
     return allocations - depart;
+}
+
+long CompteurAllocations::attentes() const noexcept
+{
+    return nbAttentes - departAttentes;
 }
 
 bool CompteurAllocations::disponible() noexcept

@@ -55,7 +55,6 @@ TEST (Processeur, AcceptsOnlyMatchingMonoOrStereo)
     EXPECT_EQ (p.getBus (true, 0)->getName(), "Entree");
     EXPECT_EQ (p.getBus (false, 0)->getName(), "Sortie");
     EXPECT_EQ (p.getTailLengthSeconds(), 0.0);
-    EXPECT_EQ (p.getNumPrograms(), 1);
     EXPECT_FALSE (p.acceptsMidi());
 }
 

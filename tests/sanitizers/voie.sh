@@ -1,6 +1,7 @@
 #!/bin/sh
-# One sanitizer lane of the test suite: builds the unit suites (engine, processor and Auto, network,
-# plug-in with leader) with the sanitizers in a build directory of its own, then runs them.
+# One sanitizer lane of the test suite: builds the unit suites (engine, processor and Auto, the LV2
+# plug-in in process, network, plug-in with leader) with the sanitizers in a build directory of its own,
+# then runs them.
 #   voie.sh <source dir> <build dir> <asan|tsan>
 # The build directory is configured on the first run; later runs rebuild only what changed.
 set -eu
@@ -15,7 +16,7 @@ if [ ! -f "$TRAVAIL/CMakeCache.txt" ]; then
     cmake -S "$SOURCES" -B "$TRAVAIL" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCORLA_SANITIZERS="$VOIE" >/dev/null
 fi
-SUITES="corla_tests_moteur corla_tests_plugin corla_tests_reseau corla_tests_pont"
+SUITES="corla_tests_moteur corla_tests_plugin corla_tests_lv2 corla_tests_reseau corla_tests_pont"
 cmake --build "$TRAVAIL" -j"$(nproc)" --target $SUITES
 
 SUPPRESSIONS="$SOURCES/tests/sanitizers"

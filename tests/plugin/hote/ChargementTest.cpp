@@ -61,11 +61,12 @@ TEST_P (Chargement, HostSeesParametersLatencyStateAndDelay)
     ASSERT_NE (plugin, nullptr) << "could not load " << f.identifiant;
     EXPECT_EQ (plugin->getName(), "Corla");
 
-    // VST3 adds the host's bypass parameter to our 22; the LV2 host sorts parameters by their URI.
+    // VST3 adds to our 22 the host's bypass parameter and the program list's, which JUCE's wrapper
+    // publishes as a parameter named "Program".
     juce::StringArray noms;
     juce::AudioProcessorParameter* vitesse = nullptr;
     for (auto* p : plugin->getParameters())
-        if (p != plugin->getBypassParameter())
+        if (p != plugin->getBypassParameter() && p->getName (64) != "Program")
         {
             noms.add (p->getName (64));
             if (noms.strings.getLast() == "Retune Speed")
@@ -76,6 +77,15 @@ TEST_P (Chargement, HostSeesParametersLatencyStateAndDelay)
                           "Preserve Formants", "Transpose", "Mix", "Output", "Note C", "Note F#", "Note B"})
         EXPECT_TRUE (noms.contains (attendu)) << attendu;
     ASSERT_NE (vitesse, nullptr);
+
+    // The factory presets are the host's programs, in either form.
+    juce::StringArray programmes;
+    for (int i = 0; i < plugin->getNumPrograms(); ++i)
+        programmes.add (plugin->getProgramName (i));
+    EXPECT_GE (programmes.size(), 6) << programmes.joinIntoString (", ");
+    for (auto* attendu : {"Transparent Studio", "Hard Robot Steps", "Live Performance"})
+        EXPECT_TRUE (programmes.contains (attendu))
+            << attendu << " among " << programmes.joinIntoString (", ");
 
     plugin->enableAllBuses();
     plugin->setPlayConfigDetails (2, 2, 48000.0, 512);

@@ -23,19 +23,37 @@ export JACK_DEFAULT_SERVER="$serveur"
 export JACK_NO_AUDIO_RESERVATION=1
 
 # Starts the JACK server, then the jalv command given (a front end and its options, naming the JACK
-# client "corla") on the plug-in <uri>, and waits for its ports; sets $pidJalv.
+# client "corla") on the plug-in <uri>, and waits for its ports; sets $pidJalv. Its standard input stays
+# open until the script ends (jalv exits when it closes): `commande` types a line on jalv's console.
 lancerJalv() { # <uri> <jalv front end> [options...]
     uriJalv=$1
     shift
-    # With no JACK server running, whatever JACK left in shared memory is stale (killed runs): clear it,
-    # or jackd refuses to start once its table of servers is full.
-    if ! pgrep jackd >/dev/null; then
-        rm -rf /dev/shm/jack-shm-registry /dev/shm/jack-[0-9]* /dev/shm/jack_sem.* /dev/shm/jack_db-*
+    rm -f "$travail/console"
+    mkfifo "$travail/console"
+    exec 9<>"$travail/console"
+    if [ -z "${jackLance:-}" ]; then
+        # With no JACK server running, whatever JACK left in shared memory is stale (killed runs): clear
+        # it, or jackd refuses to start once its table of servers is full.
+        if ! pgrep jackd >/dev/null; then
+            rm -rf /dev/shm/jack-shm-registry /dev/shm/jack-[0-9]* /dev/shm/jack_sem.* /dev/shm/jack_db-*
+        fi
+        jackd --no-realtime -n "$serveur" -d dummy -r 48000 -p 256 >"$travail/jackd.log" 2>&1 &
+        jackLance=1
+        sleep 1
     fi
-    jackd --no-realtime -n "$serveur" -d dummy -r 48000 -p 256 >"$travail/jackd.log" 2>&1 &
-    sleep 1
-    tail -f /dev/null | "$@" "$uriJalv" >"$travail/jalv.log" 2>&1 &
+    "$@" "$uriJalv" <"$travail/console" >"$travail/jalv.log" 2>&1 &
     pidJalv=$!
     for i in $(seq 50); do jack_lsp 2>/dev/null | grep -q "corla:" && break; sleep 0.1; done
     jack_lsp | grep -q "corla:" || { echo "jalv did not start"; cat "$travail/jalv.log"; exit 1; }
+}
+
+commande() { # <line>
+    echo "$1" >&9
+}
+
+# Stops the jalv started by lancerJalv, before another starts on the same server.
+arreterJalv() {
+    kill "$pidJalv" 2>/dev/null || true
+    for i in $(seq 100); do vivant "$pidJalv" || break; sleep 0.1; done
+    pidJalv=""
 }

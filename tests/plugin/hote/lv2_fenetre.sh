@@ -7,13 +7,9 @@ set -eu
 dossier=$1
 uri=$2
 . "$(dirname "$0")/jalv_commun.sh"
+. "$(dirname "$0")/ecran_commun.sh"
 export HOME="$travail" NO_AT_BRIDGE=1
-
-# The 1040 × 740 window needs a screen larger than 1024 × 768. Xvfb names its free display itself.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$travail/ecran" >"$travail/xvfb.log" 2>&1 &
-for i in $(seq 50); do [ -s "$travail/ecran" ] && break; sleep 0.1; done
-[ -s "$travail/ecran" ] || { echo "Xvfb did not start"; cat "$travail/xvfb.log"; exit 1; }
-export DISPLAY=":$(cat "$travail/ecran")"
+lancerEcran
 
 lancerJalv "$uri" jalv.gtk3 --jack-name corla
 

@@ -1,22 +1,35 @@
 #!/bin/sh
-# The VST3 in Ardour 7, headless: Ardour's own scanner, then a session driven by ardour7-lua on the dummy
-# backend that records a test signal through a track carrying Corla, and an export through the plug-in.
-# usage: vst3_ardour.sh <Corla.vst3 bundle> <folder of this script>
+# The VST3 or the LV2 in Ardour 7, headless: for the VST3, Ardour's own scanner; then a session driven by
+# ardour7-lua on the dummy backend that records a test signal through a track carrying Corla at mix 0 %
+# and output -6 dB, saves it (the plug-in's state with it), and an export that opens the session again and
+# plays it through the plug-in: half the recorded level.
+# usage: ardour.sh <VST3|LV2> <Corla.vst3 or Corla.lv2 bundle> <folder of this script>
 set -eu
-bundle=$1
-ici=$2
+forme=$1
+bundle=$2
+ici=$3
 travail=$(mktemp -d)
 trap 'rm -rf "$travail"' EXIT
 export HOME="$travail/maison"
-mkdir -p "$HOME/.vst3"
-cp -R "$bundle" "$HOME/.vst3/"
-# Ardour keeps a scanned plug-in only while its cache file is not older than the bundle; the scanner
-# stamps the cache with whole seconds, so give the bundle whole-second times too.
-find "$HOME/.vst3" -exec touch -d @1600000000 {} +
-
-LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -v "$HOME/.vst3/Corla.vst3" \
-    >"$travail/scan.log" 2>&1 || { cat "$travail/scan.log"; exit 1; }
-grep -q "Corla" "$travail/scan.log" || { echo "scanner did not find Corla"; cat "$travail/scan.log"; exit 1; }
+if [ "$forme" = VST3 ]; then
+    mkdir -p "$HOME/.vst3"
+    cp -R "$bundle" "$HOME/.vst3/"
+    # Ardour keeps a scanned plug-in only while its cache file is not older than the bundle; the scanner
+    # stamps the cache with whole seconds, so give the bundle whole-second times too.
+    find "$HOME/.vst3" -exec touch -d @1600000000 {} +
+    LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -v "$HOME/.vst3/Corla.vst3" \
+        >"$travail/scan.log" 2>&1 || { cat "$travail/scan.log"; exit 1; }
+    grep -q "Corla" "$travail/scan.log" || { echo "scanner did not find Corla"; cat "$travail/scan.log"; exit 1; }
+    # The VST3 takes normalised values.
+    export CORLA_MIX=0.0 CORLA_SORTIE=0.25
+else
+    # Ardour reads the LV2 bundles of the usual folders through lilv, with no scan; the LV2 takes values
+    # in the parameters' units.
+    mkdir -p "$HOME/.lv2"
+    cp -R "$bundle" "$HOME/.lv2/"
+    export CORLA_MIX=0.0 CORLA_SORTIE=-6.0
+fi
+export CORLA_FORME="$forme"
 
 cd "$travail"
 timeout 60 ardour7-new_session -s 48000 sess corla >/dev/null 2>&1
