@@ -231,7 +231,8 @@ struct Restauration
 {
     const char* nom;
     juce::MemoryBlock etat;
-    // Retune Speed afterwards: 0.25 when the state was taken, 0.75 when the settings stayed.
+    // Retune Speed afterwards: 0.25 when the state (or, in the LV2, its port values) was taken, 0.75 when
+    // the settings stayed.
     float vitesse;
 };
 
@@ -302,7 +303,9 @@ TEST (Chargement, AVst3StateWithADamagedTrailerKeepsTheSettings)
 
 // JUCE's LV2 host saves a state as Turtle, which holds the plug-in's block as one property: JUCE's base64,
 // its decoded size first, which JUCE's LV2 wrapper reserves before it decodes anything.
-TEST (Chargement, AnLv2StateOfAHostileSizeKeepsTheSettings)
+// Every setting of the LV2 is also a control port, whose value the host saves beside the state and sets
+// again on restore: a refused state string leaves the restored ports' values, and throws nothing.
+TEST (Chargement, AnLv2StateOfAHostileSizeIsRefusedWithoutEndingTheHost)
 {
     const auto f = formats().back();
     auto format = f.creer();
@@ -322,8 +325,8 @@ TEST (Chargement, AnLv2StateOfAHostileSizeKeepsTheSettings)
                       {
                           {"the state as written", etat, 0.25f},
                           // std::bad_alloc out of the host's call: jalv and Ardour ended there.
-                          {"a size of -1", avecBase64 ("-1.AAAA"), 0.75f},
-                          {"a size past 2^31", avecBase64 ("3000000000.AAAA"), 0.75f},
+                          {"a size of -1", avecBase64 ("-1.AAAA"), 0.25f},
+                          {"a size past 2^31", avecBase64 ("3000000000.AAAA"), 0.25f},
                       });
 }
 
