@@ -7,9 +7,11 @@ namespace corla
 
 namespace
 {
+// A host may hand a parameter NaN or an infinity, which no integer stands for (converting one is
+// undefined): the text then reads 0, as the engine's settings do.
 int arrondiPair (float valeur)
 {
-    return static_cast<int> (std::nearbyint (valeur));
+    return std::isfinite (valeur) ? static_cast<int> (std::nearbyint (valeur)) : 0;
 }
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "CompteurAllocations.h"
+#include "Sanitizers.h"
 
 #include <dlfcn.h>
 #include <pthread.h>
@@ -19,7 +20,7 @@ thread_local int gardes = 0;
 
 } // namespace
 
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if defined(__GLIBC__) && !defined(CORLA_SOUS_SANITIZER)
 #define CORLA_COMPTE_ALLOCATIONS 1
 
 extern "C"

@@ -2,12 +2,13 @@
 #include "DevodozoDezorazad.h"
 #include "EssaiParametres.h"
 #include "PhraseDemo.h"
+#include "Sanitizers.h"
 
 #include <gtest/gtest.h>
 
 #include <malloc.h>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(CORLA_SOUS_SANITIZER)
 // The sanitizers' runtimes export it; GCC ships no header for it.
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
@@ -85,7 +86,7 @@ TEST (TempsReel, ProcessBlockAllocatesNothing)
 // and glibc's then sees nothing.
 long long octetsTenus()
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(CORLA_SOUS_SANITIZER)
     return static_cast<long long> (__sanitizer_get_current_allocated_bytes());
 #else
     const auto etat = mallinfo2();
