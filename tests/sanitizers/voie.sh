@@ -35,16 +35,21 @@ construire() { # <lane>
     mkdir -p "$arbre"
     (
         flock 9
-        if [ ! -f "$arbre/CMakeCache.txt" ]; then
-            compilateurs=""
-            if [ "$1" = asan ] && [ -n "$CLANGXX" ]; then
-                compilateurs="-DCMAKE_CXX_COMPILER=$CLANGXX -DCMAKE_C_COMPILER=$CLANG"
-            fi
-            # Lightly optimised, with only the line numbers the reports need: the cold build is most of a
-            # lane's time, and -O2 with full debug information made it about a quarter longer.
-            cmake -S "$SOURCES" -B "$arbre" -DCMAKE_BUILD_TYPE=RelWithDebInfo $compilateurs \
-                -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCORLA_SANITIZERS="$1" >/dev/null
+        compilateurs=""
+        if [ "$1" = asan ] && [ -n "$CLANGXX" ]; then
+            compilateurs="-DCMAKE_CXX_COMPILER=$CLANGXX -DCMAKE_C_COMPILER=$CLANG"
         fi
+        # A tree configured for other compilers cannot be switched over: it is made again.
+        if [ "$(cat "$arbre/compilateurs" 2>/dev/null)" != "$compilateurs" ]; then
+            rm -rf "$arbre"
+            mkdir -p "$arbre"
+            printf '%s' "$compilateurs" >"$arbre/compilateurs"
+        fi
+        # Lightly optimised, with only the line numbers the reports need: the cold build is most of a lane's
+        # time, and -O2 with full debug information made it about a quarter longer. Configured at every use,
+        # so that targets added since the last one exist.
+        cmake -S "$SOURCES" -B "$arbre" -DCMAKE_BUILD_TYPE=RelWithDebInfo $compilateurs \
+            -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCORLA_SANITIZERS="$1" >/dev/null
         cmake --build "$arbre" -j"$(nproc)" --target $(cibles "$1")
     ) 9>"$arbre.verrou"
 }
