@@ -3,7 +3,7 @@
 // a service stop) ends it at once and SIGINT makes it quit without saving. Here the close button, the
 // desktop's request to quit, SIGTERM and SIGINT all take one path, and the settings file is opened only
 // once it is known to be safe for JUCE's readers.
-#include "DevodozoDezorazad.h"
+#include "Processeur.h"
 #include "ReglagesAutonome.h"
 #include "Signaux.h"
 
@@ -19,7 +19,7 @@
 namespace
 {
 
-class Fenetre final : public juce::StandaloneFilterWindow
+class FenetreAutonome final : public juce::StandaloneFilterWindow
 {
 public:
     using juce::StandaloneFilterWindow::StandaloneFilterWindow;
@@ -43,7 +43,7 @@ public:
         reglages = reglagesAutonome (optionsReglages());
         fenetre = ouvrirFenetre();
         fenetre->setVisible (true);
-        if (auto* processeur = dynamic_cast<DevodozoDezorazad*> (fenetre->getAudioProcessor()))
+        if (auto* processeur = dynamic_cast<corla::Processeur*> (fenetre->getAudioProcessor()))
             if (reglages.avis.isNotEmpty())
                 processeur->poserAvis (reglages.avis);
     }
@@ -86,16 +86,16 @@ private:
     }
 
     // The window, its player and the plug-in in it, restored from the settings.
-    std::unique_ptr<Fenetre> ouvrirFenetre()
+    std::unique_ptr<FenetreAutonome> ouvrirFenetre()
     {
         const auto fond =
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
-        return std::make_unique<Fenetre> (getApplicationName(), fond, reglages.fichier.get(), false);
+        return std::make_unique<FenetreAutonome> (getApplicationName(), fond, reglages.fichier.get(), false);
     }
 
     std::unique_ptr<Signaux> signaux;
     ReglagesAutonome reglages;
-    std::unique_ptr<Fenetre> fenetre;
+    std::unique_ptr<FenetreAutonome> fenetre;
 };
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "EtatVst3.h"
 
-#include "DevodozoDezorazad.h"
+#include "Processeur.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -55,7 +55,7 @@ bool finLisible (const char* fin, size_t n)
 bool etatVst3Admis (const void* donnees, size_t taille)
 {
     // Our own block, JUCE's trailer and the eight zero bytes it puts before its data, with room to spare.
-    constexpr size_t tailleMax = DevodozoDezorazad::tailleEtatMax + 1024;
+    constexpr size_t tailleMax = corla::Processeur::tailleEtatMax + 1024;
     if (taille > tailleMax)
         return false;
     const auto* octets = static_cast<const char*> (donnees);

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace brenvik::autoreglage
+namespace corla::autoreglage
 {
 
 namespace
@@ -265,4 +265,4 @@ void Auto::ecrireMessage (const juce::String& texteMessage)
     message = texteMessage;
 }
 
-} // namespace brenvik::autoreglage
+} // namespace corla::autoreglage

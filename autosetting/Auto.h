@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace brenvik::autoreglage
+namespace corla::autoreglage
 {
 
 // The values stored in Auto's state; the editor compares against these numbers.
@@ -108,4 +108,4 @@ private:
     JUCE_DECLARE_NON_COPYABLE (Auto)
 };
 
-} // namespace brenvik::autoreglage
+} // namespace corla::autoreglage

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-namespace brenvik::autoreglage
+namespace corla::autoreglage
 {
 
 namespace
@@ -194,4 +194,4 @@ double EcouteChef::debutDemande() const
     return debutMs;
 }
 
-} // namespace brenvik::autoreglage
+} // namespace corla::autoreglage

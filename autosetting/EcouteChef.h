@@ -8,7 +8,7 @@
 #include <functional>
 #include <mutex>
 
-namespace brenvik::autoreglage
+namespace corla::autoreglage
 {
 
 // Listening that the leader asks for with "ecoute-chef": the Auto workflow run on an inner Auto of its
@@ -69,4 +69,4 @@ private:
     JUCE_DECLARE_NON_COPYABLE (EcouteChef)
 };
 
-} // namespace brenvik::autoreglage
+} // namespace corla::autoreglage

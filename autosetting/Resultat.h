@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-namespace brenvik::autoreglage
+namespace corla::autoreglage
 {
 
 // What a measurement hands back to its Auto workflow.
@@ -19,4 +19,4 @@ struct Resultat
     juce::String erreur;
 };
 
-} // namespace brenvik::autoreglage
+} // namespace corla::autoreglage

@@ -1,10 +1,10 @@
 #include "Banc.h"
 #include "PhraseDemo.h"
 
-namespace banc
+namespace corla::banc
 {
 
-void regler (DevodozoDezorazad& p, const juce::String& id, float brut)
+void regler (corla::Processeur& p, const juce::String& id, float brut)
 {
     auto* parametre = p.getParametres().getParameter (id);
     parametre->setValueNotifyingHost (parametre->convertTo0to1 (brut));
@@ -12,7 +12,8 @@ void regler (DevodozoDezorazad& p, const juce::String& id, float brut)
 
 juce::AudioBuffer<float> voixChantee (int canaux)
 {
-    const auto rendu = voix::chanter (demo::phraseDemo(), demo::chanteurDemo(), frequence);
+    const auto rendu =
+        corla::voix::chanter (corla::demo::phraseDemo(), corla::demo::chanteurDemo(), frequence);
     const int n = static_cast<int> (rendu.signal.size());
     juce::AudioBuffer<float> voix (canaux, n);
     for (int c = 0; c < canaux; ++c)
@@ -21,7 +22,7 @@ juce::AudioBuffer<float> voixChantee (int canaux)
     return voix;
 }
 
-void preparer (DevodozoDezorazad& processeur, int canaux, int tailleBloc)
+void preparer (corla::Processeur& processeur, int canaux, int tailleBloc)
 {
     const auto disposition = canaux == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     juce::AudioProcessor::BusesLayout buses;
@@ -35,7 +36,7 @@ void preparer (DevodozoDezorazad& processeur, int canaux, int tailleBloc)
     processeur.prepareToPlay (frequence, tailleBloc);
 }
 
-void chanter (DevodozoDezorazad& processeur, const juce::AudioBuffer<float>& voix,
+void chanter (corla::Processeur& processeur, const juce::AudioBuffer<float>& voix,
               juce::AudioBuffer<float>& tampon, int tailleBloc, juce::AudioBuffer<float>* sortie)
 {
     const int canaux = voix.getNumChannels();
@@ -54,4 +55,4 @@ void chanter (DevodozoDezorazad& processeur, const juce::AudioBuffer<float>& voi
     }
 }
 
-} // namespace banc
+} // namespace corla::banc

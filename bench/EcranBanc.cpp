@@ -1,6 +1,6 @@
-#include "DevodozoDezorazad.h"
 #include "Ecran.h"
-#include "RazaduvaRezovu.h"
+#include "Fenetre.h"
+#include "Processeur.h"
 #include "Typographie.h"
 #include "VoixConnue.h"
 
@@ -15,10 +15,10 @@ namespace
 void peindreEcran (benchmark::State& etat)
 {
     const auto echelle = static_cast<int> (etat.range (0));
-    brenvik::theme::installerPolices();
-    DevodozoDezorazad processeur;
-    apercu::chanterConnu (processeur.getHistorique(), Historique::taille);
-    RazaduvaRezovu::Ecran ecran (processeur);
+    corla::editeur::theme::installerPolices();
+    corla::Processeur processeur;
+    corla::apercu::chanterConnu (processeur.getHistorique(), corla::Historique::taille);
+    corla::editeur::Fenetre::Ecran ecran (processeur);
     ecran.setSize (1008, 226);
     for (int tick = 0; tick < 60; ++tick)
         ecran.actualiser();
@@ -37,14 +37,14 @@ void peindreEcran (benchmark::State& etat)
 void peindreFenetre (benchmark::State& etat)
 {
     const auto echelle = static_cast<int> (etat.range (0));
-    DevodozoDezorazad processeur;
-    apercu::chanterConnu (processeur.getHistorique(), Historique::taille);
-    RazaduvaRezovu fenetre (processeur);
+    corla::Processeur processeur;
+    corla::apercu::chanterConnu (processeur.getHistorique(), corla::Historique::taille);
+    corla::editeur::Fenetre fenetre (processeur);
     for (int tick = 0; tick < 60; ++tick)
         fenetre.timerCallback();
 
-    juce::Image image (juce::Image::ARGB, RazaduvaRezovu::largeur * echelle,
-                       RazaduvaRezovu::hauteur * echelle, true);
+    juce::Image image (juce::Image::ARGB, corla::editeur::Fenetre::largeur * echelle,
+                       corla::editeur::Fenetre::hauteur * echelle, true);
     for (auto _ : etat)
     {
         juce::Graphics g (image);

@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-namespace banc
+namespace corla::banc
 {
 
 // CPU time of the calling thread, in seconds: the clock the benchmark library's CPU column reads, and
@@ -14,4 +14,4 @@ inline double secondesCpu()
     return static_cast<double> (t.tv_sec) + 1e-9 * static_cast<double> (t.tv_nsec);
 }
 
-} // namespace banc
+} // namespace corla::banc

@@ -79,7 +79,7 @@ std::vector<std::pair<Steinberg::Vst::ParamID, float>> parametresVst3 (const Gro
 {
     std::vector<std::pair<Steinberg::Vst::ParamID, float>> parametres;
     for (const auto& [id, valeur] : reglagesCorla (groupe))
-        parametres.emplace_back (banc::identifiantJuce (id), valeur);
+        parametres.emplace_back (corla::banc::identifiantJuce (id), valeur);
     return parametres;
 }
 
@@ -91,9 +91,9 @@ Reglages controlesFat1()
     return controles;
 }
 
-banc::MondeLv2& monde()
+corla::banc::MondeLv2& monde()
 {
-    static banc::MondeLv2 m (CORLA_LV2_DOSSIER);
+    static corla::banc::MondeLv2 m (CORLA_LV2_DOSSIER);
     return m;
 }
 
@@ -104,7 +104,8 @@ const std::vector<std::vector<float>>& voix (int frequence)
     auto& v = parFrequence[frequence];
     if (v.empty())
     {
-        const auto rendu = voix::chanter (demo::phraseDemo(), demo::chanteurDemo(), frequence);
+        const auto rendu =
+            corla::voix::chanter (corla::demo::phraseDemo(), corla::demo::chanteurDemo(), frequence);
         v = {rendu.signal, rendu.signal};
         for (auto& x : v[1])
             x *= 0.7f;
@@ -121,7 +122,7 @@ double chanter (Greffon& greffon, const std::vector<std::vector<float>>& entree,
     const int n = static_cast<int> (entree[0].size());
     const float* entrees[2]{};
     float* sorties[2]{};
-    const double debut = banc::secondesCpu();
+    const double debut = corla::banc::secondesCpu();
     for (int position = 0; position < n; position += bloc)
     {
         for (size_t c = 0; c < 2; ++c)
@@ -131,7 +132,7 @@ double chanter (Greffon& greffon, const std::vector<std::vector<float>>& entree,
         }
         greffon.traiter (entrees, sorties, std::min (bloc, n - position));
     }
-    return banc::secondesCpu() - debut;
+    return corla::banc::secondesCpu() - debut;
 }
 
 // Level of `sortie` minus `entree` delayed by `latence`, in dB of the input's level: a plug-in passing
@@ -176,10 +177,10 @@ template <typename Greffon>
 void mesurer (benchmark::State& etat, Greffon& corla, const std::vector<std::vector<float>>& entree,
               const Ligne& ligne)
 {
-    std::unique_ptr<banc::InstanceLv2> fat1;
+    std::unique_ptr<corla::banc::InstanceLv2> fat1;
     if (const LilvPlugin* pluginFat1 = monde().trouver (uriFat1))
-        fat1 = std::make_unique<banc::InstanceLv2> (monde(), pluginFat1, ligne.frequence, ligne.bloc,
-                                                    controlesFat1());
+        fat1 = std::make_unique<corla::banc::InstanceLv2> (monde(), pluginFat1, ligne.frequence, ligne.bloc,
+                                                           controlesFat1());
     std::vector<std::vector<float>> sortie (2, std::vector<float> (entree[0].size()));
 
     chanter (corla, entree, sortie, ligne.bloc);
@@ -224,7 +225,8 @@ void hoteLv2 (benchmark::State& etat)
         return;
     }
     // The control ports' symbols are the parameter IDs.
-    banc::InstanceLv2 corla (monde(), pluginCorla, ligne.frequence, ligne.bloc, reglagesCorla (ligne.groupe));
+    corla::banc::InstanceLv2 corla (monde(), pluginCorla, ligne.frequence, ligne.bloc,
+                                    reglagesCorla (ligne.groupe));
     if (!corla.valide())
     {
         etat.SkipWithError ("the LV2 bundle would not instantiate");
@@ -240,8 +242,8 @@ void hoteLv2 (benchmark::State& etat)
 void hoteVst3 (benchmark::State& etat)
 {
     const Ligne ligne = lire (etat);
-    static const banc::ModuleVst3 module (CORLA_VST3);
-    banc::InstanceVst3 corla (module, ligne.canaux, ligne.frequence, ligne.bloc);
+    static const corla::banc::ModuleVst3 module (CORLA_VST3);
+    corla::banc::InstanceVst3 corla (module, ligne.canaux, ligne.frequence, ligne.bloc);
     if (corla.erreur().empty())
         corla.poserParametres (parametresVst3 (ligne.groupe));
     if (!corla.erreur().empty())

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace banc
+namespace corla::banc
 {
 
 namespace
@@ -180,4 +180,4 @@ void InstanceLv2::traiter (const float* const* entrees, float* const* sorties, i
     lilv_instance_run (instance, static_cast<uint32_t> (n));
 }
 
-} // namespace banc
+} // namespace corla::banc

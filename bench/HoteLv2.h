@@ -15,7 +15,7 @@
 // A plain LV2 host, as small as a host can be: lilv finds and instantiates the plug-in, the host maps
 // URIs, offers the block-length options, and connects every port, atom ports to empty sequences. Control
 // inputs start at their defaults and are set by symbol, as hosts and PipeWire's filter chain set them.
-namespace banc
+namespace corla::banc
 {
 
 class MondeLv2
@@ -85,4 +85,4 @@ private:
     const LV2_Feature* listeFonctions[5]{};
 };
 
-} // namespace banc
+} // namespace corla::banc

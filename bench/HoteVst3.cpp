@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-namespace banc
+namespace corla::banc
 {
 
 using namespace Steinberg;
@@ -202,4 +202,4 @@ void InstanceVst3::traiter (const float* const* entrees, float* const* sorties, 
     processeur->process (donnees);
 }
 
-} // namespace banc
+} // namespace corla::banc

@@ -14,7 +14,7 @@
 // A plain VST3 host on the SDK's interfaces alone: the module is opened as hosts open it, and each
 // instance is a component with its audio processor and its edit controller, connected to each other,
 // running one main bus each way in 32-bit floats.
-namespace banc
+namespace corla::banc
 {
 
 // Drops one reference to a VST3 object.
@@ -87,4 +87,4 @@ private:
     Steinberg::Vst::ProcessData donnees;
 };
 
-} // namespace banc
+} // namespace corla::banc

@@ -2,7 +2,7 @@
 // machine's load. Arguments: channel count (1 or 2, default 1), block size (default 512), an optional
 // file that receives the output as raw 32-bit floats, channel after channel, to compare the output of
 // two builds ("-" for none), then any settings as id=value (plain values, e.g. transpose=12). Run as
-//   valgrind --tool=callgrind --toggle-collect='DevodozoDezorazad::processBlock*' corla_passe_unique 1 512
+//   valgrind --tool=callgrind --toggle-collect='corla::Processeur::processBlock*' corla_passe_unique 1 512
 #include "Banc.h"
 
 #include <juce_events/juce_events.h>
@@ -17,20 +17,20 @@ int main (int argc, char** argv)
     const int canaux = argc > 1 && std::atoi (argv[1]) == 2 ? 2 : 1;
     const int tailleBloc = argc > 2 ? std::max (1, std::atoi (argv[2])) : 512;
 
-    DevodozoDezorazad processeur;
-    banc::preparer (processeur, canaux, tailleBloc);
+    corla::Processeur processeur;
+    corla::banc::preparer (processeur, canaux, tailleBloc);
     for (int i = 4; i < argc; ++i)
     {
         const juce::String reglage (argv[i]);
-        banc::regler (processeur, reglage.upToFirstOccurrenceOf ("=", false, false),
-                      reglage.fromFirstOccurrenceOf ("=", false, false).getFloatValue());
+        corla::banc::regler (processeur, reglage.upToFirstOccurrenceOf ("=", false, false),
+                             reglage.fromFirstOccurrenceOf ("=", false, false).getFloatValue());
     }
-    const auto voix = banc::voixChantee (canaux);
+    const auto voix = corla::banc::voixChantee (canaux);
     juce::AudioBuffer<float> tampon (canaux, tailleBloc);
     juce::AudioBuffer<float> sortie (canaux, voix.getNumSamples());
-    banc::chanter (processeur, voix, tampon, tailleBloc, &sortie);
+    corla::banc::chanter (processeur, voix, tampon, tailleBloc, &sortie);
     std::printf ("%d canal(aux), blocs de %d, %.3f s d'audio\n", canaux, tailleBloc,
-                 voix.getNumSamples() / banc::frequence);
+                 voix.getNumSamples() / corla::banc::frequence);
 
     if (argc > 3 && juce::String (argv[3]) != "-")
     {

@@ -8,7 +8,7 @@
 namespace
 {
 
-using banc::secondesCpu;
+using corla::banc::secondesCpu;
 
 struct Reglage
 {
@@ -20,25 +20,25 @@ struct Reglage
 // with `reglages` applied to the default setting.
 void mesurer (benchmark::State& etat, int tailleBloc, int canaux, std::initializer_list<Reglage> reglages)
 {
-    DevodozoDezorazad processeur;
-    banc::preparer (processeur, canaux, tailleBloc);
+    corla::Processeur processeur;
+    corla::banc::preparer (processeur, canaux, tailleBloc);
     for (const auto& r : reglages)
-        banc::regler (processeur, r.id, r.valeur);
-    const auto voix = banc::voixChantee (canaux);
+        corla::banc::regler (processeur, r.id, r.valeur);
+    const auto voix = corla::banc::voixChantee (canaux);
     juce::AudioBuffer<float> tampon (canaux, tailleBloc);
 
     double cpu = 0.0;
     for (auto _ : etat)
     {
         const double debut = secondesCpu();
-        banc::chanter (processeur, voix, tampon, tailleBloc);
+        corla::banc::chanter (processeur, voix, tampon, tailleBloc);
         cpu += secondesCpu() - debut;
     }
 
     // The library's rate counters would print the real-time factor as a rate ("/s"): both figures are
     // plain ratios of the CPU time spent to the audio time processed.
     const double secondesAudio =
-        static_cast<double> (etat.iterations()) * voix.getNumSamples() / banc::frequence;
+        static_cast<double> (etat.iterations()) * voix.getNumSamples() / corla::banc::frequence;
     etat.SetItemsProcessed (etat.iterations() * voix.getNumSamples());
     etat.counters["facteur_temps_reel"] = secondesAudio / cpu;
     etat.counters["cpu_s_par_s_audio"] = cpu / secondesAudio;

@@ -7,12 +7,15 @@
 
 #include <optional>
 
+namespace corla::editeur
+{
+
 namespace
 {
 
-using brenvik::theme::chasse;
-using brenvik::theme::police;
-using brenvik::theme::UNIQUE;
+using theme::chasse;
+using theme::police;
+using theme::UNIQUE;
 
 constexpr float pi = juce::MathConstants<float>::pi;
 // The scale runs 270° clockwise, from −135° to +135° off twelve o'clock.
@@ -165,9 +168,9 @@ void dessinerEchelle (juce::Graphics& g, const Gabarit& gb, juce::Point<float> c
         const bool majeur = k == 0 || k == gb.ticks || (a.bipolaire && 2 * k == gb.ticks);
         const float angle =
             static_cast<float> (k) * etendueEchelle / static_cast<float> (gb.ticks) + debutEchelle;
-        g.setColour (majeur ? UNIQUE.texteSecondaire
-                            : UNIQUE.texteDiscret.withAlpha (
-                                  brenvik::theme::alphaTextes (UNIQUE.opaciteTextes, 0.5f)));
+        g.setColour (majeur
+                         ? UNIQUE.texteSecondaire
+                         : UNIQUE.texteDiscret.withAlpha (theme::alphaTextes (UNIQUE.opaciteTextes, 0.5f)));
         trait (g, c.x, c.y, angle, gb.r + gb.tickDebut, gb.r + (majeur ? gb.tickMajeur : gb.tickMineur),
                majeur ? 1.6f : 1.0f);
     }
@@ -238,7 +241,7 @@ void dessinerPointeur (juce::Graphics& g, const Gabarit& gb, juce::Point<float> 
 
 } // namespace
 
-RazaduvaRezovu::Bouton::Bouton (juce::AudioProcessorValueTreeState& arbre, const Description& d)
+Fenetre::Bouton::Bouton (juce::AudioProcessorValueTreeState& arbre, const Description& d)
     : parametre (*arbre.getParameter (d.id)), titre (texte (d.titre)), gauche (texte (d.gauche)),
       droite (texte (d.droite)), aide (texte (d.aide)), grand (d.grand), couleur (d.couleur),
       texteValeur (d.texteValeur)
@@ -247,7 +250,7 @@ RazaduvaRezovu::Bouton::Bouton (juce::AudioProcessorValueTreeState& arbre, const
     molette.setSliderStyle (juce::Slider::RotaryVerticalDrag);
     molette.setRotaryParameters (1.25f * pi, 2.75f * pi, true);
     molette.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    molette.setLookAndFeel (&brenvik::theme::sansDessin());
+    molette.setLookAndFeel (&theme::sansDessin());
     molette.setMouseDragSensitivity (gb.glisserPx);
     molette.setVelocityModeParameters (1.0, 1, 0.0, false);
     molette.onValueChange = [this]
@@ -285,19 +288,19 @@ RazaduvaRezovu::Bouton::Bouton (juce::AudioProcessorValueTreeState& arbre, const
     setInterceptsMouseClicks (false, true);
 }
 
-RazaduvaRezovu::Bouton::~Bouton()
+Fenetre::Bouton::~Bouton()
 {
     molette.setLookAndFeel (nullptr);
 }
 
-void RazaduvaRezovu::Bouton::setTooltip (const juce::String& texteBulle)
+void Fenetre::Bouton::setTooltip (const juce::String& texteBulle)
 {
     juce::SettableTooltipClient::setTooltip (texteBulle);
     molette.setTooltip (texteBulle);
     saisie.setTooltip (texteBulle);
 }
 
-void RazaduvaRezovu::Bouton::resized()
+void Fenetre::Bouton::resized()
 {
     const auto gb = gabarit (grand);
     const float cx = static_cast<float> (getWidth()) / 2.0f;
@@ -308,60 +311,60 @@ void RazaduvaRezovu::Bouton::resized()
         zoneValeur().withSizeKeepingCentre (gb.largeurSaisie, gb.hauteurValeur + 4).toNearestInt());
 }
 
-juce::Rectangle<float> RazaduvaRezovu::Bouton::zoneValeur() const
+juce::Rectangle<float> Fenetre::Bouton::zoneValeur() const
 {
     const auto gb = gabarit (grand);
     return {0, gb.yv - gb.hauteurValeur / 2, static_cast<float> (getWidth()), gb.hauteurValeur};
 }
 
-void RazaduvaRezovu::Bouton::appliquerSaisie()
+void Fenetre::Bouton::appliquerSaisie()
 {
     if (const auto v = valeurTapee (saisie.getText()))
         corla::reglerBrut (parametre, static_cast<float> (*v));
     saisie.setText (texteValeur (molette.getValue()), juce::dontSendNotification);
 }
 
-void RazaduvaRezovu::Bouton::Molette::mouseEnter (const juce::MouseEvent& e)
+void Fenetre::Bouton::Molette::mouseEnter (const juce::MouseEvent& e)
 {
     juce::Slider::mouseEnter (e);
     if (surSurvol)
         surSurvol (true);
 }
 
-void RazaduvaRezovu::Bouton::Molette::mouseExit (const juce::MouseEvent& e)
+void Fenetre::Bouton::Molette::mouseExit (const juce::MouseEvent& e)
 {
     juce::Slider::mouseExit (e);
     if (surSurvol)
         surSurvol (false);
 }
 
-void RazaduvaRezovu::Bouton::Saisie::mouseUp (const juce::MouseEvent& e)
+void Fenetre::Bouton::Saisie::mouseUp (const juce::MouseEvent& e)
 {
     if (getLocalBounds().contains (e.getPosition()) && !e.mouseWasDraggedSinceMouseDown() &&
         !e.mods.isPopupMenu())
         showEditor();
 }
 
-void RazaduvaRezovu::Bouton::Saisie::editorShown (juce::TextEditor* champ)
+void Fenetre::Bouton::Saisie::editorShown (juce::TextEditor* champ)
 {
     juce::Label::editorShown (champ);
     champ->setJustification (juce::Justification::centred);
     champ->setIndents (2, 0);
 }
 
-void RazaduvaRezovu::Bouton::Saisie::mouseEnter (const juce::MouseEvent&)
+void Fenetre::Bouton::Saisie::mouseEnter (const juce::MouseEvent&)
 {
     if (surSurvol)
         surSurvol (true);
 }
 
-void RazaduvaRezovu::Bouton::Saisie::mouseExit (const juce::MouseEvent&)
+void Fenetre::Bouton::Saisie::mouseExit (const juce::MouseEvent&)
 {
     if (surSurvol)
         surSurvol (false);
 }
 
-void RazaduvaRezovu::Bouton::Molette::mouseDown (const juce::MouseEvent& e)
+void Fenetre::Bouton::Molette::mouseDown (const juce::MouseEvent& e)
 {
     // The slider starts the host gesture, or returns to the default on Alt-click.
     juce::Slider::mouseDown (e);
@@ -370,7 +373,7 @@ void RazaduvaRezovu::Bouton::Molette::mouseDown (const juce::MouseEvent& e)
     glisse = isEnabled() && !e.mods.isAltDown() && !e.mods.isPopupMenu();
 }
 
-void RazaduvaRezovu::Bouton::Molette::mouseDrag (const juce::MouseEvent& e)
+void Fenetre::Bouton::Molette::mouseDrag (const juce::MouseEvent& e)
 {
     if (!glisse)
         return;
@@ -381,7 +384,7 @@ void RazaduvaRezovu::Bouton::Molette::mouseDrag (const juce::MouseEvent& e)
     setValue (proportionOfLengthToValue (proportion), juce::sendNotificationSync);
 }
 
-void RazaduvaRezovu::Bouton::paint (juce::Graphics& g)
+void Fenetre::Bouton::paint (juce::Graphics& g)
 {
     const auto gb = gabarit (grand);
     const float w = static_cast<float> (getWidth());
@@ -398,7 +401,7 @@ void RazaduvaRezovu::Bouton::paint (juce::Graphics& g)
     a.arc = std::abs (a.valeur - a.zero) >= angleNul;
 
     g.setColour (UNIQUE.textePrincipal);
-    g.setFont (gb.titre.withExtraKerningFactor (brenvik::theme::crenageCapitales));
+    g.setFont (gb.titre.withExtraKerningFactor (theme::crenageCapitales));
     g.drawText (titre,
                 juce::Rectangle<float> (0, 0, w, std::min (static_cast<float> (getHeight()), gb.limiteTitre)),
                 juce::Justification::centred, true);
@@ -431,3 +434,5 @@ void RazaduvaRezovu::Bouton::paint (juce::Graphics& g)
         g.drawText (aide, juce::Rectangle<float> (0, gb.yv + 14, w, 14), juce::Justification::centred, true);
     }
 }
+
+} // namespace corla::editeur

@@ -1,14 +1,17 @@
 #pragma once
 
-#include "RazaduvaRezovu.h"
+#include "Fenetre.h"
 
 #include <functional>
+
+namespace corla::editeur
+{
 
 // A rotary knob for one continuous parameter, large (RETUNE SPEED) or small. It draws caption, arc,
 // ticks, end labels, body, pointer and value itself; a slider without drawing, covering the body, takes
 // the mouse and is attached to the parameter, and a field over the value takes a typed one. Both light
 // up under the mouse. Message thread only.
-class RazaduvaRezovu::Bouton final : public juce::Component, public juce::SettableTooltipClient
+class Fenetre::Bouton final : public juce::Component, public juce::SettableTooltipClient
 {
 public:
     enum class Couleur
@@ -93,3 +96,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (Bouton)
 };
+
+} // namespace corla::editeur

@@ -5,10 +5,13 @@
 
 #include <cmath>
 
+namespace corla::editeur
+{
+
 namespace
 {
-using brenvik::theme::UNIQUE;
-namespace ea = brenvik::autoreglage;
+using theme::UNIQUE;
+namespace ea = corla::autoreglage;
 
 // Share of the listening buffer: a smaller change of the progress moves its bar by under a pixel.
 constexpr float pasProgression = 0.004f;
@@ -35,11 +38,11 @@ juce::String texteAuto (int etat, float b, int n, bool sansTransport)
 }
 } // namespace
 
-RazaduvaRezovu::BoutonAuto::BoutonAuto (DevodozoDezorazad& processeurSuivi) : processeur (processeurSuivi) {}
+Fenetre::BoutonAuto::BoutonAuto (corla::Processeur& processeurSuivi) : processeur (processeurSuivi) {}
 
-RazaduvaRezovu::BoutonAuto::~BoutonAuto() = default;
+Fenetre::BoutonAuto::~BoutonAuto() = default;
 
-void RazaduvaRezovu::BoutonAuto::majEtat()
+void Fenetre::BoutonAuto::majEtat()
 {
     const auto& workflow = processeur.getAutoReglage();
     const int e = workflow.etatActuel();
@@ -58,7 +61,7 @@ void RazaduvaRezovu::BoutonAuto::majEtat()
         repaint();
 }
 
-void RazaduvaRezovu::BoutonAuto::mouseUp (const juce::MouseEvent& e)
+void Fenetre::BoutonAuto::mouseUp (const juce::MouseEvent& e)
 {
     if (!getLocalBounds().contains (e.getPosition()))
         return;
@@ -68,7 +71,7 @@ void RazaduvaRezovu::BoutonAuto::mouseUp (const juce::MouseEvent& e)
         surClic();
 }
 
-void RazaduvaRezovu::BoutonAuto::paint (juce::Graphics& g)
+void Fenetre::BoutonAuto::paint (juce::Graphics& g)
 {
     const auto& p = UNIQUE;
     const int e = etatVu;
@@ -116,8 +119,7 @@ void RazaduvaRezovu::BoutonAuto::paint (juce::Graphics& g)
     g.fillEllipse (juce::Rectangle<float> (9, 9).withCentre (voyant));
 
     g.setColour (e == ea::applique ? identite::texteSurAccent : p.textePrincipal);
-    g.setFont (
-        brenvik::theme::police (11.5f, true).withExtraKerningFactor (brenvik::theme::crenageCapitales));
+    g.setFont (theme::police (11.5f, true).withExtraKerningFactor (theme::crenageCapitales));
     g.drawFittedText (texte, juce::Rectangle<int> (34, 0, std::max (0, getWidth() - 43), getHeight() - 1),
                       juce::Justification::centred, 1, 0.8f);
 
@@ -131,3 +133,5 @@ void RazaduvaRezovu::BoutonAuto::paint (juce::Graphics& g)
                                 1.2f);
     }
 }
+
+} // namespace corla::editeur

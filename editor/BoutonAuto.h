@@ -1,16 +1,19 @@
 #pragma once
 
-#include "RazaduvaRezovu.h"
+#include "Fenetre.h"
 #include "Survolable.h"
 
 #include <functional>
 
+namespace corla::editeur
+{
+
 // The Auto button: starts, stops and undoes the user's Auto workflow, and shows its progress.
 // Message thread only; it reads the workflow's atomic state and counters without waiting.
-class RazaduvaRezovu::BoutonAuto final : public Survolable
+class Fenetre::BoutonAuto final : public Survolable
 {
 public:
-    explicit BoutonAuto (DevodozoDezorazad& processeurSuivi);
+    explicit BoutonAuto (corla::Processeur& processeurSuivi);
     ~BoutonAuto() override;
 
     void paint (juce::Graphics& g) override;
@@ -26,10 +29,12 @@ public:
     std::function<void()> surClic;
 
 private:
-    DevodozoDezorazad& processeur;
+    corla::Processeur& processeur;
     juce::String texte;
     int etatVu = 0;
     float progressionVue = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE (BoutonAuto)
 };
+
+} // namespace corla::editeur

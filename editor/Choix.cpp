@@ -4,8 +4,11 @@
 #include "Palette.h"
 #include "Typographie.h"
 
-using brenvik::theme::police;
-using brenvik::theme::UNIQUE;
+namespace corla::editeur
+{
+
+using theme::police;
+using theme::UNIQUE;
 
 namespace
 {
@@ -15,8 +18,8 @@ constexpr float hautRangee = 22;
 constexpr float basRangee = 56;
 } // namespace
 
-RazaduvaRezovu::Choix::Choix (juce::RangedAudioParameter& parametreLie, const char* titreAffiche, Noms noms,
-                              std::function<void()> apresChoix)
+Fenetre::Choix::Choix (juce::RangedAudioParameter& parametreLie, const char* titreAffiche, Noms noms,
+                       std::function<void()> apresChoix)
     : montrerMenu ([] (juce::PopupMenu& menu, const juce::PopupMenu::Options& options,
                        std::function<void (int)> reponse)
                    { menu.showMenuAsync (options, std::move (reponse)); }),
@@ -32,9 +35,9 @@ RazaduvaRezovu::Choix::Choix (juce::RangedAudioParameter& parametreLie, const ch
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
 
-RazaduvaRezovu::Choix::~Choix() = default;
+Fenetre::Choix::~Choix() = default;
 
-int RazaduvaRezovu::Choix::zoneSous (juce::Point<float> p) const
+int Fenetre::Choix::zoneSous (juce::Point<float> p) const
 {
     const float w = static_cast<float> (getWidth());
     if (p.y < hautRangee || p.y >= basRangee || p.x < 0 || p.x >= w)
@@ -44,7 +47,7 @@ int RazaduvaRezovu::Choix::zoneSous (juce::Point<float> p) const
     return p.x < w - largeurFleche ? 1 : 2;
 }
 
-void RazaduvaRezovu::Choix::choisir (int nouvel)
+void Fenetre::Choix::choisir (int nouvel)
 {
     // A gesture even when the value does not change (the ticked item picked again): the host sees the
     // user's action, and the owner still reapplies the scale.
@@ -55,7 +58,7 @@ void RazaduvaRezovu::Choix::choisir (int nouvel)
         surChoix();
 }
 
-void RazaduvaRezovu::Choix::mouseDown (const juce::MouseEvent& e)
+void Fenetre::Choix::mouseDown (const juce::MouseEvent& e)
 {
     const int n = parametre.getNumSteps();
     switch (zoneSous (e.position))
@@ -73,7 +76,7 @@ void RazaduvaRezovu::Choix::mouseDown (const juce::MouseEvent& e)
     }
 
     juce::PopupMenu menu;
-    menu.setLookAndFeel (&brenvik::theme::habillageMenus());
+    menu.setLookAndFeel (&theme::habillageMenus());
     for (int i = 0; i < n; ++i)
         menu.addItem (i + 1, nom (i), true, i == index);
     const auto boite = juce::Rectangle<int> (0, 22, getWidth(), 34);
@@ -91,14 +94,14 @@ void RazaduvaRezovu::Choix::mouseDown (const juce::MouseEvent& e)
                  });
 }
 
-void RazaduvaRezovu::Choix::paint (juce::Graphics& g)
+void Fenetre::Choix::paint (juce::Graphics& g)
 {
     const auto& p = UNIQUE;
     const int w = getWidth();
     const float wf = static_cast<float> (w);
 
     g.setColour (p.textePrincipal);
-    g.setFont (police (11.5f, true).withExtraKerningFactor (brenvik::theme::crenageCapitales));
+    g.setFont (police (11.5f, true).withExtraKerningFactor (theme::crenageCapitales));
     g.drawText (titre, juce::Rectangle<int> (0, 0, w, std::min (getHeight(), 16)),
                 juce::Justification::centredLeft, true);
 
@@ -123,3 +126,5 @@ void RazaduvaRezovu::Choix::paint (juce::Graphics& g)
     g.drawFittedText (nom (index), juce::Rectangle<int> (30, 22, std::max (0, w - 60), 34),
                       juce::Justification::centred, 1, 0.8f);
 }
+
+} // namespace corla::editeur

@@ -1,13 +1,16 @@
 #pragma once
 
-#include "RazaduvaRezovu.h"
+#include "Fenetre.h"
 #include "Survolable.h"
 
 #include <functional>
 
+namespace corla::editeur
+{
+
 // A choice box for a choice parameter (KEY, SCALE): a caption, the current choice, arrows that step
 // through the choices with wrap-around and a menu of them all. Message thread only.
-class RazaduvaRezovu::Choix final : public SurvolableParZone
+class Fenetre::Choix final : public SurvolableParZone
 {
 public:
     using Noms = std::function<juce::String (int)>;
@@ -43,3 +46,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (Choix)
 };
+
+} // namespace corla::editeur

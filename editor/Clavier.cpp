@@ -7,8 +7,11 @@
 
 #include <cmath>
 
-using brenvik::theme::police;
-using brenvik::theme::UNIQUE;
+namespace corla::editeur
+{
+
+using theme::police;
+using theme::UNIQUE;
 
 namespace
 {
@@ -23,15 +26,15 @@ bool estNoire (int i)
 }
 } // namespace
 
-RazaduvaRezovu::Clavier::Clavier (DevodozoDezorazad& processeurSuivi) : processeur (processeurSuivi)
+Fenetre::Clavier::Clavier (corla::Processeur& processeurSuivi) : processeur (processeurSuivi)
 {
     // A reopened window shows the switches at once, not after its first tick.
     actualiser();
 }
 
-RazaduvaRezovu::Clavier::~Clavier() = default;
+Fenetre::Clavier::~Clavier() = default;
 
-juce::Rectangle<float> RazaduvaRezovu::Clavier::touche (int i) const
+juce::Rectangle<float> Fenetre::Clavier::touche (int i) const
 {
     const float h = static_cast<float> (getHeight());
     const float k = static_cast<float> (getWidth()) / 7;
@@ -40,7 +43,7 @@ juce::Rectangle<float> RazaduvaRezovu::Clavier::touche (int i) const
     return {static_cast<float> (rangBlanche[i - 1] + 1) * k - 0.31f * k, 0, 0.62f * k, 0.6f * h};
 }
 
-int RazaduvaRezovu::Clavier::zoneSous (juce::Point<float> p) const
+int Fenetre::Clavier::zoneSous (juce::Point<float> p) const
 {
     if (p.y < 0)
         return -1;
@@ -53,7 +56,7 @@ int RazaduvaRezovu::Clavier::zoneSous (juce::Point<float> p) const
     return -1;
 }
 
-void RazaduvaRezovu::Clavier::actualiser()
+void Fenetre::Clavier::actualiser()
 {
     const auto reglages = processeur.reglagesActuels();
     const auto& historique = processeur.getHistorique();
@@ -82,7 +85,7 @@ void RazaduvaRezovu::Clavier::actualiser()
     repaint();
 }
 
-void RazaduvaRezovu::Clavier::mouseDown (const juce::MouseEvent& e)
+void Fenetre::Clavier::mouseDown (const juce::MouseEvent& e)
 {
     const int i = zoneSous (e.position);
     if (i < 0)
@@ -92,7 +95,7 @@ void RazaduvaRezovu::Clavier::mouseDown (const juce::MouseEvent& e)
     actualiser();
 }
 
-void RazaduvaRezovu::Clavier::paint (juce::Graphics& g)
+void Fenetre::Clavier::paint (juce::Graphics& g)
 {
     const auto& p = UNIQUE;
     const auto peindre = [&] (int i)
@@ -126,7 +129,7 @@ void RazaduvaRezovu::Clavier::paint (juce::Graphics& g)
         g.setColour (allumee ? identite::texteSurAccent : noire ? p.nomToucheNoire : p.texteSecondaire);
         g.setFont (police (noire ? 9.0f : 11.0f, true));
         g.drawText (
-            justesse::NOMS_NOTES[i],
+            corla::moteur::NOMS_NOTES[i],
             juce::Rectangle<float> (r.getX(), r.getBottom() - (noire ? 15.0f : 18.0f), r.getWidth(), 13),
             juce::Justification::centred, false);
 
@@ -142,3 +145,5 @@ void RazaduvaRezovu::Clavier::paint (juce::Graphics& g)
     for (const int i : noires)
         peindre (i);
 }
+
+} // namespace corla::editeur

@@ -1,17 +1,20 @@
 #pragma once
 
-#include "RazaduvaRezovu.h"
+#include "Fenetre.h"
 #include "Survolable.h"
 
 #include <cstdint>
 
+namespace corla::editeur
+{
+
 // The one-octave keyboard of the twelve note switches: lit keys are the notes the correction may aim
 // at, a click switches one; a dot marks the tonic and a ring the note aimed at right now.
 // Message thread only; it reads the processor's atomics without locks and repaints only on a change.
-class RazaduvaRezovu::Clavier final : public SurvolableParZone
+class Fenetre::Clavier final : public SurvolableParZone
 {
 public:
-    explicit Clavier (DevodozoDezorazad& processeurSuivi);
+    explicit Clavier (corla::Processeur& processeurSuivi);
     ~Clavier() override;
 
     void paint (juce::Graphics& g) override;
@@ -29,10 +32,12 @@ public:
     int getNoteCourante() const noexcept { return noteCourante; }
 
 private:
-    DevodozoDezorazad& processeur;
+    corla::Processeur& processeur;
     std::uint16_t masque = 0xFFF;
     int tonique = 0;
     int noteCourante = -1;
 
     JUCE_DECLARE_NON_COPYABLE (Clavier)
 };
+
+} // namespace corla::editeur

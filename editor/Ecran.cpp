@@ -9,9 +9,12 @@
 #include <cmath>
 #include <limits>
 
-using brenvik::theme::chasse;
-using brenvik::theme::police;
-using brenvik::theme::UNIQUE;
+namespace corla::editeur
+{
+
+using theme::chasse;
+using theme::police;
+using theme::UNIQUE;
 
 namespace
 {
@@ -60,7 +63,7 @@ int octaveDe (int note)
 // "C4" for 60.
 juce::String nomDe (int note)
 {
-    return juce::String (justesse::NOMS_NOTES[classeDe (note)]) + juce::String (octaveDe (note));
+    return juce::String (corla::moteur::NOMS_NOTES[classeDe (note)]) + juce::String (octaveDe (note));
 }
 
 // Moves `valeur` one easing step towards `visee`, landing on it once within the rest tolerance.
@@ -81,13 +84,12 @@ void cadre (juce::Graphics& g, juce::Rectangle<float> zone, juce::Colour fond, j
 
 juce::Font capitales (float hauteur)
 {
-    return police (hauteur, true).withExtraKerningFactor (brenvik::theme::crenageCapitales);
+    return police (hauteur, true).withExtraKerningFactor (theme::crenageCapitales);
 }
 
 } // namespace
 
-RazaduvaRezovu::Ecran::Releve RazaduvaRezovu::Ecran::relever (const Historique& historique,
-                                                              int32_t position) noexcept
+Fenetre::Ecran::Releve Fenetre::Ecran::relever (const Historique& historique, int32_t position) noexcept
 {
     Releve r;
     const int64_t debut = static_cast<int64_t> (position) - points;
@@ -123,9 +125,9 @@ RazaduvaRezovu::Ecran::Releve RazaduvaRezovu::Ecran::relever (const Historique& 
     return r;
 }
 
-RazaduvaRezovu::Ecran::Ecran (DevodozoDezorazad& processeurAffiche) : processeur (processeurAffiche) {}
+Fenetre::Ecran::Ecran (corla::Processeur& processeurAffiche) : processeur (processeurAffiche) {}
 
-bool RazaduvaRezovu::Ecran::actualiser()
+bool Fenetre::Ecran::actualiser()
 {
     const bool enMouvement =
         std::abs (centre - centreVise) > ecartRepos || std::abs (demiHauteur - demiHauteurVisee) > ecartRepos;
@@ -147,7 +149,7 @@ bool RazaduvaRezovu::Ecran::actualiser()
     return change || enMouvement;
 }
 
-void RazaduvaRezovu::Ecran::majCentre()
+void Fenetre::Ecran::majCentre()
 {
     int n = 0;
     float haut = std::numeric_limits<float>::lowest();
@@ -171,7 +173,7 @@ void RazaduvaRezovu::Ecran::majCentre()
     lisser (demiHauteur, demiHauteurVisee);
 }
 
-RazaduvaRezovu::Ecran::Note RazaduvaRezovu::Ecran::noteDe (const Releve& releve) noexcept
+Fenetre::Ecran::Note Fenetre::Ecran::noteDe (const Releve& releve) noexcept
 {
     int voisees = 0;
     double sommeEntree = 0.0, sommeCorrigee = 0.0;
@@ -197,7 +199,7 @@ RazaduvaRezovu::Ecran::Note RazaduvaRezovu::Ecran::noteDe (const Releve& releve)
     return note;
 }
 
-void RazaduvaRezovu::Ecran::resized()
+void Fenetre::Ecran::resized()
 {
     const auto w = static_cast<float> (getWidth());
     const auto h = static_cast<float> (getHeight());
@@ -205,18 +207,18 @@ void RazaduvaRezovu::Ecran::resized()
     zoneNote = {w - 232.0f, 12.0f, 216.0f, h - 24.0f};
 }
 
-float RazaduvaRezovu::Ecran::yDe (float hauteur) const noexcept
+float Fenetre::Ecran::yDe (float hauteur) const noexcept
 {
     return zoneCourbes.getBottom() -
            zoneCourbes.getHeight() * (hauteur - (centre - demiHauteur)) / (2.0f * demiHauteur);
 }
 
-float RazaduvaRezovu::Ecran::xDe (int k) const noexcept
+float Fenetre::Ecran::xDe (int k) const noexcept
 {
     return zoneCourbes.getX() + (static_cast<float> (k) + 0.5f) * zoneCourbes.getWidth() / points;
 }
 
-void RazaduvaRezovu::Ecran::paint (juce::Graphics& g)
+void Fenetre::Ecran::paint (juce::Graphics& g)
 {
     const auto zone = getLocalBounds().toFloat();
     g.setGradientFill (
@@ -235,7 +237,7 @@ void RazaduvaRezovu::Ecran::paint (juce::Graphics& g)
         dessinerConseil (g);
 }
 
-void RazaduvaRezovu::Ecran::dessinerGrille (juce::Graphics& g) const
+void Fenetre::Ecran::dessinerGrille (juce::Graphics& g) const
 {
     static constexpr float tirets[] = {2.0f, 4.0f};
     const auto bas = static_cast<int> (std::floor (centre - demiHauteur));
@@ -270,7 +272,7 @@ void RazaduvaRezovu::Ecran::dessinerGrille (juce::Graphics& g) const
     }
 }
 
-void RazaduvaRezovu::Ecran::dessinerCourbes (juce::Graphics& g) const
+void Fenetre::Ecran::dessinerCourbes (juce::Graphics& g) const
 {
     const auto trace = [this] (const std::array<float, points>& valeurs)
     {
@@ -316,7 +318,7 @@ void RazaduvaRezovu::Ecran::dessinerCourbes (juce::Graphics& g) const
     }
 }
 
-void RazaduvaRezovu::Ecran::dessinerNote (juce::Graphics& g) const
+void Fenetre::Ecran::dessinerNote (juce::Graphics& g) const
 {
     cadre (g, zoneNote, alpha (identite::verre, 0xb2), UNIQUE.bordure, 9.0f);
     const float y0 = zoneNote.getY() + 24.0f;
@@ -328,7 +330,7 @@ void RazaduvaRezovu::Ecran::dessinerNote (juce::Graphics& g) const
 }
 
 // The caption, then the target note in large letters with its octave, or a dash without a voice.
-void RazaduvaRezovu::Ecran::dessinerCible (juce::Graphics& g, float y0) const
+void Fenetre::Ecran::dessinerCible (juce::Graphics& g, float y0) const
 {
     const float x = zoneNote.getX(), largeur = zoneNote.getWidth();
     g.setFont (capitales (9.0f));
@@ -346,7 +348,7 @@ void RazaduvaRezovu::Ecran::dessinerCible (juce::Graphics& g, float y0) const
         return;
     }
     const auto note = static_cast<int> (std::nearbyint (noteVue.cible));
-    const juce::String nom (justesse::NOMS_NOTES[classeDe (note)]);
+    const juce::String nom (corla::moteur::NOMS_NOTES[classeDe (note)]);
     const juce::String octave (octaveDe (note));
     const auto fonteNom = police (50.0f, true);
     const auto fonteOctave = police (20.0f, true);
@@ -364,7 +366,7 @@ void RazaduvaRezovu::Ecran::dessinerCible (juce::Graphics& g, float y0) const
 }
 
 // The cents meter on `piste`: its in-tune zone, ticks and labels, and the markers of both deviations.
-void RazaduvaRezovu::Ecran::dessinerMetre (juce::Graphics& g, juce::Rectangle<float> piste) const
+void Fenetre::Ecran::dessinerMetre (juce::Graphics& g, juce::Rectangle<float> piste) const
 {
     const float tx = piste.getX(), ty = piste.getY(), tw = piste.getWidth();
     const auto xCents = [&] (double cents)
@@ -384,8 +386,7 @@ void RazaduvaRezovu::Ecran::dessinerMetre (juce::Graphics& g, juce::Rectangle<fl
         g.setColour (cents == 0 ? UNIQUE.texteSecondaire : alpha (UNIQUE.textePrincipal, 0x99));
         g.fillRect (xt, ty + 10.0f, 1.0f, cents == 0 ? 5.0f : 3.0f);
         g.setColour (alpha (UNIQUE.textePrincipal, 0x99));
-        g.drawText (brenvik::theme::signe (cents, 0),
-                    juce::Rectangle<float> (xt - 16.0f, ty + 15.0f, 32.0f, 12.0f),
+        g.drawText (theme::signe (cents, 0), juce::Rectangle<float> (xt - 16.0f, ty + 15.0f, 32.0f, 12.0f),
                     juce::Justification::centred, true);
     }
 
@@ -407,7 +408,7 @@ void RazaduvaRezovu::Ecran::dessinerMetre (juce::Graphics& g, juce::Rectangle<fl
 
 // The two deviations as numbers under the meter whose track starts at height `y`; at the bottom, the
 // note heard when Transpose moves it off the target, or that no voice is heard.
-void RazaduvaRezovu::Ecran::dessinerLectures (juce::Graphics& g, float y) const
+void Fenetre::Ecran::dessinerLectures (juce::Graphics& g, float y) const
 {
     const float x = zoneNote.getX(), largeur = zoneNote.getWidth();
     const auto lecture = [&] (const char* libelle, float ligne, double ecart, juce::Colour couleur)
@@ -418,7 +419,7 @@ void RazaduvaRezovu::Ecran::dessinerLectures (juce::Graphics& g, float y) const
         g.drawText (libelle, rangee, juce::Justification::centredLeft, true);
         g.setFont (chasse (12.5f, true));
         g.setColour (couleur);
-        g.drawText (noteVue.voix ? brenvik::theme::signe (ecart, 0) + " c" : tiret, rangee,
+        g.drawText (noteVue.voix ? theme::signe (ecart, 0) + " c" : tiret, rangee,
                     juce::Justification::centredRight, true);
     };
     lecture ("Input", y + 34.0f, noteVue.ecartEntree, UNIQUE.textePrincipal);
@@ -436,12 +437,12 @@ void RazaduvaRezovu::Ecran::dessinerLectures (juce::Graphics& g, float y) const
         const auto entendue = static_cast<int> (std::nearbyint (noteVue.cible + noteVue.transposition));
         g.setColour (UNIQUE.texteSecondaire);
         g.drawText ("on entend " + nomDe (entendue) + " (Transpose " +
-                        brenvik::theme::signe (noteVue.transposition, 0) + ")",
+                        theme::signe (noteVue.transposition, 0) + ")",
                     bas, juce::Justification::centred, true);
     }
 }
 
-void RazaduvaRezovu::Ecran::dessinerLegende (juce::Graphics& g) const
+void Fenetre::Ecran::dessinerLegende (juce::Graphics& g) const
 {
     const juce::Rectangle<float> bande (zoneCourbes.getX(), 10.0f, zoneCourbes.getWidth(), 16.0f);
     const auto fonte = police (11.5f);
@@ -461,7 +462,7 @@ void RazaduvaRezovu::Ecran::dessinerLegende (juce::Graphics& g) const
     g.drawText ("4 SEC", bande.withTrimmedRight (2.0f), juce::Justification::centredRight, true);
 }
 
-void RazaduvaRezovu::Ecran::dessinerConseil (juce::Graphics& g) const
+void Fenetre::Ecran::dessinerConseil (juce::Graphics& g) const
 {
     const juce::String texte ("Chante (ou joue une voix) : sa hauteur s'affiche ici.");
     const auto fonte = police (13.0f);
@@ -472,3 +473,5 @@ void RazaduvaRezovu::Ecran::dessinerConseil (juce::Graphics& g) const
     g.setColour (UNIQUE.texteSecondaire);
     g.drawText (texte, pilule, juce::Justification::centred, true);
 }
+
+} // namespace corla::editeur

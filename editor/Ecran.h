@@ -1,9 +1,12 @@
 #pragma once
 
-#include "RazaduvaRezovu.h"
+#include "Fenetre.h"
 
 #include <array>
 #include <cstdint>
+
+namespace corla::editeur
+{
 
 // The pitch display: four seconds of sung and corrected pitch over a grid of the allowed notes, and the
 // note panel with the target note and the cents meter.
@@ -11,7 +14,7 @@
 // Message thread only. The editor's timer calls actualiser() on every tick: it reads the processor's
 // history without locks, up to the write counter it takes, and the live settings; a paint draws what the
 // last update took, so it never chases the writer.
-class RazaduvaRezovu::Ecran final : public juce::Component, public juce::SettableTooltipClient
+class Fenetre::Ecran final : public juce::Component, public juce::SettableTooltipClient
 {
 public:
     // Hops shown by the plot (4 s of 10 ms points) and by the note panel (50 ms).
@@ -34,7 +37,7 @@ public:
     };
     static Releve relever (const Historique& historique, int32_t position) noexcept;
 
-    explicit Ecran (DevodozoDezorazad& processeurAffiche);
+    explicit Ecran (corla::Processeur& processeurAffiche);
 
     // One timer tick: takes the points it shows, note mask and tonic, eases the range, and asks for a
     // repaint only when something shown changed or the range is still moving (a silent history
@@ -77,7 +80,7 @@ private:
     void dessinerLegende (juce::Graphics& g) const;
     void dessinerConseil (juce::Graphics& g) const;
 
-    DevodozoDezorazad& processeur;
+    corla::Processeur& processeur;
     int toniqueVue = 0;
     uint16_t masqueVu = 0x0FFF;
     float centre = 60.0f, centreVise = 60.0f;
@@ -89,3 +92,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (Ecran)
 };
+
+} // namespace corla::editeur

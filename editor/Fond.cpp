@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace brenvik::decor
+namespace corla::editeur::decor
 {
 
 Fond::Fond (const void* donneesImage, int tailleImage) : donnees (donneesImage), taille (tailleImage) {}
@@ -50,7 +50,7 @@ void Fond::rendre (int pw, int ph, float echelle)
     }
     else
     {
-        g.fillAll (brenvik::theme::UNIQUE.horsCadre);
+        g.fillAll (corla::editeur::theme::UNIQUE.horsCadre);
     }
 
     g.addTransform (juce::AffineTransform::scale (echelle));
@@ -63,4 +63,4 @@ void Fond::rendre (int pw, int ph, float echelle)
     }
 }
 
-} // namespace brenvik::decor
+} // namespace corla::editeur::decor

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace brenvik::decor
+namespace corla::editeur::decor
 {
 
 // The window's background: the embedded picture, covering the window, with the drop shadows of the
@@ -40,4 +40,4 @@ private:
     std::vector<Zone> zones;
 };
 
-} // namespace brenvik::decor
+} // namespace corla::editeur::decor

@@ -3,7 +3,7 @@
 #include "Palette.h"
 #include "Typographie.h"
 
-namespace brenvik::theme
+namespace corla::editeur::theme
 {
 
 namespace
@@ -34,7 +34,7 @@ Habillage::Habillage()
     setColour (juce::PopupMenu::textColourId, UNIQUE.textePrincipal);
     setColour (juce::PopupMenu::headerTextColourId, UNIQUE.accentClair);
     setColour (juce::PopupMenu::highlightedBackgroundColourId, UNIQUE.accent);
-    setColour (juce::PopupMenu::highlightedTextColourId, identite::texteSurAccent);
+    setColour (juce::PopupMenu::highlightedTextColourId, corla::editeur::identite::texteSurAccent);
     setColour (juce::TooltipWindow::backgroundColourId, UNIQUE.bulleFond);
     setColour (juce::TooltipWindow::textColourId, UNIQUE.textePrincipal);
     setColour (juce::TooltipWindow::outlineColourId, UNIQUE.contour);
@@ -83,4 +83,4 @@ Habillage& habillageMenus()
     return instance;
 }
 
-} // namespace brenvik::theme
+} // namespace corla::editeur::theme

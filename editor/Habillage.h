@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace brenvik::theme
+namespace corla::editeur::theme
 {
 
 // The stock pieces of the window in its palette and type: the KEY and SCALE menus (a readable orange
@@ -31,4 +31,4 @@ public:
 // The instance the menus use: it lives for the whole program, so a menu may outlive its window.
 Habillage& habillageMenus();
 
-} // namespace brenvik::theme
+} // namespace corla::editeur::theme

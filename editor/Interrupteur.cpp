@@ -3,8 +3,11 @@
 #include "Palette.h"
 #include "Typographie.h"
 
-using brenvik::theme::police;
-using brenvik::theme::UNIQUE;
+namespace corla::editeur
+{
+
+using theme::police;
+using theme::UNIQUE;
 
 namespace
 {
@@ -12,7 +15,7 @@ namespace
 constexpr int largeurBoiteMax = 170;
 } // namespace
 
-RazaduvaRezovu::Interrupteur::Interrupteur (juce::RangedAudioParameter& parametre)
+Fenetre::Interrupteur::Interrupteur (juce::RangedAudioParameter& parametre)
     : attache (parametre,
                [this] (float valeur)
                {
@@ -23,21 +26,21 @@ RazaduvaRezovu::Interrupteur::Interrupteur (juce::RangedAudioParameter& parametr
     attache.sendInitialUpdate();
 }
 
-RazaduvaRezovu::Interrupteur::~Interrupteur() = default;
+Fenetre::Interrupteur::~Interrupteur() = default;
 
-juce::Rectangle<int> RazaduvaRezovu::Interrupteur::boite() const
+juce::Rectangle<int> Fenetre::Interrupteur::boite() const
 {
     const int tw = std::min (getWidth(), largeurBoiteMax);
     return {(getWidth() - tw) / 2, 24, tw, 34};
 }
 
-void RazaduvaRezovu::Interrupteur::mouseUp (const juce::MouseEvent& e)
+void Fenetre::Interrupteur::mouseUp (const juce::MouseEvent& e)
 {
     if (boite().contains (e.getPosition()))
         attache.setValueAsCompleteGesture (actif ? 0.0f : 1.0f);
 }
 
-void RazaduvaRezovu::Interrupteur::paint (juce::Graphics& g)
+void Fenetre::Interrupteur::paint (juce::Graphics& g)
 {
     const auto& p = UNIQUE;
     const auto b = boite().toFloat();
@@ -45,7 +48,7 @@ void RazaduvaRezovu::Interrupteur::paint (juce::Graphics& g)
     const float tw = b.getWidth();
 
     g.setColour (p.textePrincipal);
-    g.setFont (police (11.5f, true).withExtraKerningFactor (brenvik::theme::crenageCapitales));
+    g.setFont (police (11.5f, true).withExtraKerningFactor (theme::crenageCapitales));
     g.drawText ("PRESERVE", juce::Rectangle<int> (0, 0, getWidth(), std::min (getHeight(), 16)),
                 juce::Justification::centred, true);
 
@@ -68,9 +71,11 @@ void RazaduvaRezovu::Interrupteur::paint (juce::Graphics& g)
     g.drawText (actif ? "On" : "Off", juce::Rectangle<float> (tx + 34, 24, std::max (0.0f, tw - 34), 34),
                 juce::Justification::centredLeft, true);
 
-    g.setColour (actif ? p.accentClair.withAlpha (brenvik::theme::alphaTextes (p.opaciteTextes, 0.9f))
+    g.setColour (actif ? p.accentClair.withAlpha (theme::alphaTextes (p.opaciteTextes, 0.9f))
                        : p.texteDiscret);
     g.setFont (police (10.5f));
     g.drawText (actif ? "le timbre reste naturel" : "le timbre suit la note",
                 juce::Rectangle<float> (tx - 20, 63, tw + 40, 13), juce::Justification::centred, true);
 }
+
+} // namespace corla::editeur

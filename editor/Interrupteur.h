@@ -1,11 +1,14 @@
 #pragma once
 
-#include "RazaduvaRezovu.h"
+#include "Fenetre.h"
 #include "Survolable.h"
+
+namespace corla::editeur
+{
 
 // The on/off switch of a boolean parameter (PRESERVE). It toggles on a release inside its box only.
 // Message thread only.
-class RazaduvaRezovu::Interrupteur final : public Survolable
+class Fenetre::Interrupteur final : public Survolable
 {
 public:
     explicit Interrupteur (juce::RangedAudioParameter& parametre);
@@ -23,3 +26,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (Interrupteur)
 };
+
+} // namespace corla::editeur

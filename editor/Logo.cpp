@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace justesse
+namespace corla::editeur
 {
 
 namespace
@@ -86,4 +86,4 @@ void dessinerLogo (juce::Graphics& g, juce::Point<float> p, float taille, juce::
     g.fillPath (marque);
 }
 
-} // namespace justesse
+} // namespace corla::editeur

@@ -2,7 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-namespace justesse
+namespace corla::editeur
 {
 
 // The logo: an icon of nine bars (a corrected pitch line settling on its note) followed by the
@@ -14,4 +14,4 @@ void dessinerLogo (juce::Graphics& g, juce::Point<float> p, float taille, juce::
 // Width of the icon in path units, from its left edge: 9 bars of 7 units, 10.5 units apart.
 inline constexpr float largeurIcone = 91.0f;
 
-} // namespace justesse
+} // namespace corla::editeur

@@ -3,7 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 // Brand colours: every palette entry is made from these.
-namespace identite
+namespace corla::editeur::identite
 {
 inline const juce::Colour accentClair{0xffffc29a};
 inline const juce::Colour accent{0xffff8a4c};
@@ -12,9 +12,9 @@ inline const juce::Colour accentFonce{0xffe0532a};
 inline const juce::Colour texteSurAccent{0xff2a0a12};
 inline const juce::Colour verre{0xff2a1236};
 inline const juce::Colour toucheTeinte{0xff4a2a4e};
-} // namespace identite
+} // namespace corla::editeur::identite
 
-namespace brenvik::theme
+namespace corla::editeur::theme
 {
 
 // The window's colours. There is one palette: the window looks the same in light and dark appearance.
@@ -40,4 +40,4 @@ Palette paletteDe (float opaciteTextes);
 
 extern const Palette UNIQUE;
 
-} // namespace brenvik::theme
+} // namespace corla::editeur::theme

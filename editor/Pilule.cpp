@@ -3,23 +3,26 @@
 #include "Palette.h"
 #include "Typographie.h"
 
-using brenvik::theme::UNIQUE;
+namespace corla::editeur
+{
 
-RazaduvaRezovu::Pilule::Pilule (juce::String texteAffiche, bool styleCompact)
+using theme::UNIQUE;
+
+Fenetre::Pilule::Pilule (juce::String texteAffiche, bool styleCompact)
     : texte (std::move (texteAffiche)), compacte (styleCompact)
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
 
-RazaduvaRezovu::Pilule::~Pilule() = default;
+Fenetre::Pilule::~Pilule() = default;
 
-void RazaduvaRezovu::Pilule::mouseUp (const juce::MouseEvent& e)
+void Fenetre::Pilule::mouseUp (const juce::MouseEvent& e)
 {
     if (getLocalBounds().contains (e.getPosition()) && surClic)
         surClic();
 }
 
-void RazaduvaRezovu::Pilule::paint (juce::Graphics& g)
+void Fenetre::Pilule::paint (juce::Graphics& g)
 {
     const juce::Rectangle<float> r (0.5f, 0.5f, std::max (0.0f, static_cast<float> (getWidth()) - 1),
                                     std::max (0.0f, static_cast<float> (getHeight()) - 1));
@@ -27,9 +30,10 @@ void RazaduvaRezovu::Pilule::paint (juce::Graphics& g)
     g.fillRoundedRectangle (r, r.getHeight() / 2);
     g.setColour (survol ? UNIQUE.accent : UNIQUE.contour);
     g.drawRoundedRectangle (r, r.getHeight() / 2, 1);
-    g.setFont (
-        compacte ? brenvik::theme::police (10, true).withExtraKerningFactor (brenvik::theme::crenageCapitales)
-                 : brenvik::theme::police (12.5f, true));
+    g.setFont (compacte ? theme::police (10, true).withExtraKerningFactor (theme::crenageCapitales)
+                        : theme::police (12.5f, true));
     g.setColour (survol ? UNIQUE.textePrincipal : UNIQUE.texteSecondaire);
     g.drawText (texte, getLocalBounds(), juce::Justification::centred, true);
 }
+
+} // namespace corla::editeur

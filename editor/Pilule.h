@@ -1,12 +1,15 @@
 #pragma once
 
-#include "RazaduvaRezovu.h"
+#include "Fenetre.h"
 #include "Survolable.h"
 
 #include <functional>
 
+namespace corla::editeur
+{
+
 // A pill-shaped push button with a text (ALL, SCALE). Message thread only.
-class RazaduvaRezovu::Pilule final : public Survolable
+class Fenetre::Pilule final : public Survolable
 {
 public:
     // `compacte`: small capitals.
@@ -24,3 +27,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (Pilule)
 };
+
+} // namespace corla::editeur

@@ -1,6 +1,6 @@
 #include "SansDessin.h"
 
-namespace brenvik::theme
+namespace corla::editeur::theme
 {
 
 SansDessin::~SansDessin() = default;
@@ -13,4 +13,4 @@ SansDessin& sansDessin()
     return instance;
 }
 
-} // namespace brenvik::theme
+} // namespace corla::editeur::theme

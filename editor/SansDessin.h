@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace brenvik::theme
+namespace corla::editeur::theme
 {
 
 // For the knobs' sliders: they take the mouse while the knob paints itself.
@@ -16,4 +16,4 @@ public:
 // The one instance every knob uses.
 SansDessin& sansDessin();
 
-} // namespace brenvik::theme
+} // namespace corla::editeur::theme

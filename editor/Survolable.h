@@ -2,6 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace corla::editeur
+{
+
 // A clickable control of the window: it carries a tooltip and lights up while the mouse is over it.
 class Survolable : public juce::Component, public juce::SettableTooltipClient
 {
@@ -44,3 +47,5 @@ private:
         repaint();
     }
 };
+
+} // namespace corla::editeur

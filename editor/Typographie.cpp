@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace brenvik::theme
+namespace corla::editeur::theme
 {
 
 juce::Font police (float hauteur, bool gras)
@@ -69,4 +69,4 @@ void installerPolices()
     juce::Typeface::clearTypefaceCache();
 }
 
-} // namespace brenvik::theme
+} // namespace corla::editeur::theme

@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace brenvik::theme
+namespace corla::editeur::theme
 {
 
 // The default sans-serif typeface at `hauteur`, bold when `gras`.
@@ -33,4 +33,4 @@ private:
 // look-and-feel, so this reaches the components of every look-and-feel. Message thread; idempotent.
 void installerPolices();
 
-} // namespace brenvik::theme
+} // namespace corla::editeur::theme

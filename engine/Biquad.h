@@ -2,7 +2,7 @@
 
 #include "Numerique.h"
 
-namespace justesse
+namespace corla::moteur
 {
 
 // One second-order section in transposed direct form II, double precision. The low-passes of the
@@ -45,4 +45,4 @@ struct Biquad
     }
 };
 
-} // namespace justesse
+} // namespace corla::moteur

@@ -5,7 +5,7 @@
 
 #include <array>
 
-namespace justesse::calcul
+namespace corla::moteur::calcul
 {
 
 namespace
@@ -289,4 +289,4 @@ const Noyaux& noyaux() noexcept
     return choisis;
 }
 
-} // namespace justesse::calcul
+} // namespace corla::moteur::calcul

@@ -23,12 +23,12 @@
 #include <emmintrin.h>
 #endif
 
-namespace justesse
+namespace corla::moteur
 {
 struct Biquad;
 }
 
-namespace justesse::calcul
+namespace corla::moteur::calcul
 {
 
 using Flottants4 = float __attribute__ ((vector_size (16)));
@@ -905,4 +905,4 @@ __attribute__ ((always_inline)) inline void lecturesAuDouble (const float* coefs
         cumul[k0] += facteurs[k0] * produitScalaire (coefs, x + 2 * k0, nb);
 }
 
-} // namespace justesse::calcul
+} // namespace corla::moteur::calcul

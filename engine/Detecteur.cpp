@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace justesse
+namespace corla::moteur
 {
 
 namespace
@@ -659,4 +659,4 @@ double Detecteur::affiner (double p, uint64_t ecritsAvant) noexcept
     return std::abs (g - p) < facteur + 1 ? static_cast<double> (g) : p;
 }
 
-} // namespace justesse
+} // namespace corla::moteur

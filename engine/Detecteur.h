@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace justesse
+namespace corla::moteur
 {
 
 // The detector's anti-alias low-pass: two sections in cascade, an output below seuilDenormaux in
@@ -192,4 +192,4 @@ private:
     const double* derniersPleins (uint64_t fin, int64_t n) noexcept;
 };
 
-} // namespace justesse
+} // namespace corla::moteur

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <limits>
 
-namespace justesse
+namespace corla::moteur
 {
 
 namespace
@@ -143,4 +143,4 @@ void Entree::filtrer (const float* x, int nb, Biquad& passeBas, FiltreAntiReplie
     calcul::noyaux().filtrerSections (x, nb, passeBas, premiere, seconde, lisse, premier, masque, filtres);
 }
 
-} // namespace justesse
+} // namespace corla::moteur

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace justesse
+namespace corla::moteur
 {
 
 // The recent input of the engine: one ring per channel, the mono mix and its low-passed copy (what the
@@ -72,4 +72,4 @@ private:
     alignas (16) float filtreMorceau[tailleMorceau] = {};
 };
 
-} // namespace justesse
+} // namespace corla::moteur

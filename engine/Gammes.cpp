@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace justesse
+namespace corla::moteur
 {
 
 const char* const NOMS_NOTES[12] = {"C", "C#", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B"};
@@ -36,4 +36,4 @@ int notePlusProche (double hauteur, int masque)
     return hauteur - dessous <= dessus - hauteur ? dessous : dessus;
 }
 
-} // namespace justesse
+} // namespace corla::moteur

@@ -2,7 +2,7 @@
 
 // Note names, scales and the nearest allowed note. Pure functions, safe on any thread.
 
-namespace justesse
+namespace corla::moteur
 {
 
 // Index = pitch class, 0 = C. Same texts and order as the Key parameter's choices.
@@ -18,4 +18,4 @@ int masqueGamme (int tonique, int gamme);
 // Returns -1 when the mask allows nothing.
 int notePlusProche (double hauteur, int masque);
 
-} // namespace justesse
+} // namespace corla::moteur

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace justesse
+namespace corla::moteur
 {
 
 // Grain slots: at most this many grains sound at once; a new grain takes a free slot, else the oldest.
@@ -32,4 +32,4 @@ struct Grain
     double fonduCos = 1.0, fonduSin = 0.0, pasCos = 1.0, pasSin = 0.0;
 };
 
-} // namespace justesse
+} // namespace corla::moteur

@@ -4,7 +4,7 @@
 
 // The pitch scale every part of Corla speaks: MIDI note numbers with A4 = 69 = 440 Hz and twelve notes
 // to the octave, and the lowest pitch the detector follows.
-namespace justesse
+namespace corla::moteur
 {
 
 // Lowest fundamental the detector looks for: under a low bass E (82 Hz) with room for a singer who goes
@@ -23,4 +23,4 @@ inline double frequenceDeMidi (double midi)
     return 440.0 * std::exp2 ((midi - 69.0) / demiTonsParOctave);
 }
 
-} // namespace justesse
+} // namespace corla::moteur

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-namespace justesse
+namespace corla::moteur
 {
 
 namespace
@@ -380,4 +380,4 @@ void lireGrain (const Grain& g, const Lecture& lecture, int premier, int fin) no
     }
 }
 
-} // namespace justesse
+} // namespace corla::moteur

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace justesse
+namespace corla::moteur
 {
 
 // Reading one grain over a stretch of output samples: for each sample k of the stretch, the input of
@@ -58,4 +58,4 @@ struct Lecture
 // speed.
 void lireGrain (const Grain& g, const Lecture& lecture, int premier, int fin) noexcept;
 
-} // namespace justesse
+} // namespace corla::moteur

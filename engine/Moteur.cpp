@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace justesse
+namespace corla::moteur
 {
 
 namespace
@@ -140,4 +140,4 @@ int64_t Moteur::echantillonsSansEvenement (int64_t rendus) const noexcept
     return libres;
 }
 
-} // namespace justesse
+} // namespace corla::moteur

@@ -11,7 +11,7 @@
 #include <array>
 #include <cstdint>
 
-namespace justesse
+namespace corla::moteur
 {
 
 // The correction engine. It delays the input by `latenceEchantillons` (10 ms) and rebuilds the voice from
@@ -109,4 +109,4 @@ private:
     Publication publiees;
 };
 
-} // namespace justesse
+} // namespace corla::moteur

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace justesse
+namespace corla::moteur
 {
 
 namespace
@@ -58,4 +58,4 @@ NoyauInterpolation::NoyauInterpolation()
     tablePaires = calcul::tableDePaires (noyau);
 }
 
-} // namespace justesse
+} // namespace corla::moteur

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace justesse
+namespace corla::moteur
 {
 
 // The kernel that reads the input between its samples: a Kaiser-windowed sinc (beta 8) over -8 .. +8
@@ -60,4 +60,4 @@ private:
     std::vector<float> tablePaires;
 };
 
-} // namespace justesse
+} // namespace corla::moteur

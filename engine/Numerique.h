@@ -4,7 +4,7 @@
 #include <cstdint>
 
 // Small numeric steps the detector and the engine share.
-namespace justesse
+namespace corla::moteur
 {
 
 // Magnitude under which a filter state or output is taken as 0: far below anything audible (-600 dB),
@@ -30,4 +30,4 @@ inline int64_t puissanceDeDeuxAuMoins (int64_t n) noexcept
     return taille;
 }
 
-} // namespace justesse
+} // namespace corla::moteur

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace justesse
+namespace corla::moteur
 {
 
 namespace
@@ -224,4 +224,4 @@ void Ordonnanceur::faireGrainNonVoise (double tPrev, double fr, Grain& nouveau) 
     nouveau.voise = false;
 }
 
-} // namespace justesse
+} // namespace corla::moteur

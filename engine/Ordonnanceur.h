@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace justesse
+namespace corla::moteur
 {
 
 // Grain scheduling: when the current grain's centre is reached, the next grain is placed one output
@@ -63,4 +63,4 @@ private:
     Publiees publie;
 };
 
-} // namespace justesse
+} // namespace corla::moteur

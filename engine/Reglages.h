@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace justesse
+namespace corla::moteur
 {
 
 // The settings the engine reads, taken once per block from the parameters. A default record means:
@@ -31,4 +31,4 @@ inline bool operator== (const Reglages& a, const Reglages& b)
            a.sortieDb == b.sortieDb;
 }
 
-} // namespace justesse
+} // namespace corla::moteur

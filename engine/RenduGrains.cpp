@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace justesse
+namespace corla::moteur
 {
 
 // The fade's phasor (cos, sin) turns by (pasCos, pasSin) before each of the n samples it weighs; the weight
@@ -299,4 +299,4 @@ RenduGrains::Etendue RenduGrains::fondreGrain (Grain& g, float* facteursGrain, i
     return {premier, fin};
 }
 
-} // namespace justesse
+} // namespace corla::moteur

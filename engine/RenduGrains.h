@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace justesse
+namespace corla::moteur
 {
 
 struct RotationFondu;
@@ -74,4 +74,4 @@ private:
     double gainSortie = 1.0;
 };
 
-} // namespace justesse
+} // namespace corla::moteur

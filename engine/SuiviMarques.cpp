@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace justesse
+namespace corla::moteur
 {
 
 namespace
@@ -395,4 +395,4 @@ int64_t SuiviMarques::plusProcheStockee (double q, double limite) const noexcept
     return position < 0 || plusProche > distanceMarqueMax * reference ? -1 : position;
 }
 
-} // namespace justesse
+} // namespace corla::moteur

@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-namespace justesse
+namespace corla::moteur
 {
 
 // The pitch-mark tracker: one mark per period of the voice, at the same place in every period, for the
@@ -115,4 +115,4 @@ private:
     int64_t attenteRecherche = INT64_MIN;
 };
 
-} // namespace justesse
+} // namespace corla::moteur

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace justesse
+namespace corla::moteur
 {
 
 namespace
@@ -118,4 +118,4 @@ void SuiviVibrato::tourner (double hauteur) noexcept
     extreme = hauteur;
 }
 
-} // namespace justesse
+} // namespace corla::moteur

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace justesse
+namespace corla::moteur
 {
 
 // The centre of a sung vibrato, for the note choice.
@@ -53,4 +53,4 @@ private:
     double extremeDepart = 0.0;  // furthest pitch reached in that direction
 };
 
-} // namespace justesse
+} // namespace corla::moteur

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <vector>
 
-namespace justesse
+namespace corla::moteur
 {
 
 namespace
@@ -213,4 +213,4 @@ std::string nomTonalite (const Tonalite& t)
     return std::string (NOMS_NOTES[std::clamp (t.tonique, 0, 11)]) + (t.mineur ? " Minor" : " Major");
 }
 
-} // namespace justesse
+} // namespace corla::moteur

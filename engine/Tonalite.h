@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-namespace justesse
+namespace corla::moteur
 {
 
 struct Histogramme
@@ -65,4 +65,4 @@ Tonalite tonaliteDe (const Histogramme& h);
 // "C Major", "Eb Minor", ...; the tonic is clamped to 0..11.
 std::string nomTonalite (const Tonalite& t);
 
-} // namespace justesse
+} // namespace corla::moteur

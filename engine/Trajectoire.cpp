@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace justesse
+namespace corla::moteur
 {
 
 namespace
@@ -218,4 +218,4 @@ double Trajectoire::retirerEcart (Ecart ecart, double dt, const Reglages& reglag
     return cible + (s - suiviLent) + w;
 }
 
-} // namespace justesse
+} // namespace corla::moteur

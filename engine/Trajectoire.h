@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace justesse
+namespace corla::moteur
 {
 
 // The correction trajectory: the output pitch of each voiced grain, from the input pitch at the mark
@@ -86,4 +86,4 @@ private:
     double sortie = 0.0;             // output pitch of the last voiced grain
 };
 
-} // namespace justesse
+} // namespace corla::moteur

@@ -4,7 +4,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
-namespace brenvik::reseau
+namespace corla::reseau
 {
 
 namespace
@@ -157,4 +157,4 @@ void Membre::Arrivees::fermer()
     membre = nullptr;
 }
 
-} // namespace brenvik::reseau
+} // namespace corla::reseau

@@ -2,7 +2,7 @@
 
 #include "Membre.h"
 
-namespace brenvik::reseau
+namespace corla::reseau
 {
 
 // One TCP connection to the leader in the framing of juce::InterprocessConnection (the magic number,
@@ -67,4 +67,4 @@ private:
     JUCE_DECLARE_NON_COPYABLE (Arrivees)
 };
 
-} // namespace brenvik::reseau
+} // namespace corla::reseau

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-namespace brenvik::reseau
+namespace corla::reseau
 {
 
 namespace
@@ -51,4 +51,4 @@ void distribuer (const juce::MemoryBlock& bloc, const Reglage& reglerValeur, con
         surMessage (message);
 }
 
-} // namespace brenvik::reseau
+} // namespace corla::reseau

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace brenvik::reseau
+namespace corla::reseau
 {
 
 using Reglage = std::function<void (const juce::String& parametre, float valeur)>;
@@ -23,4 +23,4 @@ using Destinataire = std::function<void (const juce::var& message)>;
 void distribuer (const juce::MemoryBlock& bloc, const Reglage& reglerValeur, const Reglage& reglerBrut,
                  const Destinataire& surMessage);
 
-} // namespace brenvik::reseau
+} // namespace corla::reseau

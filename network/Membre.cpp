@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-namespace brenvik::reseau
+namespace corla::reseau
 {
 
 namespace
@@ -262,4 +262,4 @@ void Membre::traiter (std::deque<juce::MemoryBlock>& lot)
         (c.brut ? reglerBrut : reglerValeur) (c.parametre, c.valeur);
 }
 
-} // namespace brenvik::reseau
+} // namespace corla::reseau

@@ -8,7 +8,7 @@
 #include <memory>
 #include <mutex>
 
-namespace brenvik::reseau
+namespace corla::reseau
 {
 
 // One plug-in instance's membership in the leader's local network. Its thread looks for the leader on
@@ -89,4 +89,4 @@ private:
     JUCE_DECLARE_NON_COPYABLE (Membre)
 };
 
-} // namespace brenvik::reseau
+} // namespace corla::reseau

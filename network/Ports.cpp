@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace brenvik::reseau
+namespace corla::reseau
 {
 
 namespace
@@ -40,4 +40,4 @@ int portDe (const char* texte)
                                                                            : aucunPort;
 }
 
-} // namespace brenvik::reseau
+} // namespace corla::reseau

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace brenvik::reseau
+namespace corla::reseau
 {
 
 // Port on which a leader listens when nothing else is configured; plug-ins try it and the next five.
@@ -24,4 +24,4 @@ int premierPort();
 // number out of range) gives aucunPort.
 int portDe (const char* texte);
 
-} // namespace brenvik::reseau
+} // namespace corla::reseau

@@ -5,7 +5,7 @@
 #include <pthread.h>
 #endif
 
-namespace brenvik::reseau
+namespace corla::reseau
 {
 
 #if JUCE_LINUX
@@ -40,4 +40,4 @@ SansSigpipe::~SansSigpipe() = default;
 
 #endif
 
-} // namespace brenvik::reseau
+} // namespace corla::reseau

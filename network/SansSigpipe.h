@@ -6,7 +6,7 @@
 #include <csignal>
 #endif
 
-namespace brenvik::reseau
+namespace corla::reseau
 {
 
 // Writing to a socket whose peer has gone raises SIGPIPE, which ends the whole process: for a plug-in,
@@ -29,4 +29,4 @@ private:
     JUCE_DECLARE_NON_COPYABLE (SansSigpipe)
 };
 
-} // namespace brenvik::reseau
+} // namespace corla::reseau

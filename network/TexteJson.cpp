@@ -2,7 +2,7 @@
 
 #include <limits>
 
-namespace brenvik::reseau
+namespace corla::reseau
 {
 
 namespace
@@ -258,4 +258,4 @@ std::optional<juce::var> valeurJson (const char* texte, size_t taille)
     return juce::JSON::fromString (juce::String::fromUTF8 (texte, static_cast<int> (taille)));
 }
 
-} // namespace brenvik::reseau
+} // namespace corla::reseau

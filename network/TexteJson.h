@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <optional>
 
-namespace brenvik::reseau
+namespace corla::reseau
 {
 
 // JSON from outside (a leader's requests, a plug-in's messages, a script's values) read strictly.
@@ -30,4 +30,4 @@ bool jsonValide (const char* texte, size_t taille) noexcept;
 // void); nothing for any other text.
 std::optional<juce::var> valeurJson (const char* texte, size_t taille);
 
-} // namespace brenvik::reseau
+} // namespace corla::reseau

@@ -1,4 +1,4 @@
-#include "DevodozoDezorazad.h"
+#include "Processeur.h"
 
 #include "EtatBase64.h"
 #include "Parametres.h"
@@ -6,6 +6,9 @@
 
 #include <string_view>
 #include <unordered_set>
+
+namespace corla
+{
 
 namespace
 {
@@ -52,7 +55,7 @@ constexpr int longueurValeurMax = 32;
 int tailleSauvee (const juce::ValueTree& arbre)
 {
     auto sansValeurs = arbre.createCopy();
-    const auto ids = corla::tousLesIds();
+    const auto ids = tousLesIds();
     for (const auto& id : ids)
     {
         auto enfant = sansValeurs.getChildWithProperty ("id", id);
@@ -71,14 +74,14 @@ int tailleSauvee (const juce::ValueTree& arbre)
 
 } // namespace
 
-void DevodozoDezorazad::getStateInformation (juce::MemoryBlock& destination)
+void Processeur::getStateInformation (juce::MemoryBlock& destination)
 {
     const auto etat = parametres.copyState();
     if (const auto xml = etat.createXml())
         copyXmlToBinary (*xml, destination);
 }
 
-juce::ValueTree DevodozoDezorazad::arbreEtat (const void* data, int sizeInBytes)
+juce::ValueTree Processeur::arbreEtat (const void* data, int sizeInBytes)
 {
     // Anything malformed (short, wrong magic, empty or broken XML, foreign root) is refused, and so is
     // anything JUCE's XML reader cannot be given safely (xmlLisible): the text is checked before it
@@ -89,7 +92,7 @@ juce::ValueTree DevodozoDezorazad::arbreEtat (const void* data, int sizeInBytes)
     const auto longueur = static_cast<int> (juce::ByteOrder::littleEndianInt (texte - 4));
     const auto n = juce::jmin (sizeInBytes - 8, longueur);
     // JUCE reads no text of a length that is not positive; its UTF-8 check would overflow on one.
-    if (n <= 0 || !corla::xmlLisible (std::string_view (texte, static_cast<size_t> (n))))
+    if (n <= 0 || !xmlLisible (std::string_view (texte, static_cast<size_t> (n))))
         return {};
     const auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr || !xml->hasTagName (typeEtat))
@@ -102,22 +105,22 @@ juce::ValueTree DevodozoDezorazad::arbreEtat (const void* data, int sizeInBytes)
     return arbre;
 }
 
-bool DevodozoDezorazad::etatAdmis (const void* data, int sizeInBytes)
+bool Processeur::etatAdmis (const void* data, int sizeInBytes)
 {
     return arbreEtat (data, sizeInBytes).isValid();
 }
 
-bool corla::etatBase64Admis (const juce::String& texte)
+bool etatBase64Admis (const juce::String& texte)
 {
     const auto taille = texte.upToFirstOccurrenceOf (".", false, false);
     juce::MemoryBlock etat;
     return taille.length() < texte.length() && taille.isNotEmpty() && taille.length() <= 6 &&
-           taille.containsOnly ("0123456789") && taille.getIntValue() <= DevodozoDezorazad::tailleEtatMax &&
+           taille.containsOnly ("0123456789") && taille.getIntValue() <= Processeur::tailleEtatMax &&
            etat.fromBase64Encoding (texte) &&
-           DevodozoDezorazad::etatAdmis (etat.getData(), static_cast<int> (etat.getSize()));
+           Processeur::etatAdmis (etat.getData(), static_cast<int> (etat.getSize()));
 }
 
-void DevodozoDezorazad::setStateInformation (const void* data, int sizeInBytes)
+void Processeur::setStateInformation (const void* data, int sizeInBytes)
 {
     auto arbre = arbreEtat (data, sizeInBytes);
     if (!arbre.isValid())
@@ -154,3 +157,5 @@ void DevodozoDezorazad::setStateInformation (const void* data, int sizeInBytes)
 
     noterReglagesPoses();
 }
+
+} // namespace corla

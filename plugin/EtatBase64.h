@@ -8,7 +8,7 @@ namespace corla
 // Whether a state in JUCE's base64 (its decoded size, a dot, the data), as JUCE's LV2 wrapper and its
 // Standalone player keep one, can be decoded and restored: JUCE's decoder first reserves the size written
 // there, and threw on a negative one; the block must then be one the processor takes
-// (DevodozoDezorazad::etatAdmis). Any thread.
+// (corla::Processeur::etatAdmis). Any thread.
 bool etatBase64Admis (const juce::String& texte);
 
 } // namespace corla

@@ -5,6 +5,9 @@
 
 #include <cmath>
 
+namespace corla
+{
+
 namespace
 {
 
@@ -16,17 +19,17 @@ constexpr double noteMidiMax = 127.0;
 
 } // namespace
 
-DevodozoDezorazad::FilMesures::FilMesures (DevodozoDezorazad& proprietaire)
+Processeur::FilMesures::FilMesures (Processeur& proprietaire)
     : juce::Thread ("Corla mesures"), processeur (proprietaire)
 {
 }
 
-DevodozoDezorazad::FilMesures::~FilMesures()
+Processeur::FilMesures::~FilMesures()
 {
     stopThread (2000);
 }
 
-void DevodozoDezorazad::FilMesures::run()
+void Processeur::FilMesures::run()
 {
     while (!threadShouldExit())
     {
@@ -45,7 +48,7 @@ void DevodozoDezorazad::FilMesures::run()
     }
 }
 
-DevodozoDezorazad::FilMesures::Releve DevodozoDezorazad::FilMesures::relever()
+Processeur::FilMesures::Releve Processeur::FilMesures::relever()
 {
     auto& p = processeur;
     Releve r;
@@ -59,11 +62,9 @@ DevodozoDezorazad::FilMesures::Releve DevodozoDezorazad::FilMesures::relever()
     return r;
 }
 
-juce::var DevodozoDezorazad::FilMesures::composer (const Releve& releve, double maintenantMs,
-                                                   double debutEcouteMs,
-                                                   const std::function<juce::var()>& etatEcoute)
+juce::var Processeur::FilMesures::composer (const Releve& releve, double maintenantMs, double debutEcouteMs,
+                                            const std::function<juce::var()>& etatEcoute)
 {
-    using corla::objet;
     // A request without a number has no state to report: nothing is attached then.
     const juce::var ecoute =
         debutEcouteMs > 0.0 && maintenantMs - debutEcouteMs < dureeEcouteMs ? etatEcoute() : juce::var();
@@ -80,9 +81,8 @@ juce::var DevodozoDezorazad::FilMesures::composer (const Releve& releve, double 
         // a whole block, and the mean lies far above any note, where the frequency is infinite. A mean of
         // detected pitches lies within the MIDI note range, where it is held.
         const double hauteur =
-            v > 0
-                ? justesse::frequenceDeMidi (juce::jlimit (0.0, noteMidiMax, releve.sommeHauteur / diviseur))
-                : 0.0;
+            v > 0 ? moteur::frequenceDeMidi (juce::jlimit (0.0, noteMidiMax, releve.sommeHauteur / diviseur))
+                  : 0.0;
         const double ecart = v > 0 ? releve.sommeEcart / diviseur : 0.0;
         const double correction = v > 0 ? releve.sommeCorrection / diviseur : 0.0;
 
@@ -101,3 +101,5 @@ juce::var DevodozoDezorazad::FilMesures::composer (const Releve& releve, double 
         return objet ({{"type", "ecoute-chef"}, {"ecouteChef", ecoute}});
     return {};
 }
+
+} // namespace corla

@@ -1,8 +1,11 @@
 #pragma once
 
-#include "DevodozoDezorazad.h"
+#include "Processeur.h"
 
 #include <functional>
+
+namespace corla
+{
 
 // The measurement feed: about three times a second, while the member is connected, it reports to the
 // leader how the voice on the track is doing ("mesures"), with the leader's listening state attached
@@ -10,7 +13,7 @@
 //
 // Threads: its own ("Corla mesures"). It only exchanges the atomics the audio thread adds into, so it
 // never holds up the audio thread, and sends through the member.
-class DevodozoDezorazad::FilMesures final : public juce::Thread
+class Processeur::FilMesures final : public juce::Thread
 {
 public:
     // One turn's totals, taken from the processor by exchange with 0, and the last audible block's time.
@@ -25,7 +28,7 @@ public:
         double dernierSignalMs = 0.0;
     };
 
-    explicit FilMesures (DevodozoDezorazad& proprietaire);
+    explicit FilMesures (Processeur& proprietaire);
     ~FilMesures() override;
 
     void run() override;
@@ -38,7 +41,9 @@ public:
 private:
     Releve relever();
 
-    DevodozoDezorazad& processeur;
+    Processeur& processeur;
 
     JUCE_DECLARE_NON_COPYABLE (FilMesures)
 };
+
+} // namespace corla

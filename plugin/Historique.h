@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <limits>
 
+namespace corla
+{
+
 // The pitch history shared with the editor: one point per 10 ms, 1024 points (about 10 s).
 // Written only by the audio thread, values first and `position` last (release), so a reader that
 // loads `position` (acquire) sees complete points below it. Readers never block the writer.
@@ -38,3 +41,5 @@ struct Historique
         position.store (p == std::numeric_limits<int32_t>::max() ? taille : p + 1, std::memory_order_release);
     }
 };
+
+} // namespace corla

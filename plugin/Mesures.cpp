@@ -40,22 +40,22 @@ std::vector<float> monoDe (const juce::AudioBuffer<float>& audio)
     return mono;
 }
 
-justesse::Histogramme histogrammeDe (const juce::AudioBuffer<float>& audio, double frequence)
+corla::moteur::Histogramme histogrammeDe (const juce::AudioBuffer<float>& audio, double frequence)
 {
     const std::vector<float> mono = monoDe (audio);
-    return justesse::histogrammeDe (mono.data(), mono.size(), frequence);
+    return corla::moteur::histogrammeDe (mono.data(), mono.size(), frequence);
 }
 
-justesse::Tonalite tonaliteDe (const juce::AudioBuffer<float>& audio, double frequence)
+corla::moteur::Tonalite tonaliteDe (const juce::AudioBuffer<float>& audio, double frequence)
 {
-    return justesse::tonaliteDe (histogrammeDe (audio, frequence));
+    return corla::moteur::tonaliteDe (histogrammeDe (audio, frequence));
 }
 
-brenvik::autoreglage::Resultat resultatDe (const justesse::Tonalite& tonalite)
+corla::autoreglage::Resultat resultatDe (const corla::moteur::Tonalite& tonalite)
 {
     if (!tonalite.trouvee)
     {
-        brenvik::autoreglage::Resultat r;
+        corla::autoreglage::Resultat r;
         r.erreur = juce::String::fromUTF8 (
             "je n'ai pas assez entendu chanter : lance un passage où la voix tient des notes");
         return r;
@@ -64,11 +64,11 @@ brenvik::autoreglage::Resultat resultatDe (const justesse::Tonalite& tonalite)
     const int tonique = juce::jlimit (0, 11, static_cast<int> (tonalite.tonique));
     const bool sure = tonalite.confiance >= confianceSure;
     const int gamme = !sure ? chromatique : (tonalite.mineur ? mineure : majeure);
-    const int masque = justesse::masqueGamme (tonique, gamme);
+    const int masque = corla::moteur::masqueGamme (tonique, gamme);
     const juce::String pourcentage (static_cast<int> (std::lround (100.0 * tonalite.confiance)));
-    const juce::String nom (justesse::nomTonalite (tonalite));
+    const juce::String nom (corla::moteur::nomTonalite (tonalite));
 
-    brenvik::autoreglage::Resultat r;
+    corla::autoreglage::Resultat r;
     r.reglages.emplace_back ("tonique", static_cast<float> (tonique));
     r.reglages.emplace_back ("gamme", static_cast<float> (gamme));
     for (int i = 0; i < 12; ++i)
@@ -86,15 +86,15 @@ brenvik::autoreglage::Resultat resultatDe (const justesse::Tonalite& tonalite)
     return r;
 }
 
-brenvik::autoreglage::Resultat mesurerTonalite (const juce::AudioBuffer<float>& audio, double frequence)
+corla::autoreglage::Resultat mesurerTonalite (const juce::AudioBuffer<float>& audio, double frequence)
 {
     return resultatDe (tonaliteDe (audio, frequence));
 }
 
 juce::var mesurerPourMix (const juce::AudioBuffer<float>& audio, double frequence, const juce::var&)
 {
-    const justesse::Histogramme h = histogrammeDe (audio, frequence);
-    const justesse::Tonalite tonalite = justesse::tonaliteDe (h);
+    const corla::moteur::Histogramme h = histogrammeDe (audio, frequence);
+    const corla::moteur::Tonalite tonalite = corla::moteur::tonaliteDe (h);
 
     juce::Array<juce::var> histogramme;
     histogramme.ensureStorageAllocated (123);
@@ -104,12 +104,12 @@ juce::var mesurerPourMix (const juce::AudioBuffer<float>& audio, double frequenc
     histogramme.add (h.sommeSin);
     histogramme.add (h.dureeVoisee);
 
-    return corla::objet (
-        {{"histogramme", histogramme},
-         {"secondes", h.dureeVoisee},
-         {"tonalite", tonalite.trouvee ? juce::String (justesse::nomTonalite (tonalite)) : juce::String()},
-         {"confiance", tonalite.trouvee ? tonalite.confiance : 0.0},
-         {"sure", tonalite.trouvee && tonalite.confiance >= confianceSure}});
+    return corla::objet ({{"histogramme", histogramme},
+                          {"secondes", h.dureeVoisee},
+                          {"tonalite", tonalite.trouvee ? juce::String (corla::moteur::nomTonalite (tonalite))
+                                                        : juce::String()},
+                          {"confiance", tonalite.trouvee ? tonalite.confiance : 0.0},
+                          {"sure", tonalite.trouvee && tonalite.confiance >= confianceSure}});
 }
 
 } // namespace corla

@@ -17,16 +17,16 @@ namespace corla
 std::vector<float> monoDe (const juce::AudioBuffer<float>& audio);
 
 // The pitch histogram and the key of the captured audio, mixed to one channel.
-justesse::Histogramme histogrammeDe (const juce::AudioBuffer<float>& audio, double frequence);
-justesse::Tonalite tonaliteDe (const juce::AudioBuffer<float>& audio, double frequence);
+corla::moteur::Histogramme histogrammeDe (const juce::AudioBuffer<float>& audio, double frequence);
+corla::moteur::Tonalite tonaliteDe (const juce::AudioBuffer<float>& audio, double frequence);
 
 // What Auto proposes for a found key: key, scale, the twelve note switches and Retune Speed 50 ms.
 // Below a confidence of 0.55 the scale is Chromatic with every switch on, the key still the tonic found.
 // A key not found is the failure "not enough singing", with no values.
-brenvik::autoreglage::Resultat resultatDe (const justesse::Tonalite& tonalite);
+corla::autoreglage::Resultat resultatDe (const corla::moteur::Tonalite& tonalite);
 
 // The Auto button's measurement: the key of the sung audio, as values to apply.
-brenvik::autoreglage::Resultat mesurerTonalite (const juce::AudioBuffer<float>& audio, double frequence);
+corla::autoreglage::Resultat mesurerTonalite (const juce::AudioBuffer<float>& audio, double frequence);
 
 // The leader's analysis of the captured audio: "histogramme" (the 120 bins, the tuning sums and the
 // voiced seconds), "secondes", "tonalite" (empty when no key was found), "confiance" and "sure".

@@ -34,7 +34,7 @@ juce::var listeDe (juce::AudioProcessor& processeur)
 
 } // namespace
 
-void brancher (brenvik::reseau::Membre& membre, juce::AudioProcessorValueTreeState& parametres)
+void brancher (corla::reseau::Membre& membre, juce::AudioProcessorValueTreeState& parametres)
 {
     membre.fournirParametres = [&parametres] { return listeDe (parametres.processor); };
 

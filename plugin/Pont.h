@@ -11,6 +11,6 @@ namespace corla
 // parameter list it sends ("id", "nom", "valeur", "brut", "texte", "pas" per parameter, in the
 // processor's order) and the two setters for "regler", which clamp into range and notify the host
 // inside a change gesture. Call once, before the member's thread starts; the tree must outlive it.
-void brancher (brenvik::reseau::Membre& membre, juce::AudioProcessorValueTreeState& parametres);
+void brancher (corla::reseau::Membre& membre, juce::AudioProcessorValueTreeState& parametres);
 
 } // namespace corla

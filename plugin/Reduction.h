@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstdint>
 
+namespace corla
+{
+
 // Reduces the engine's published pitches (detected d, output o, target note t, 0 when absent) into
 // history points of `pas` samples and into block totals for the measurement feed.
 // Audio thread only; no allocation.
@@ -40,7 +43,7 @@ struct Reduction
     // The engine publishes its pitches in runs of equal values: each run is added at once, up to the end
     // of the point it falls in. The sums of d and o stay exact (a few hundred floats of one range fit a
     // double's mantissa whichever way they are added).
-    void reduire (const justesse::Moteur::Publication& publication, Historique& historique) noexcept
+    void reduire (const moteur::Moteur::Publication& publication, Historique& historique) noexcept
     {
         for (int32_t r = 0, i = 0; r < publication.nb; ++r)
         {
@@ -67,7 +70,7 @@ struct Reduction
     }
 
 private:
-    void ajouter (const justesse::Moteur::Publication::Serie& serie, int nb) noexcept
+    void ajouter (const moteur::Moteur::Publication::Serie& serie, int nb) noexcept
     {
         const float d = serie.entree, o = serie.sortie, t = serie.note;
         if (d > 0.0f)
@@ -84,3 +87,5 @@ private:
         }
     }
 };
+
+} // namespace corla

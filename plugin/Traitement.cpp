@@ -1,8 +1,11 @@
-#include "DevodozoDezorazad.h"
+#include "Processeur.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+namespace corla
+{
 
 namespace
 {
@@ -34,17 +37,17 @@ float creteFinie (const juce::AudioBuffer<float>& buffer, int n) noexcept
 
 } // namespace
 
-void DevodozoDezorazad::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void Processeur::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     traiterBloc (buffer, false);
 }
 
-void DevodozoDezorazad::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void Processeur::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     traiterBloc (buffer, true);
 }
 
-void DevodozoDezorazad::traiterBloc (juce::AudioBuffer<float>& buffer, bool contourne)
+void Processeur::traiterBloc (juce::AudioBuffer<float>& buffer, bool contourne)
 {
     const juce::ScopedNoDenormals sansDenormaux;
     const int n = nbCanauxTraites();
@@ -81,16 +84,15 @@ void DevodozoDezorazad::traiterBloc (juce::AudioBuffer<float>& buffer, bool cont
     traiterMoteur (buffer, n, reglages);
 }
 
-void DevodozoDezorazad::traiterMoteur (juce::AudioBuffer<float>& buffer, int n,
-                                       const justesse::Reglages& reglages)
+void Processeur::traiterMoteur (juce::AudioBuffer<float>& buffer, int n, const moteur::Reglages& reglages)
 {
     buffer.setNotClear();
     const int total = buffer.getNumSamples();
     reduction.totaux = {};
     reduction.transposition = reglages.transposeDemiTons;
-    for (int debut = 0; debut < total; debut += justesse::Moteur::tailleMorceau)
+    for (int debut = 0; debut < total; debut += moteur::Moteur::tailleMorceau)
     {
-        const int longueur = juce::jmin (justesse::Moteur::tailleMorceau, total - debut);
+        const int longueur = juce::jmin (moteur::Moteur::tailleMorceau, total - debut);
         float* canaux[2] = {buffer.getWritePointer (0, debut),
                             n > 1 ? buffer.getWritePointer (1, debut) : nullptr};
         if (moteur.traiter (canaux, n, longueur, reglages, publication))
@@ -107,3 +109,5 @@ void DevodozoDezorazad::traiterMoteur (juce::AudioBuffer<float>& buffer, int n,
         nbEchantillons.fetch_add (total, std::memory_order_relaxed);
     }
 }
+
+} // namespace corla

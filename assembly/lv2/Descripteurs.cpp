@@ -1,7 +1,7 @@
 // The two entry points a host looks up in the bundle's binary: the plug-in and its window. No exception
 // leaves them: a failure to build either is the null handle LV2 expects.
-#include "Fenetre.h"
 #include "Greffon.h"
+#include "InterfaceLv2.h"
 
 #include <lv2/instance-access/instance-access.h>
 
@@ -11,17 +11,17 @@ namespace
 {
 
 using corla::lv2::donneesDe;
-using corla::lv2::Fenetre;
 using corla::lv2::Greffon;
+using corla::lv2::InterfaceLv2;
 
 Greffon& greffon (LV2_Handle instance)
 {
     return *static_cast<Greffon*> (instance);
 }
 
-Fenetre& fenetre (LV2UI_Handle interface)
+InterfaceLv2& fenetre (LV2UI_Handle interface)
 {
-    return *static_cast<Fenetre*> (interface);
+    return *static_cast<InterfaceLv2*> (interface);
 }
 
 const void* donneesGreffon (const char* uri)
@@ -113,9 +113,9 @@ LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (uint32_t index)
                 return nullptr;
             try
             {
-                auto nouvelle =
-                    std::make_unique<Fenetre> (greffon (instance), ecrire, controleur, parent,
-                                               donneesDe<const LV2UI_Resize> (fonctions, LV2_UI__resize));
+                auto nouvelle = std::make_unique<InterfaceLv2> (
+                    greffon (instance), ecrire, controleur, parent,
+                    donneesDe<const LV2UI_Resize> (fonctions, LV2_UI__resize));
                 *widget = nouvelle->fenetre();
                 return *widget != nullptr ? nouvelle.release() : nullptr;
             }

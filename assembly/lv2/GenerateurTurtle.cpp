@@ -3,7 +3,7 @@
 //   corla-lv2-turtle <bundle folder> <binary file name> <minor version> <micro version>
 #include "Turtle.h"
 
-#include "DevodozoDezorazad.h"
+#include "Processeur.h"
 
 #include <iostream>
 
@@ -16,7 +16,7 @@ int main (int argc, char** argv)
         return 2;
     }
     const juce::ScopedJuceInitialiser_GUI initialisation;
-    DevodozoDezorazad processeur;
+    corla::Processeur processeur;
     if (const auto raisons = corla::lv2::ecarts (processeur); raisons.isNotEmpty())
     {
         std::cerr << "corla-lv2-turtle: " << raisons << "\n";

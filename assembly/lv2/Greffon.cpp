@@ -2,7 +2,7 @@
 
 #include "Atomes.h"
 #include "EtatBase64.h"
-#include "RazaduvaRezovu.h"
+#include "Fenetre.h"
 
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/midi/midi.h>
@@ -42,12 +42,12 @@ int tailleBlocDe (const LV2_Options_Option* options, const LV2_URID_Map& carte)
     return blocParDefaut;
 }
 
-std::unique_ptr<DevodozoDezorazad> processeurLv2()
+std::unique_ptr<corla::Processeur> processeurLv2()
 {
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_LV2);
-    auto processeur = std::make_unique<DevodozoDezorazad>();
+    auto processeur = std::make_unique<corla::Processeur>();
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-    processeur->fabriqueEditeur = RazaduvaRezovu::ouvrir;
+    processeur->fabriqueEditeur = corla::editeur::Fenetre::ouvrir;
     return processeur;
 }
 

@@ -3,7 +3,7 @@
 #include "BoucleMessages.h"
 #include "Controles.h"
 
-#include "DevodozoDezorazad.h"
+#include "Processeur.h"
 
 #include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
@@ -56,7 +56,7 @@ public:
     LV2_State_Status sauver (LV2_State_Store_Function stocker, LV2_State_Handle poignee);
     LV2_State_Status restaurer (LV2_State_Retrieve_Function retrouver, LV2_State_Handle poignee);
 
-    DevodozoDezorazad& getProcesseur() noexcept { return *processeur; }
+    corla::Processeur& getProcesseur() noexcept { return *processeur; }
     Controles& getControles() noexcept { return controles; }
 
 private:
@@ -67,7 +67,7 @@ private:
 
     const juce::ScopedJuceInitialiser_GUI initialisation;
     const std::shared_ptr<void> fil = filMessages();
-    const std::unique_ptr<DevodozoDezorazad> processeur;
+    const std::unique_ptr<corla::Processeur> processeur;
     Controles controles;
     const double frequence;
     const int tailleBloc;

@@ -3,7 +3,7 @@
 #include "ReglagesAutonome.h"
 
 #include "BlocsEtat.h"
-#include "DevodozoDezorazad.h"
+#include "Processeur.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 namespace
 {
 
-using essais::blocXml;
-using essais::fois;
+using corla::essais::blocXml;
+using corla::essais::fois;
 
 // A scratch folder standing for ~/.config.
 struct Dossier : testing::Test
@@ -51,7 +51,7 @@ struct Dossier : testing::Test
 
 juce::MemoryBlock etatValide()
 {
-    DevodozoDezorazad processeur;
+    corla::Processeur processeur;
     juce::MemoryBlock bloc;
     processeur.getStateInformation (bloc);
     return bloc;

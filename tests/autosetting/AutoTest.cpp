@@ -1,10 +1,10 @@
 #include "Auto.h"
 #include "CompteurAllocations.h"
-#include "DevodozoDezorazad.h"
 #include "EssaiParametres.h"
 #include "Gammes.h"
 #include "Mesures.h"
 #include "Parametres.h"
+#include "Processeur.h"
 #include "Textes.h"
 #include "VoixSynthetique.h"
 
@@ -20,14 +20,14 @@
 namespace
 {
 
-using essais::brute;
-using essais::brutes;
-using essais::regler;
-using essais::utf8;
+using corla::essais::brute;
+using corla::essais::brutes;
+using corla::essais::regler;
+using corla::essais::utf8;
 
-using brenvik::autoreglage::Auto;
-using brenvik::autoreglage::Resultat;
-namespace ea = brenvik::autoreglage;
+using corla::autoreglage::Auto;
+using corla::autoreglage::Resultat;
+namespace ea = corla::autoreglage;
 
 const juce::String pasPret = utf8 ("Auto : le plugin n'est pas encore prêt : relance la lecture.");
 const juce::String rienEntendu = utf8 (
@@ -108,7 +108,7 @@ protected:
         EXPECT_EQ (brutes (arbre()), initiales);
     }
 
-    DevodozoDezorazad processeur;
+    corla::Processeur processeur;
     Auto a;
     double maintenantMs = 5000.0;
     Resultat proposition;
@@ -543,7 +543,7 @@ TEST_F (AutoTest, HostPreparingOnItsOwnThreadWhileRunsEnd)
 // set, and what it put back, as applied.
 TEST (AutoReglage, UndoKeepsHandPickedSwitchesThatMatchTheProposal)
 {
-    DevodozoDezorazad p;
+    corla::Processeur p;
     auto& arbre = p.getParametres();
     auto& a = p.getAutoReglage();
     p.prepareToPlay (48000.0, 512);
@@ -554,7 +554,7 @@ TEST (AutoReglage, UndoKeepsHandPickedSwitchesThatMatchTheProposal)
             m |= brute (arbre, corla::idNote (i)) > 0.5f ? 1 << i : 0;
         return m;
     };
-    const int reMajeur = justesse::masqueGamme (2, 1);
+    const int reMajeur = corla::moteur::masqueGamme (2, 1);
     Resultat proposition;
     proposition.reglages = {{"tonique", 2.0f}, {"gamme", 1.0f}};
     for (int i = 0; i < 12; ++i)
@@ -586,7 +586,7 @@ TEST (AutoReglage, UndoKeepsHandPickedSwitchesThatMatchTheProposal)
 
 TEST_F (AutoTest, ListeningAllocatesNothing)
 {
-    if (!essais::CompteurAllocations::disponible())
+    if (!corla::essais::CompteurAllocations::disponible())
         GTEST_SKIP() << "allocation counting needs glibc without sanitizers";
     a.preparer (48000.0, 2);
     a.cliquer (arbre());
@@ -595,7 +595,7 @@ TEST_F (AutoTest, ListeningAllocatesNothing)
     const auto silence = bloc (2, 1024, 0.0f);
     long allocations = 0;
     {
-        const essais::CompteurAllocations compteur;
+        const corla::essais::CompteurAllocations compteur;
         for (int i = 0; i < 400; ++i) // past the capacity, so the full-buffer path runs too
         {
             a.ecouter (i % 3 == 1 ? mono : son);
@@ -609,7 +609,7 @@ TEST_F (AutoTest, ListeningAllocatesNothing)
     // The counter sees both the C allocator (JUCE's HeapBlock) and operator new.
     long parMalloc = 0, parNew = 0;
     {
-        const essais::CompteurAllocations compteur;
+        const corla::essais::CompteurAllocations compteur;
         juce::AudioBuffer<float> grand (2, 4096);
         parMalloc = compteur.nombre();
         auto petit = std::make_unique<int> (3);
@@ -625,7 +625,7 @@ TEST (AutoReglage, ProcessorFeedsTheUntouchedInputWhetherBypassedOrNot)
     for (const bool contourne : {false, true})
     {
         SCOPED_TRACE (contourne ? "bypassed" : "processing");
-        DevodozoDezorazad p;
+        corla::Processeur p;
         auto& a = p.getAutoReglage();
         p.prepareToPlay (48000.0, 512);
         EXPECT_EQ (a.capacite(), 288000);
@@ -703,7 +703,7 @@ TEST (AutoTonalite, ConfidenceOfAtLeastFiftyFivePercentSetsTheScale)
     for (const auto& c : cas)
     {
         SCOPED_TRACE (c.nom);
-        justesse::Tonalite t;
+        corla::moteur::Tonalite t;
         t.trouvee = true;
         t.tonique = c.tonique;
         t.mineur = c.mineur;
@@ -714,7 +714,7 @@ TEST (AutoTonalite, ConfidenceOfAtLeastFiftyFivePercentSetsTheScale)
         ASSERT_EQ (r.reglages.size(), 15u);
         EXPECT_EQ (r.reglages[0], std::make_pair (juce::String ("tonique"), float (c.tonalite)));
         EXPECT_EQ (r.reglages[1], std::make_pair (juce::String ("gamme"), float (c.gamme)));
-        const int masque = c.gamme == 0 ? 0xFFF : justesse::masqueGamme (c.tonalite, c.gamme);
+        const int masque = c.gamme == 0 ? 0xFFF : corla::moteur::masqueGamme (c.tonalite, c.gamme);
         for (int i = 0; i < 12; ++i)
             EXPECT_EQ (r.reglages[size_t (2 + i)],
                        std::make_pair (corla::idNote (i), (masque >> i) & 1 ? 1.0f : 0.0f));
@@ -757,13 +757,13 @@ TEST (AutoTonalite, SungMelodyThroughTheProcessorSetsKeyScaleAndSwitches)
             {0, 0.5},   {2, 0.25}, {t3, 0.25}, {5, 0.25},  {7, 0.5},  {5, 0.25},  {t3, 0.25}, {2, 0.25},
             {0, 0.5},   {t3, 0.3}, {7, 0.3},   {12, 0.5},  {7, 0.3},  {t3, 0.3},  {0, 0.5},   {7, 0.25},
             {t6, 0.25}, {7, 0.25}, {5, 0.25},  {t3, 0.25}, {2, 0.25}, {-1, 0.25}, {0, 1.0}};
-        std::vector<voix::NoteMelodie> notes;
+        std::vector<corla::voix::NoteMelodie> notes;
         for (const auto& n : intervalles)
             notes.push_back ({c.tonique + n[0], n[1]});
-        const auto rendu =
-            voix::chanter (voix::Partition().vibrato (5.5, 35.0).melodie (notes), voix::Voix(), 48000.0);
+        const auto rendu = corla::voix::chanter (corla::voix::Partition().vibrato (5.5, 35.0).melodie (notes),
+                                                 corla::voix::Voix(), 48000.0);
 
-        DevodozoDezorazad p;
+        corla::Processeur p;
         p.prepareToPlay (48000.0, 512);
         auto& a = p.getAutoReglage();
         a.cliquer (p.getParametres());
@@ -789,7 +789,7 @@ TEST (AutoTonalite, SungMelodyThroughTheProcessorSetsKeyScaleAndSwitches)
         EXPECT_TRUE (a.messageActuel().endsWith (utf8 (" %) · Retune Speed 50 ms"))) << a.messageActuel();
         EXPECT_EQ (brute (arbre, "tonique"), float (classe));
         EXPECT_EQ (brute (arbre, "gamme"), float (gamme));
-        EXPECT_EQ (p.reglagesActuels().notes, justesse::masqueGamme (classe, gamme));
+        EXPECT_EQ (p.reglagesActuels().notes, corla::moteur::masqueGamme (classe, gamme));
         EXPECT_EQ (brute (arbre, "vitesse"), 50.0f);
     }
 }

@@ -1,7 +1,7 @@
 #include "EcouteChef.h"
-#include "DevodozoDezorazad.h"
 #include "Objet.h"
 #include "Parametres.h"
+#include "Processeur.h"
 #include "Textes.h"
 
 #include <gtest/gtest.h>
@@ -15,10 +15,10 @@
 namespace
 {
 
-using essais::json;
-using essais::utf8;
+using corla::essais::json;
+using corla::essais::utf8;
 
-namespace ea = brenvik::autoreglage;
+namespace ea = corla::autoreglage;
 using corla::objet;
 
 juce::var requete (const juce::var& n)
@@ -95,7 +95,7 @@ struct Banc
         return objet ({{"n", n}, {"fini", false}, {"phase", phase}, {"progression", progression}});
     }
 
-    DevodozoDezorazad processeur;
+    corla::Processeur processeur;
     Changements changements;
     double maintenantMs = 1000.0;
     juce::var analyse = objet ({{"histogramme", juce::Array<juce::var>()}, {"secondes", 4.5}});

@@ -6,7 +6,7 @@
 #include <string>
 
 // Saved states written by hand, as hostile or damaged ones reach a plug-in.
-namespace essais
+namespace corla::essais
 {
 
 inline std::string fois (const char* motif, int n)
@@ -29,4 +29,4 @@ inline juce::MemoryBlock blocXml (const std::string& xml)
     return bloc;
 }
 
-} // namespace essais
+} // namespace corla::essais

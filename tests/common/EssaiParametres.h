@@ -9,7 +9,7 @@
 #include <map>
 
 // Parameter steps the tests share, on a parameter tree or on anything that owns one (the processor).
-namespace essais
+namespace corla::essais
 {
 
 inline juce::AudioProcessorValueTreeState& arbreDe (juce::AudioProcessorValueTreeState& arbre)
@@ -44,4 +44,4 @@ template <typename Cible> std::map<juce::String, float> brutes (Cible& cible)
     return valeurs;
 }
 
-} // namespace essais
+} // namespace corla::essais

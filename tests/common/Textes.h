@@ -3,7 +3,7 @@
 #include <juce_core/juce_core.h>
 
 // Texts the tests compare: JSON on one line, as the network sends it, and UTF-8 literals.
-namespace essais
+namespace corla::essais
 {
 
 inline juce::String json (const juce::var& v)
@@ -16,4 +16,4 @@ inline juce::String utf8 (const char* texte)
     return juce::String (juce::CharPointer_UTF8 (texte));
 }
 
-} // namespace essais
+} // namespace corla::essais

@@ -13,7 +13,7 @@
 namespace
 {
 
-namespace ea = brenvik::autoreglage;
+namespace ea = corla::autoreglage;
 
 struct Lisible : Fenetre
 {
@@ -44,12 +44,12 @@ TEST_F (Lisible, AtRestAndWithEveryControlUnderTheMouse)
     for (auto* c : controles())
     {
         const auto id = c->getComponentID().toStdString();
-        if (auto* b = dynamic_cast<RazaduvaRezovu::Bouton*> (c))
+        if (auto* b = dynamic_cast<corla::editeur::Fenetre::Bouton*> (c))
         {
             survoler (b->getMolette(), b->getMolette().getLocalBounds().getCentre().toFloat(), id + " knob");
             survoler (b->getSaisie(), b->getSaisie().getLocalBounds().getCentre().toFloat(), id + " value");
         }
-        else if (dynamic_cast<RazaduvaRezovu::Choix*> (c) != nullptr)
+        else if (dynamic_cast<corla::editeur::Fenetre::Choix*> (c) != nullptr)
         {
             // Each zone of the box row: the arrows and the middle.
             for (const float x : {10.0f, static_cast<float> (c->getWidth()) / 2, c->getWidth() - 10.0f})
@@ -127,7 +127,7 @@ TEST_F (Lisible, ThroughAutosRunListeningAppliedAndFailed)
 
 TEST (Habillage, MenuItemsReadAtRestTickedAndHighlightedWhoseHighlightShows)
 {
-    auto& habillage = brenvik::theme::habillageMenus();
+    auto& habillage = corla::editeur::theme::habillageMenus();
     const juce::Rectangle<int> article (0, 0, 210, 24);
     for (const bool surligne : {false, true})
         for (const bool coche : {false, true})

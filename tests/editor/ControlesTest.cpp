@@ -12,14 +12,17 @@
 namespace
 {
 
-using brenvik::theme::UNIQUE;
+using corla::editeur::theme::UNIQUE;
 using Journal = std::vector<std::string>;
 
 struct Controles : Fenetre
 {
-    RazaduvaRezovu::Choix& tonique() { return enfant<RazaduvaRezovu::Choix> ("tonique"); }
-    RazaduvaRezovu::Choix& gamme() { return enfant<RazaduvaRezovu::Choix> ("gamme"); }
-    RazaduvaRezovu::Clavier& clavier() { return enfant<RazaduvaRezovu::Clavier> ("clavier"); }
+    corla::editeur::Fenetre::Choix& tonique() { return enfant<corla::editeur::Fenetre::Choix> ("tonique"); }
+    corla::editeur::Fenetre::Choix& gamme() { return enfant<corla::editeur::Fenetre::Choix> ("gamme"); }
+    corla::editeur::Fenetre::Clavier& clavier()
+    {
+        return enfant<corla::editeur::Fenetre::Clavier> ("clavier");
+    }
 
     void regler (const char* id, float valeur)
     {
@@ -32,7 +35,10 @@ struct Controles : Fenetre
     }
     int masque() const { return processeur.reglagesActuels().notes; }
     // A history point whose target note is `cible`, as the audio thread writes it.
-    void viser (float cible) { const_cast<Historique&> (processeur.getHistorique()).ecrire (60, 60, cible); }
+    void viser (float cible)
+    {
+        const_cast<corla::Historique&> (processeur.getHistorique()).ecrire (60, 60, cible);
+    }
 };
 
 TEST_F (Controles, ArrowsWrapBothWaysEachStepOneGestureThenTheScaleIsReapplied)
@@ -62,7 +68,7 @@ TEST_F (Controles, ArrowsWrapBothWaysEachStepOneGestureThenTheScaleIsReapplied)
         EXPECT_EQ (gestes.de (c.id), (Journal{std::string ("+") + c.id, valeur, std::string ("-") + c.id}));
         // surChoix ran: the switches are back on the notes of the new key and scale.
         const auto r = processeur.reglagesActuels();
-        EXPECT_EQ (masque(), justesse::masqueGamme (r.tonique, r.gamme));
+        EXPECT_EQ (masque(), corla::moteur::masqueGamme (r.tonique, r.gamme));
     }
 
     // The caption strip takes no click.
@@ -103,7 +109,7 @@ TEST_F (Controles, TheMenuTicksTheCurrentChoiceAndItsAnswerCountsOnlyWhileTheBox
     ASSERT_EQ (articles.size(), 10u);
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ (articles[static_cast<size_t> (i)],
-                   std::make_pair (i + 1, juce::String (justesse::NOMS_GAMMES[i])));
+                   std::make_pair (i + 1, juce::String (corla::moteur::NOMS_GAMMES[i])));
     EXPECT_GE (options.getMinimumWidth(), choix.getWidth());
     EXPECT_EQ (options.getTargetComponent(), &choix);
 
@@ -115,7 +121,7 @@ TEST_F (Controles, TheMenuTicksTheCurrentChoiceAndItsAnswerCountsOnlyWhileTheBox
     gestes.journal.clear();
     reponse (3);
     EXPECT_EQ (gestes.de ("gamme"), (Journal{"+gamme", "-gamme"}));
-    EXPECT_EQ (masque(), justesse::masqueGamme (0, 2));
+    EXPECT_EQ (masque(), corla::moteur::masqueGamme (0, 2));
 
     gestes.journal.clear();
     reponse (6);
@@ -226,7 +232,7 @@ TEST_F (Controles, TheRingFollowsTheRoundedTargetAndTheDotFollowsKeyWithinOneTic
     tonique().mouseDown (evenement (tonique(), {140, 39}));
     editeur->timerCallback();
     EXPECT_EQ (c.getTonique(), 2);
-    EXPECT_EQ (c.getMasque(), justesse::masqueGamme (2, 1));
+    EXPECT_EQ (c.getMasque(), corla::moteur::masqueGamme (2, 1));
 
     // Switches changed elsewhere show on the next tick too.
     eteindreToutes();
@@ -259,7 +265,7 @@ TEST_F (Controles, SnapshotShowsLitAndUnlitKeysTheTonicDotAndTheRing)
     EXPECT_EQ (pixelsProches (image, ici (88, 6, 10, 4), p.toucheNoire), tout) << "D# unlit";
 
     // The tonic dot on lit C, centred at (24, 38), in the dark text colour.
-    EXPECT_GT (pixelsProches (image, ici (22, 36, 4, 4), identite::texteSurAccent, 40), 8);
+    EXPECT_GT (pixelsProches (image, ici (22, 36, 4, 4), corla::editeur::identite::texteSurAccent, 40), 8);
     // The ring on E: near-white strokes along its left edge, none on D's.
     EXPECT_GT (pixelsClairs (image, ici (97, 42, 4, 4), 200), 3);
     EXPECT_EQ (pixelsClairs (image, ici (49, 42, 4, 4), 200), 0);
@@ -276,11 +282,11 @@ TEST_F (Controles, EveryClickableControlShowsThePointingHand)
 {
     int cliquables = 0;
     for (auto* c : editeur->getChildren())
-        if (dynamic_cast<RazaduvaRezovu::Choix*> (c) != nullptr ||
-            dynamic_cast<RazaduvaRezovu::Clavier*> (c) != nullptr ||
-            dynamic_cast<RazaduvaRezovu::Interrupteur*> (c) != nullptr ||
-            dynamic_cast<RazaduvaRezovu::Pilule*> (c) != nullptr ||
-            dynamic_cast<RazaduvaRezovu::BoutonAuto*> (c) != nullptr)
+        if (dynamic_cast<corla::editeur::Fenetre::Choix*> (c) != nullptr ||
+            dynamic_cast<corla::editeur::Fenetre::Clavier*> (c) != nullptr ||
+            dynamic_cast<corla::editeur::Fenetre::Interrupteur*> (c) != nullptr ||
+            dynamic_cast<corla::editeur::Fenetre::Pilule*> (c) != nullptr ||
+            dynamic_cast<corla::editeur::Fenetre::BoutonAuto*> (c) != nullptr)
         {
             ++cliquables;
             EXPECT_TRUE (c->getMouseCursor() == juce::MouseCursor::PointingHandCursor)

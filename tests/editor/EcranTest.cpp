@@ -1,11 +1,11 @@
 // The pitch display over histories whose content is known: the range it aims at and how it eases, when
 // it asks for repaints, what a torn ring read gives, and pixel probes of the grid, curves and note panel.
 #include "Ecran.h"
-#include "DevodozoDezorazad.h"
 #include "EssaiParametres.h"
 #include "Gammes.h"
 #include "Palette.h"
 #include "Pixels.h"
+#include "Processeur.h"
 #include "VoixSynthetique.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@
 namespace
 {
 
-using Ecran = RazaduvaRezovu::Ecran;
+using Ecran = corla::editeur::Fenetre::Ecran;
 
 struct Affichage : testing::Test
 {
@@ -36,11 +36,11 @@ struct Affichage : testing::Test
     }
     void tenir (int n, float hauteur) { tenir (n, hauteur, hauteur, std::round (hauteur)); }
 
-    void regler (const char* id, float brut) { essais::regler (processeur, id, brut); }
+    void regler (const char* id, float brut) { corla::essais::regler (processeur, id, brut); }
 
     juce::Image instantane() { return ecran.createComponentSnapshot (ecran.getLocalBounds(), true, 1.0f); }
 
-    DevodozoDezorazad processeur;
+    corla::Processeur processeur;
     Ecran ecran{processeur};
 };
 
@@ -70,7 +70,7 @@ TEST_F (Affichage, TheRangeAimsAtTheVoicedPointsAndEasesEighteenPercentATick)
     };
     for (const auto& c : cas)
     {
-        DevodozoDezorazad p;
+        corla::Processeur p;
         Ecran e (p);
         for (const auto& [n, hauteur] : c.voix)
             for (int i = 0; i < n; ++i)
@@ -120,7 +120,7 @@ TEST_F (Affichage, RepaintsOnlyWhileSomethingShownChangesThenStaysIdle)
 
 TEST (Releve, PointsTheWriterMayHaveOverwrittenAreDroppedTheOthersKept)
 {
-    Historique h;
+    corla::Historique h;
     // Each point holds its own index, so a point read from the wrong lap shows.
     const auto valeur = [] (int64_t i) { return static_cast<float> (i % 4096 + 1); };
     const auto ecrireIndex = [&] (int n)
@@ -154,7 +154,7 @@ TEST (Releve, PointsTheWriterMayHaveOverwrittenAreDroppedTheOthersKept)
 
 TEST (Releve, AReaderRacingAWriterThatLapsItNeverSeesAMixedPoint)
 {
-    Historique h;
+    corla::Historique h;
     std::atomic<bool> fin{false};
     // Each point holds its own index: a torn read shows an index that does not match its place.
     std::thread ecrivain (
@@ -231,7 +231,7 @@ TEST_F (Affichage, GridLinesAreSolidForAllowedNotesDashedAndUnlabelledForTheOthe
         ecran.actualiser();
         const auto image = instantane();
         const int tonique = c.tonique;
-        const int masque = justesse::masqueGamme (c.tonique, c.gamme);
+        const int masque = corla::moteur::masqueGamme (c.tonique, c.gamme);
         for (int n = 53; n <= 66; ++n)
         {
             const auto l = ligne (image, ecran, n);
@@ -260,7 +260,7 @@ TEST_F (Affichage, GridLinesAreSolidForAllowedNotesDashedAndUnlabelledForTheOthe
 int orangeEnColonne (const juce::Image& image, const Ecran& e, int k, int haut, int bas)
 {
     const auto x = static_cast<int> (e.xDe (k));
-    return pixelsProches (image, {x - 1, haut, 3, bas - haut}, brenvik::theme::UNIQUE.accent, 40);
+    return pixelsProches (image, {x - 1, haut, 3, bas - haut}, corla::editeur::theme::UNIQUE.accent, 40);
 }
 
 TEST_F (Affichage, CurvesBreakAtUnvoicedHopsAndOutsideThePlotAndStartWithTheHistory)
@@ -296,7 +296,7 @@ TEST_F (Affichage, WithoutAVoiceThePanelShowsDashesAndThePlotShowsTheHint)
 {
     ecran.actualiser();
     const auto vide = instantane();
-    const auto& p = brenvik::theme::UNIQUE;
+    const auto& p = corla::editeur::theme::UNIQUE;
     const auto plot = ecran.getZoneCourbes().toNearestInt();
     const juce::Rectangle<int> conseil (plot.getCentreX() - 100, plot.getCentreY() - 8, 200, 16);
     const juce::Rectangle<int> grandeNote (panneauX + 60, 36, 100, 62);
@@ -343,14 +343,15 @@ TEST_F (Affichage, CentMeterLabelsSitUnderTheirTicks)
 // `transpose`: what the display shows of it once its range has settled.
 juce::Image chanterTranspose (float transpose)
 {
-    DevodozoDezorazad p;
+    corla::Processeur p;
     p.prepareToPlay (48000.0, 512);
-    essais::regler (p, "gamme", 1.0f);
+    corla::essais::regler (p, "gamme", 1.0f);
     p.appliquerGamme();
-    essais::regler (p, "vitesse", 0.0f);
-    essais::regler (p, "transpose", transpose);
+    corla::essais::regler (p, "vitesse", 0.0f);
+    corla::essais::regler (p, "transpose", transpose);
     // The display is taken while the note still sounds.
-    const auto chant = voix::chanter (voix::Partition().note (67.2, 2.0), voix::Voix(), 48000.0).signal;
+    const auto chant =
+        corla::voix::chanter (corla::voix::Partition().note (67.2, 2.0), corla::voix::Voix(), 48000.0).signal;
     juce::AudioBuffer<float> bloc (2, 512);
     juce::MidiBuffer midi;
     for (size_t debut = 0; debut + 512 <= 3 * chant.size() / 4; debut += 512)
@@ -398,7 +399,7 @@ TEST (AffichageTranspose, TheDisplayShowsTheNotesTheSingerIsPulledToAndNamesTheN
 
 TEST_F (Affichage, TheOutputMarkerMeasuresTheCorrectionWithoutTheTransposeItsPointsHold)
 {
-    const auto& p = brenvik::theme::UNIQUE;
+    const auto& p = corla::editeur::theme::UNIQUE;
     const auto marqueSortie = [&] (int cents, const juce::Image& image) {
         return pixelsProches (image, {xCents (cents) - 2, pisteY + 2, 5, 5}, p.accent, 30);
     };

@@ -13,11 +13,11 @@
 namespace
 {
 
-namespace ea = brenvik::autoreglage;
+namespace ea = corla::autoreglage;
 
 // Auto clicked, then nothing heard for 30 s: the run ends in failure, with its message. Returns the
 // workflow's clock (ms), for the test to move on.
-std::shared_ptr<double> echouerAuto (DevodozoDezorazad& processeur)
+std::shared_ptr<double> echouerAuto (corla::Processeur& processeur)
 {
     auto& workflow = processeur.getAutoReglage();
     auto maintenant = std::make_shared<double> (0.0);
@@ -60,7 +60,7 @@ TEST_F (Fenetre, ControlsLieInOnePanelEachOverlapNothingAndTakeTheMouseWhereThey
             EXPECT_TRUE (autre == c || !bornes.intersects (autre->getBounds())) << autre->getComponentID();
 
         // The mouse at the middle of what takes the clicks (a knob's slider) reaches that control.
-        auto* bouton = dynamic_cast<RazaduvaRezovu::Bouton*> (c);
+        auto* bouton = dynamic_cast<corla::editeur::Fenetre::Bouton*> (c);
         juce::Component& cible = bouton != nullptr ? bouton->getMolette() : *c;
         const auto milieu = editeur->getLocalPoint (&cible, cible.getLocalBounds().getCentre());
         EXPECT_EQ (editeur->getComponentAt (milieu), &cible);
@@ -299,7 +299,7 @@ TEST_F (Fenetre, AutoButtonClickedInsideStartsListeningAndShowsItsStateAlsoInARe
     EXPECT_EQ (bouton.getTexte(), juce::String::fromUTF8 ("ÉCOUTE… 3 s"));
 
     // The host closes and reopens the window: the new button shows the run at once, before any tick.
-    editeur = std::make_unique<RazaduvaRezovu> (processeur);
+    editeur = std::make_unique<corla::editeur::Fenetre> (processeur);
     EXPECT_EQ (boutonAuto().getTexte(), juce::String::fromUTF8 ("ÉCOUTE… 3 s"));
 
     boutonAuto().mouseUp (evenement (boutonAuto(), {100, 16}));
@@ -317,7 +317,7 @@ TEST_F (Fenetre, AutoButtonThroughASuccessfulRunComputingThenUndoOnTheAccentGrad
     };
     auto& bouton = boutonAuto();
     const auto hautDuBouton = juce::Rectangle<int> (40, 2, 150, 4) + bouton.getPosition();
-    EXPECT_EQ (pixelsProches (instantane(), hautDuBouton, brenvik::theme::UNIQUE.accent, 60), 0);
+    EXPECT_EQ (pixelsProches (instantane(), hautDuBouton, corla::editeur::theme::UNIQUE.accent, 60), 0);
 
     bouton.mouseUp (evenement (bouton, {100, 16}));
     juce::AudioBuffer<float> bloc (2, 48000 * 6);
@@ -340,7 +340,7 @@ TEST_F (Fenetre, AutoButtonThroughASuccessfulRunComputingThenUndoOnTheAccentGrad
     EXPECT_EQ (brut ("tonique"), 2.0f);
     editeur->timerCallback();
     EXPECT_EQ (bouton.getTexte(), juce::String::fromUTF8 ("ANNULER L'AUTO"));
-    EXPECT_GT (pixelsProches (instantane(), hautDuBouton, brenvik::theme::UNIQUE.accent, 60), 300);
+    EXPECT_GT (pixelsProches (instantane(), hautDuBouton, corla::editeur::theme::UNIQUE.accent, 60), 300);
 
     // A second click puts the key back.
     bouton.mouseUp (evenement (bouton, {100, 16}));
@@ -350,7 +350,7 @@ TEST_F (Fenetre, AutoButtonThroughASuccessfulRunComputingThenUndoOnTheAccentGrad
 
 TEST_F (Fenetre, AllTurnsOnOnlyTheSwitchesThatAreOffOneGestureEach)
 {
-    auto& toutes = enfant<RazaduvaRezovu::Pilule> ("toutes");
+    auto& toutes = enfant<corla::editeur::Fenetre::Pilule> ("toutes");
     // C major: the five notes outside the scale are off.
     corla::reglerBrut (*processeur.getParametres().getParameter ("gamme"), 1);
     processeur.appliquerGamme();
@@ -369,7 +369,7 @@ TEST_F (Fenetre, AllTurnsOnOnlyTheSwitchesThatAreOffOneGestureEach)
 
 TEST_F (Fenetre, TheSwitchTogglesOnAReleaseInsideItsBoxOnly)
 {
-    auto& interrupteur = enfant<RazaduvaRezovu::Interrupteur> ("preserver");
+    auto& interrupteur = enfant<corla::editeur::Fenetre::Interrupteur> ("preserver");
     // The box is 170 px wide, centred.
     const float gauche = (static_cast<float> (interrupteur.getWidth()) - 170) / 2, milieu = gauche + 85;
     ASSERT_EQ (brut ("preserver"), 1.0f);
@@ -388,14 +388,14 @@ TEST_F (Fenetre, LatencyTextReadsTenMillisecondsAtEveryRateAndBeforePreparation)
         processeur.prepareToPlay (frequence, 512);
         EXPECT_EQ (editeur->texteLatence(), "10,0") << frequence;
     }
-    DevodozoDezorazad neuf;
-    EXPECT_EQ (RazaduvaRezovu (neuf).texteLatence(), "10,0");
+    corla::Processeur neuf;
+    EXPECT_EQ (corla::editeur::Fenetre (neuf).texteLatence(), "10,0");
 }
 
 TEST_F (Fenetre, SnapshotShowsALitArcANeutralPointerAtZeroAndTheStatusText)
 {
     const auto image = instantane();
-    const auto& p = brenvik::theme::UNIQUE;
+    const auto& p = corla::editeur::theme::UNIQUE;
     // Places inside a knob's bounds.
     const auto dans = [this] (const char* id, int x, int y, int w, int h)
     { return juce::Rectangle<int> (x, y, w, h) + bouton (id).getPosition(); };
@@ -428,7 +428,7 @@ TEST_F (Fenetre, TheStatusLineFollowsTheLinkAndTheAutoMessageWithinOneTick)
     ASSERT_EQ (processeur.getAutoReglage().etatActuel(), ea::echec);
     editeur->timerCallback();
     const auto echec = instantane();
-    const auto& p = brenvik::theme::UNIQUE;
+    const auto& p = corla::editeur::theme::UNIQUE;
     const auto etat = editeur->getZoneEtat();
     EXPECT_GT (pixelsProches (echec, etat.withWidth (300), p.alerte, 40), 20);
     EXPECT_EQ (pixelsProches (echec, etat.withWidth (40), p.etiquetteAuto, 20), 0);
@@ -450,8 +450,9 @@ TEST_F (Fenetre, AnAutoFailureLeavesTheWindowTenSecondsOnOrOnceAVoiceIsHeard)
     } cas[] = {{"ten seconds of silence", 9900, Fin::temps}, {"a voice", 1000, Fin::voix}};
     auto& workflow = processeur.getAutoReglage();
     auto& historique = processeur.getHistorique();
-    const auto ambre = [this]
-    { return pixelsProches (instantane(), editeur->getZoneEtat(), brenvik::theme::UNIQUE.alerte, 40); };
+    const auto ambre = [this] {
+        return pixelsProches (instantane(), editeur->getZoneEtat(), corla::editeur::theme::UNIQUE.alerte, 40);
+    };
     for (const auto& c : cas)
     {
         SCOPED_TRACE (c.nom);
@@ -486,7 +487,7 @@ TEST_F (Fenetre, WithoutATransportTheWindowAsksForAVoiceInsteadOfPlayback)
     {
         SCOPED_TRACE (sansTransport ? "the Standalone" : "a plug-in");
         workflow.sansTransport = sansTransport;
-        editeur = std::make_unique<RazaduvaRezovu> (processeur);
+        editeur = std::make_unique<corla::editeur::Fenetre> (processeur);
         EXPECT_EQ (lecture (boutonAuto().getTooltip()), !sansTransport);
 
         const auto maintenant = std::make_shared<double> (0.0);
@@ -505,7 +506,7 @@ TEST_F (Fenetre, WithoutATransportTheWindowAsksForAVoiceInsteadOfPlayback)
 
 TEST_F (Fenetre, ANoticeShowsOnceForAboutTenSecondsAndGivesWayToAuto)
 {
-    const auto& p = brenvik::theme::UNIQUE;
+    const auto& p = corla::editeur::theme::UNIQUE;
     const auto debutDeLigne = editeur->getZoneEtat().withWidth (300);
     const auto texte = juce::String::fromUTF8 ("Réglages illisibles, mis de côté : Corla.settings.illisible");
     const auto ticks = [this] (int n)
@@ -530,7 +531,7 @@ TEST_F (Fenetre, ANoticeShowsOnceForAboutTenSecondsAndGivesWayToAuto)
     // Shown once: the window the host opens next does not show it again.
     processeur.poserAvis (texte);
     ticks (1);
-    editeur = std::make_unique<RazaduvaRezovu> (processeur);
+    editeur = std::make_unique<corla::editeur::Fenetre> (processeur);
     ticks (1);
     EXPECT_TRUE (editeur->getAvis().isEmpty());
 

@@ -3,9 +3,9 @@
 // A window on a prepared processor, the host's view of its parameters, and pixel counts on snapshots.
 #include "Bouton.h"
 #include "BoutonAuto.h"
-#include "DevodozoDezorazad.h"
+#include "Fenetre.h"
 #include "Pixels.h"
-#include "RazaduvaRezovu.h"
+#include "Processeur.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +26,14 @@ struct Fenetre : testing::Test
     }
 
     // The knob of parameter `id`.
-    RazaduvaRezovu::Bouton& bouton (const char* id) { return enfant<RazaduvaRezovu::Bouton> (id); }
-    RazaduvaRezovu::BoutonAuto& boutonAuto() { return enfant<RazaduvaRezovu::BoutonAuto> ("auto"); }
+    corla::editeur::Fenetre::Bouton& bouton (const char* id)
+    {
+        return enfant<corla::editeur::Fenetre::Bouton> (id);
+    }
+    corla::editeur::Fenetre::BoutonAuto& boutonAuto()
+    {
+        return enfant<corla::editeur::Fenetre::BoutonAuto> ("auto");
+    }
 
     // The window's controls: every child but the tooltip window.
     std::vector<juce::Component*> controles() const
@@ -46,8 +52,8 @@ struct Fenetre : testing::Test
         return editeur->createComponentSnapshot (editeur->getLocalBounds(), true, echelle);
     }
 
-    DevodozoDezorazad processeur;
-    std::unique_ptr<RazaduvaRezovu> editeur = std::make_unique<RazaduvaRezovu> (processeur);
+    corla::Processeur processeur;
+    std::unique_ptr<corla::editeur::Fenetre> editeur = std::make_unique<corla::editeur::Fenetre> (processeur);
 };
 
 // What the host hears of the parameters, in order: "+id" when a gesture begins, "id=v" for a change

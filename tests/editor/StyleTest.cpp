@@ -10,7 +10,7 @@
 namespace
 {
 
-using namespace brenvik::theme;
+using namespace corla::editeur::theme;
 
 TEST (Style, SigneRoundsHalvesAwayFromZeroWithTheMinusSignAndADecimalComma)
 {
@@ -78,8 +78,8 @@ TEST (Style, LogoIconAndWordmarkKeepTheirProportions)
     {
         juce::Graphics g (image);
         g.addTransform (juce::AffineTransform::scale (zoom));
-        justesse::dessinerLogo (g, {0, 15}, 15, juce::Colours::white, 1, juce::Colours::red,
-                                juce::Colours::blue);
+        corla::editeur::dessinerLogo (g, {0, 15}, 15, juce::Colours::white, 1, juce::Colours::red,
+                                      juce::Colours::blue);
     }
     std::vector<int> colonnes;
     int haut = image.getHeight(), bas = 0;
@@ -109,7 +109,7 @@ TEST (Style, LogoIconAndWordmarkKeepTheirProportions)
 
 // Paints the background into an image of the window's size times `echelle`, as a screen of that scale
 // would.
-void peindre (brenvik::decor::Fond& fond, float echelle)
+void peindre (corla::editeur::decor::Fond& fond, float echelle)
 {
     juce::Image ecran (juce::Image::ARGB, juce::roundToInt (1040 * echelle), juce::roundToInt (740 * echelle),
                        true);
@@ -121,7 +121,7 @@ void peindre (brenvik::decor::Fond& fond, float echelle)
 TEST (Style, TheBackgroundIsCachedAtDevicePixelSizeAndRebuiltOnlyForNewZones)
 {
     const char pasUneImage[] = "not a picture";
-    brenvik::decor::Fond fond (pasUneImage, sizeof (pasUneImage));
+    corla::editeur::decor::Fond fond (pasUneImage, sizeof (pasUneImage));
     fond.poserZones ({{{16, 56, 1008, 226}, 10}});
 
     for (const float echelle : {2.0f, 1.0f})

@@ -17,7 +17,7 @@
 namespace
 {
 
-namespace calcul = justesse::calcul;
+namespace calcul = corla::moteur::calcul;
 
 template <typename T> std::vector<T> aleatoire (size_t n, uint32_t graine)
 {
@@ -308,8 +308,8 @@ TEST (Calcul, InputFiltersMatchTheirOneSampleSections)
     x.insert (x.end(), {-0.0f, 1e-38f, -0.0f, 0.0f});
     x.insert (x.end(), voix.begin(), voix.end());
 
-    justesse::Biquad passeBas, unPasseBas;
-    justesse::FiltreAntiRepliement antiRepliement, unAntiRepliement;
+    corla::moteur::Biquad passeBas, unPasseBas;
+    corla::moteur::FiltreAntiRepliement antiRepliement, unAntiRepliement;
     passeBas.reglerPasseBas (std::tan (M_PI * 900.0 / 48000.0), 0.70710678);
     antiRepliement.section1.reglerPasseBas (std::tan (M_PI * 5000.0 / 48000.0), 0.5411961);
     antiRepliement.section2.reglerPasseBas (std::tan (M_PI * 5000.0 / 48000.0), 1.30656296);
@@ -321,7 +321,7 @@ TEST (Calcul, InputFiltersMatchTheirOneSampleSections)
     constexpr uint64_t masque = 1023;
     std::vector<float> lisse (masque + 1), filtres (x.size());
     const auto memeFloat = [] (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0; };
-    const auto memesEtats = [] (const justesse::Biquad& a, const justesse::Biquad& b)
+    const auto memesEtats = [] (const corla::moteur::Biquad& a, const corla::moteur::Biquad& b)
     { return std::memcmp (&a.s1, &b.s1, sizeof a.s1) == 0 && std::memcmp (&a.s2, &b.s2, sizeof a.s2) == 0; };
     size_t debut = 0;
     for (const int32_t nb : {1, 100, 1, 250, 333, 7, 200, 64, 500, 96, 1000})
@@ -334,7 +334,7 @@ TEST (Calcul, InputFiltersMatchTheirOneSampleSections)
         for (size_t j = debut; j < debut + n; ++j)
         {
             SCOPED_TRACE (j);
-            const auto bas = static_cast<float> (justesse::sansDenormal (unPasseBas.filtrer (x[j])));
+            const auto bas = static_cast<float> (corla::moteur::sansDenormal (unPasseBas.filtrer (x[j])));
             ASSERT_TRUE (memeFloat (lisse[(premier + j - debut) & masque], bas));
             ASSERT_TRUE (memeFloat (filtres[j], unAntiRepliement.filtrer (x[j])));
         }

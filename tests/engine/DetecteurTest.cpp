@@ -10,7 +10,7 @@
 namespace
 {
 
-using justesse::Detecteur;
+using corla::moteur::Detecteur;
 
 struct Trames
 {
@@ -32,7 +32,8 @@ Trames analyser (Detecteur& d, const std::vector<float>& x, size_t debut, double
         if (!d.estVoise())
             continue;
         ++t.voisees;
-        t.pireCents = std::max (t.pireCents, std::abs (essais::cents (periodeVraie, d.periodeTrouvee())));
+        t.pireCents =
+            std::max (t.pireCents, std::abs (corla::essais::cents (periodeVraie, d.periodeTrouvee())));
         t.clarteMin = std::min (t.clarteMin, static_cast<double> (d.clarteTrouvee()));
     }
     return t;
@@ -73,7 +74,7 @@ TEST (Detecteur, FindsThePeriodFrom70To1000Hz)
                               std::to_string (harmoniques) + " harmonics");
                 Detecteur d;
                 d.preparer (frequence);
-                const auto x = essais::sonHarmonique (f0, frequence, 0.4, harmoniques);
+                const auto x = corla::essais::sonHarmonique (f0, frequence, 0.4, harmoniques);
                 const auto t = analyser (d, x, static_cast<size_t> (0.1 * frequence), frequence / f0);
                 EXPECT_GT (t.total, 100);
                 EXPECT_EQ (t.voisees, t.total);
@@ -91,12 +92,13 @@ TEST (Detecteur, StaysUnvoicedOnNoiseHissFaintSoundAndHum)
         std::vector<float> (*son) (double frequence);
     };
     const Cas cas[] = {
-        {"loud white noise", [] (double f) { return essais::bruitBlanc (0.5, f, 0.8); }},
-        {"quiet white noise", [] (double f) { return essais::bruitBlanc (0.5, f, 0.01); }},
-        {"220 Hz at -80 dBFS", [] (double f) { return essais::sonHarmonique (220.0, f, 0.5, 5, 1e-4); }},
+        {"loud white noise", [] (double f) { return corla::essais::bruitBlanc (0.5, f, 0.8); }},
+        {"quiet white noise", [] (double f) { return corla::essais::bruitBlanc (0.5, f, 0.01); }},
+        {"220 Hz at -80 dBFS",
+         [] (double f) { return corla::essais::sonHarmonique (220.0, f, 0.5, 5, 1e-4); }},
         {"3.5 kHz tone with its harmonics",
-         [] (double f) { return essais::sonHarmonique (3500.0, f, 0.5, 3); }},
-        {"60 Hz hum", [] (double f) { return essais::sonHarmonique (60.0, f, 0.5, 1); }},
+         [] (double f) { return corla::essais::sonHarmonique (3500.0, f, 0.5, 3); }},
+        {"60 Hz hum", [] (double f) { return corla::essais::sonHarmonique (60.0, f, 0.5, 1); }},
     };
     for (const double frequence : {44100.0, 48000.0, 96000.0})
         for (const auto& c : cas)
@@ -170,7 +172,7 @@ TEST (LisseurPeriode, MedianOfThreeSmoothsJitterButPassesRealChanges)
     for (const auto& c : cas)
     {
         SCOPED_TRACE (c.nom);
-        justesse::LisseurPeriode lisseur;
+        corla::moteur::LisseurPeriode lisseur;
         double p = 0.0;
         for (const double periode : c.periodes)
             p = lisseur.lisser (periode);
@@ -183,7 +185,7 @@ TEST (Detecteur, AttackWaitsForTheLevelToSettle)
 {
     const double frequence = 48000.0;
     auto x = std::vector<float> (static_cast<size_t> (0.1 * frequence), 0.0f);
-    const auto note = essais::sonHarmonique (220.0, frequence, 0.2, 3);
+    const auto note = corla::essais::sonHarmonique (220.0, frequence, 0.2, 3);
     x.insert (x.end(), note.begin(), note.end());
     Detecteur d;
     d.preparer (frequence);
@@ -199,10 +201,10 @@ TEST (Detecteur, AttackWaitsForTheLevelToSettle)
 // Re-preparing at another rate forgets everything: the frames match those of a fresh detector.
 TEST (Detecteur, PreparingAgainRestartsFromScratch)
 {
-    const auto x = essais::sonHarmonique (180.0, 44100.0, 0.2, 4);
+    const auto x = corla::essais::sonHarmonique (180.0, 44100.0, 0.2, 4);
     Detecteur frais, reutilise;
     reutilise.preparer (96000.0);
-    for (const float v : essais::sonHarmonique (300.0, 96000.0, 0.2, 2))
+    for (const float v : corla::essais::sonHarmonique (300.0, 96000.0, 0.2, 2))
         reutilise.pousser (v);
     frais.preparer (44100.0);
     reutilise.preparer (44100.0);

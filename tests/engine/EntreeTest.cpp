@@ -18,7 +18,7 @@ bool memeFloat (float a, float b)
     return std::memcmp (&a, &b, sizeof a) == 0;
 }
 
-bool memesEtats (const justesse::Biquad& a, const justesse::Biquad& b)
+bool memesEtats (const corla::moteur::Biquad& a, const corla::moteur::Biquad& b)
 {
     return std::memcmp (&a.s1, &b.s1, sizeof a.s1) == 0 && std::memcmp (&a.s2, &b.s2, sizeof a.s2) == 0;
 }
@@ -29,18 +29,19 @@ bool memesEtats (const justesse::Biquad& a, const justesse::Biquad& b)
 TEST (Entree, LowPassesKeepTheStatesOfTheirOneSampleSections)
 {
     const double frequence = 48000.0;
-    auto x = voix::chanter (voix::Partition().note (57.3, 0.3), voix::Voix(), frequence).signal;
+    auto x = corla::voix::chanter (corla::voix::Partition().note (57.3, 0.3), corla::voix::Voix(), frequence)
+                 .signal;
     const auto note = x;
     x.resize (x.size() + static_cast<size_t> (0.5 * frequence), 0.0f);
     x.insert (x.end(), note.begin(), note.end());
 
-    justesse::Entree entree;
+    corla::moteur::Entree entree;
     entree.preparer (frequence, 1, 480);
-    justesse::Detecteur detecteur;
+    corla::moteur::Detecteur detecteur;
     detecteur.preparer (frequence);
-    justesse::Biquad passeBas = entree.passeBas(), unPasseBas = passeBas;
-    justesse::FiltreAntiRepliement antiRepliement = detecteur.filtreAntiRepliement(),
-                                   unAntiRepliement = antiRepliement;
+    corla::moteur::Biquad passeBas = entree.passeBas(), unPasseBas = passeBas;
+    corla::moteur::FiltreAntiRepliement antiRepliement = detecteur.filtreAntiRepliement(),
+                                        unAntiRepliement = antiRepliement;
     const int longueurs[] = {333, 1, 64, 1024, 7, 500};
     bool auRepos = false;
     size_t i = 0;
@@ -54,7 +55,7 @@ TEST (Entree, LowPassesKeepTheStatesOfTheirOneSampleSections)
             SCOPED_TRACE (i);
             const float mono = 0.0f + x[i];
             ASSERT_TRUE (memeFloat (entree.mono()[i & static_cast<size_t> (entree.masque())], mono));
-            const auto bas = static_cast<float> (justesse::sansDenormal (unPasseBas.filtrer (mono)));
+            const auto bas = static_cast<float> (corla::moteur::sansDenormal (unPasseBas.filtrer (mono)));
             ASSERT_TRUE (memeFloat (entree.monoFiltre()[i & static_cast<size_t> (entree.masque())], bas));
             ASSERT_TRUE (memeFloat (entree.morceauFiltre()[k], unAntiRepliement.filtrer (mono)));
         }

@@ -17,10 +17,10 @@ int masqueDe (std::initializer_list<int> classes)
 
 TEST (Gammes, TablesFollowTheParameterChoices)
 {
-    EXPECT_EQ (std::string (justesse::NOMS_NOTES[3]), "Eb");
-    EXPECT_EQ (std::string (justesse::NOMS_NOTES[11]), "B");
-    EXPECT_EQ (std::string (justesse::NOMS_GAMMES[0]), "Chromatic");
-    EXPECT_EQ (std::string (justesse::NOMS_GAMMES[9]), "Blues");
+    EXPECT_EQ (std::string (corla::moteur::NOMS_NOTES[3]), "Eb");
+    EXPECT_EQ (std::string (corla::moteur::NOMS_NOTES[11]), "B");
+    EXPECT_EQ (std::string (corla::moteur::NOMS_GAMMES[0]), "Chromatic");
+    EXPECT_EQ (std::string (corla::moteur::NOMS_GAMMES[9]), "Blues");
 }
 
 TEST (Gammes, ScaleMasksAreTransposedToTheTonic)
@@ -32,17 +32,17 @@ TEST (Gammes, ScaleMasksAreTransposedToTheTonic)
     const Cas cas[] = {
         {0, 0, 4095},
         {0, 1, 2741},
-        {9, 2, 2741},                              // A minor has the notes of C major
-        {2, 1, masqueDe ({1, 2, 4, 6, 7, 9, 11})}, // D major
-        {11, 8, masqueDe ({2, 4, 6, 9, 11})},      // B pentatonic minor
-        {0, 12, 1257},                             // out-of-range scale reads as Blues
-        {-3, 1, justesse::masqueGamme (9, 1)},     // tonic taken modulo 12
-        {14, 1, justesse::masqueGamme (2, 1)},
+        {9, 2, 2741},                               // A minor has the notes of C major
+        {2, 1, masqueDe ({1, 2, 4, 6, 7, 9, 11})},  // D major
+        {11, 8, masqueDe ({2, 4, 6, 9, 11})},       // B pentatonic minor
+        {0, 12, 1257},                              // out-of-range scale reads as Blues
+        {-3, 1, corla::moteur::masqueGamme (9, 1)}, // tonic taken modulo 12
+        {14, 1, corla::moteur::masqueGamme (2, 1)},
     };
     for (const auto& c : cas)
     {
         SCOPED_TRACE (testing::Message() << "tonique " << c.tonique << " gamme " << c.gamme);
-        EXPECT_EQ (justesse::masqueGamme (c.tonique, c.gamme), c.masque);
+        EXPECT_EQ (corla::moteur::masqueGamme (c.tonique, c.gamme), c.masque);
     }
 }
 
@@ -65,7 +65,7 @@ TEST (Gammes, NearestAllowedNoteSendsHalvesDown)
     for (const auto& c : cas)
     {
         SCOPED_TRACE (testing::Message() << "hauteur " << c.hauteur << " masque " << c.masque);
-        EXPECT_EQ (justesse::notePlusProche (c.hauteur, c.masque), c.note);
+        EXPECT_EQ (corla::moteur::notePlusProche (c.hauteur, c.masque), c.note);
     }
 }
 

@@ -13,7 +13,7 @@
 namespace
 {
 
-using justesse::Allure;
+using corla::moteur::Allure;
 
 std::vector<float> aleatoire (size_t n, uint32_t graine)
 {
@@ -104,10 +104,10 @@ TEST (LectureGrain, EveryPathGivesTheBitsOfThePlainReading)
         {"speed 1.37", 1.37, 5000.4, Allure::Rapide},
         {"speed 1.93", 1.93, 3000.9, Allure::Rapide},
     };
-    const justesse::NoyauInterpolation noyau;
+    const corla::moteur::NoyauInterpolation noyau;
     constexpr int64_t masque = 1023;
     const std::vector<float> anneaux[2] = {aleatoire (masque + 1, 1u), aleatoire (masque + 1, 2u)};
-    const auto facteurs = aleatoire (justesse::Entree::tailleMorceau, 3u);
+    const auto facteurs = aleatoire (corla::moteur::Entree::tailleMorceau, 3u);
     const int64_t t0 = 123456;
     const double temps = static_cast<double> (t0) + 40.0;
     const int premier = 3, fin = 700;
@@ -115,22 +115,22 @@ TEST (LectureGrain, EveryPathGivesTheBitsOfThePlainReading)
         for (const bool stereo : {false, true})
         {
             SCOPED_TRACE (testing::Message() << c.nom << (stereo ? ", stereo" : ", mono"));
-            ASSERT_EQ (justesse::allureDe (c.taux), c.allure);
-            justesse::Grain g;
+            ASSERT_EQ (corla::moteur::allureDe (c.taux), c.allure);
+            corla::moteur::Grain g;
             g.temps = temps;
             g.taux = c.taux;
             g.position = c.position;
             std::vector<float> cumuls[2], attendus[2];
             for (int k = 0; k < 2; ++k)
-                cumuls[k] = attendus[k] = std::vector<float> (justesse::Entree::tailleMorceau, 0.25f);
-            const justesse::Lecture lecture{noyau,
-                                            {anneaux[0].data(), anneaux[stereo ? 1 : 0].data()},
-                                            stereo,
-                                            masque,
-                                            t0,
-                                            facteurs.data(),
-                                            {cumuls[0].data(), cumuls[1].data()}};
-            justesse::lireGrain (g, lecture, premier, fin);
+                cumuls[k] = attendus[k] = std::vector<float> (corla::moteur::Entree::tailleMorceau, 0.25f);
+            const corla::moteur::Lecture lecture{noyau,
+                                                 {anneaux[0].data(), anneaux[stereo ? 1 : 0].data()},
+                                                 stereo,
+                                                 masque,
+                                                 t0,
+                                                 facteurs.data(),
+                                                 {cumuls[0].data(), cumuls[1].data()}};
+            corla::moteur::lireGrain (g, lecture, premier, fin);
             for (int k = premier; k < fin; ++k)
             {
                 const double x = (static_cast<double> (t0 + k) - temps) * c.taux + c.position;

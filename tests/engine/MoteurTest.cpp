@@ -19,8 +19,8 @@
 namespace
 {
 
-using justesse::Moteur;
-using justesse::Reglages;
+using corla::moteur::Moteur;
+using corla::moteur::Reglages;
 
 struct Resultat
 {
@@ -59,23 +59,24 @@ std::vector<float> traiterMono (double frequence, const std::vector<float>& x, c
     return traiter (m, {x}, r).canaux[0];
 }
 
-voix::Voix voixPropre()
+corla::voix::Voix voixPropre()
 {
-    voix::Voix v;
+    corla::voix::Voix v;
     v.jitter = 0.0;
     v.shimmer = 0.0;
     return v;
 }
 
-std::vector<float> chanter (const voix::Partition& p, double frequence, const voix::Voix& v = voix::Voix{})
+std::vector<float> chanter (const corla::voix::Partition& p, double frequence,
+                            const corla::voix::Voix& v = corla::voix::Voix{})
 {
-    return voix::chanter (p, v, frequence).signal;
+    return corla::voix::chanter (p, v, frequence).signal;
 }
 
 // Median pitch (MIDI) of x from `debut` seconds on, measured by a fresh detector.
 double hauteurDe (const std::vector<float>& x, double frequence, double debut)
 {
-    return essais::mediane (
+    return corla::essais::mediane (
         corla::rapports::hauteursDetectees (x, frequence, static_cast<size_t> (debut * frequence)));
 }
 
@@ -88,7 +89,7 @@ Reglages vitesse (float ms)
 
 TEST (Noyau, IsOneAtTheCentreZeroAtWholeOffsetsAndHasUnityGain)
 {
-    const justesse::NoyauInterpolation interpolation;
+    const corla::moteur::NoyauInterpolation interpolation;
     const auto& noyau = interpolation.valeurs();
     ASSERT_EQ (noyau.size(), 8194u);
     EXPECT_EQ (noyau[4096], 1.0f);
@@ -129,15 +130,15 @@ TEST (Moteur, UnvoicedSoundComesOutDelayedByExactlyTheLatency)
         EXPECT_EQ (m.delai(), c.latence);
         std::vector<std::vector<float>> x;
         for (int k = 0; k < c.canaux; ++k)
-            x.push_back (essais::bruitBlanc (0.7, c.frequence, 0.5, 77u + static_cast<uint32_t> (k)));
+            x.push_back (corla::essais::bruitBlanc (0.7, c.frequence, 0.5, 77u + static_cast<uint32_t> (k)));
         const auto res = traiter (m, x, Reglages{});
         for (int k = 0; k < c.canaux; ++k)
         {
             const auto& y = res.canaux[static_cast<size_t> (k)];
             EXPECT_TRUE (std::all_of (y.begin(), y.begin() + c.latence, [] (float v) { return v == 0.0f; }));
-            EXPECT_LT (
-                essais::ecartMax (y, x[static_cast<size_t> (k)], -c.latence, static_cast<size_t> (c.latence)),
-                1e-6);
+            EXPECT_LT (corla::essais::ecartMax (y, x[static_cast<size_t> (k)], -c.latence,
+                                                static_cast<size_t> (c.latence)),
+                       1e-6);
         }
         EXPECT_TRUE (std::all_of (res.sortie.begin(), res.sortie.end(), [] (float v) { return v == 0.0f; }));
     }
@@ -159,15 +160,17 @@ TEST (Moteur, HeldOffPitchNoteComesOutOnTheNote)
     for (const auto& c : cas)
     {
         SCOPED_TRACE (::testing::Message() << c.chante << " at " << c.frequence);
-        voix::Voix v;
+        corla::voix::Voix v;
         v.facteurFormants = c.facteurFormants;
-        const auto x = chanter (voix::Partition().note (c.chante, 1.0), c.frequence, v);
+        const auto x = chanter (corla::voix::Partition().note (c.chante, 1.0), c.frequence, v);
         const auto y = traiterMono (c.frequence, x, vitesse (0.0f));
         const double note = std::round (c.chante - 1e-9);
         EXPECT_NEAR (hauteurDe (y, c.frequence, 0.3), note, 0.02);
         const auto debut = static_cast<size_t> (0.3 * c.frequence),
                    fin = static_cast<size_t> (0.9 * c.frequence);
-        EXPECT_NEAR (20.0 * std::log10 (essais::rms (y, debut, fin) / essais::rms (x, debut, fin)), 0.0, 1.0);
+        EXPECT_NEAR (20.0 *
+                         std::log10 (corla::essais::rms (y, debut, fin) / corla::essais::rms (x, debut, fin)),
+                     0.0, 1.0);
     }
 }
 
@@ -177,7 +180,7 @@ TEST (Moteur, HeldOffPitchNoteComesOutOnTheNote)
 TEST (Moteur, RetuneSpeedSetsTheGlideTimeConstant)
 {
     const double frequence = 48000.0;
-    const auto x = essais::sonTrajectoire ({{0.0, 60.4}}, frequence, 0.6);
+    const auto x = corla::essais::sonTrajectoire ({{0.0, 60.4}}, frequence, 0.6);
     for (const float ms : {30.0f, 90.0f})
     {
         SCOPED_TRACE (ms);
@@ -227,7 +230,7 @@ TEST (Moteur, RetuneSpeedSetsTheGlideTimeConstant)
 TEST (Moteur, HumanizeLetsSlowDriftsThroughOnLongNotes)
 {
     const double frequence = 48000.0;
-    const auto x = essais::sonTrajectoire ({{0.0, 60.0}, {0.5, 60.0}, {1.2, 60.35}}, frequence, 1.3);
+    const auto x = corla::essais::sonTrajectoire ({{0.0, 60.0}, {0.5, 60.0}, {1.2, 60.35}}, frequence, 1.3);
     for (const float humanize : {0.0f, 100.0f})
     {
         SCOPED_TRACE (humanize);
@@ -256,12 +259,13 @@ TEST (Moteur, VibratoSettingKeepsOrRemovesTheSungVibrato)
     };
     const Cas cas[] = {{100.0f, 0.8, 1.2}, {0.0f, 0.05, 0.45}, {-100.0f, 0.0, 0.15}};
     const double frequence = 48000.0;
-    const auto x = chanter (voix::Partition().vibrato (5.5, 50.0).note (62.0, 2.2), frequence, voixPropre());
+    const auto x =
+        chanter (corla::voix::Partition().vibrato (5.5, 50.0).note (62.0, 2.2), frequence, voixPropre());
     // Over whole vibrato cycles of the held part, away from the fades at the ends of the note.
     const auto profondeur = [&] (std::vector<float> s)
     {
         s.resize (static_cast<size_t> ((0.4 + 8.0 / 5.5) * frequence));
-        return essais::ecartType (
+        return corla::essais::ecartType (
             corla::rapports::hauteursDetectees (s, frequence, static_cast<size_t> (0.4 * frequence)));
     };
     const double entree = profondeur (x);
@@ -306,15 +310,15 @@ TEST (Moteur, TransposeAndFormantMoveThePitchAndTheEnvelopeAsSet)
     for (const auto& c : cas)
     {
         SCOPED_TRACE (c.nom);
-        const auto x = chanter (voix::Partition().note (c.chantee, 1.0), frequence, voixPropre());
+        const auto x = chanter (corla::voix::Partition().note (c.chantee, 1.0), frequence, voixPropre());
         Reglages r = vitesse (0.0f);
         r.transposeDemiTons = c.transpose;
         r.formantDemiTons = c.formant;
         r.preserver = c.preserver;
         const auto y = traiterMono (frequence, x, r);
         EXPECT_NEAR (hauteurDe (y, frequence, 0.3), c.chantee + c.transpose, 0.03);
-        const double rapport = essais::centroide (y, debut, fenetre, frequence, 8000.0) /
-                               essais::centroide (x, debut, fenetre, frequence, 8000.0);
+        const double rapport = corla::essais::centroide (y, debut, fenetre, frequence, 8000.0) /
+                               corla::essais::centroide (x, debut, fenetre, frequence, 8000.0);
         EXPECT_GE (rapport, c.centroideMin);
         EXPECT_LE (rapport, c.centroideMax);
     }
@@ -332,7 +336,7 @@ TEST (Moteur, ConsonantsAndBreathsPassUnchanged)
     for (const double frequence : {44100.0, 48000.0})
     {
         SCOPED_TRACE (frequence);
-        const auto x = chanter (voix::Partition()
+        const auto x = chanter (corla::voix::Partition()
                                     .note (57.3, 0.4)
                                     .fricativeS (0.2)
                                     .note (60.2, 0.3)
@@ -363,7 +367,7 @@ TEST (Moteur, ConsonantsAndBreathsPassUnchanged)
 TEST (Moteur, EmptyNoteMaskPassesThePitchThrough)
 {
     const double frequence = 48000.0;
-    const auto x = essais::sonTrajectoire ({{0.0, 60.4}}, frequence, 0.6);
+    const auto x = corla::essais::sonTrajectoire ({{0.0, 60.4}}, frequence, 0.6);
     Reglages r = vitesse (0.0f);
     r.notes = 0;
     Moteur m;
@@ -391,14 +395,15 @@ TEST (Moteur, MarksFallOnePeriodApartOnASteadyVoice)
         const double periode = c.frequence / c.f0;
         Moteur m;
         m.preparer (c.frequence, 1);
-        voix::Voix v = voixPropre();
+        corla::voix::Voix v = voixPropre();
         v.facteurFormants = c.facteurFormants;
         // The note fades out at its end: stop in the middle, while it is tracked.
-        auto x = chanter (voix::Partition().note (justesse::midiDeFrequence (c.f0), 0.8), c.frequence, v);
+        auto x = chanter (corla::voix::Partition().note (corla::moteur::midiDeFrequence (c.f0), 0.8),
+                          c.frequence, v);
         x.resize (static_cast<size_t> (0.5 * c.frequence));
         traiter (m, {x}, Reglages{});
         // Oldest first.
-        std::vector<justesse::SuiviMarques::Marque> marques;
+        std::vector<corla::moteur::SuiviMarques::Marque> marques;
         for (int32_t age = m.marques().nombre() - 1; age >= 0; --age)
             marques.push_back (m.marques().marque (age));
         ASSERT_GE (marques.size(), 30u);
@@ -427,7 +432,8 @@ TEST (Moteur, MarksFallOnePeriodApartOnASteadyVoice)
 TEST (Moteur, MixAndGainFollowTheirSettings)
 {
     const double frequence = 48000.0;
-    const auto x = chanter (voix::Partition().note (57.3, 0.6).fricativeS (0.1).note (59.6, 0.5), frequence);
+    const auto x =
+        chanter (corla::voix::Partition().note (57.3, 0.6).fricativeS (0.1).note (59.6, 0.5), frequence);
     const auto sec = [&] (size_t i) { return i < 480 ? 0.0f : x[i - 480]; };
 
     struct Cas
@@ -508,7 +514,7 @@ TEST (Moteur, GainFollowsEveryOutputChange)
         SCOPED_TRACE (c.frequence);
         m.preparer (c.frequence, 1);
         const auto longueur = static_cast<size_t> (0.45 * c.frequence);
-        const auto x = chanter (voix::Partition().note (57.3, 1.4).note (59.6, 1.4), c.frequence);
+        const auto x = chanter (corla::voix::Partition().note (57.3, 1.4).note (59.6, 1.4), c.frequence);
         const auto latence = static_cast<size_t> (std::lround (0.01 * c.frequence));
         const auto sec = [&] (size_t i) { return i < latence ? 0.0f : x[i - latence]; };
         const double k = 1.0 - std::exp (-1.0 / (0.02 * c.frequence));
@@ -559,7 +565,7 @@ TEST (Moteur, OutputDoesNotDependOnTheChunkSizes)
     const double frequence = 44100.0;
     const auto echantillon = [frequence] (double secondes)
     { return static_cast<size_t> (secondes * frequence); };
-    const auto phrase = chanter (voix::Partition()
+    const auto phrase = chanter (corla::voix::Partition()
                                      .note (57.3, 0.3)
                                      .plosive()
                                      .note (61.6, 0.3)
@@ -576,7 +582,7 @@ TEST (Moteur, OutputDoesNotDependOnTheChunkSizes)
     tout.humanizePourcent = 40.0f;
 
     const auto deuxNotes =
-        chanter (voix::Partition().note (57.3, 0.6).souffle (0.1).note (61.6, 0.6), frequence);
+        chanter (corla::voix::Partition().note (57.3, 0.6).souffle (0.1).note (61.6, 0.6), frequence);
     std::vector<float> droite (deuxNotes.size(), 0.0f);
     for (size_t i = echantillon (0.4); i < echantillon (0.7); ++i)
         droite[i] = 0.5f * deuxNotes[i];
@@ -629,7 +635,8 @@ TEST (Moteur, OutputDoesNotDependOnTheChunkSizes)
 TEST (Moteur, MinusZeroRightChannelComesOutAsPlusZero)
 {
     const double frequence = 44100.0;
-    const auto x = chanter (voix::Partition().note (57.3, 0.6).souffle (0.1).note (61.6, 0.6), frequence);
+    const auto x =
+        chanter (corla::voix::Partition().note (57.3, 0.6).souffle (0.1).note (61.6, 0.6), frequence);
     Reglages r = vitesse (10.0f);
     r.transposeDemiTons = 2.0f;
     Moteur m;
@@ -645,7 +652,8 @@ TEST (Moteur, MinusZeroRightChannelComesOutAsPlusZero)
 TEST (Moteur, ChannelsAndRefusedBlocks)
 {
     const double frequence = 48000.0;
-    const auto x = chanter (voix::Partition().note (57.3, 0.4).fricativeF (0.1).note (52.7, 0.4), frequence);
+    const auto x =
+        chanter (corla::voix::Partition().note (57.3, 0.4).fricativeF (0.1).note (52.7, 0.4), frequence);
     Reglages r = vitesse (0.0f);
     r.transposeDemiTons = -2.0f;
 
@@ -678,7 +686,7 @@ TEST (Moteur, ChannelsAndRefusedBlocks)
 TEST (Moteur, NonFiniteInputIsTakenAsSilence)
 {
     const double frequence = 48000.0;
-    auto x = chanter (voix::Partition().note (57.3, 0.8), frequence);
+    auto x = chanter (corla::voix::Partition().note (57.3, 0.8), frequence);
     for (size_t i = 20000; i < 20100; ++i)
         x[i] = (i % 2) != 0u ? std::nanf ("") : INFINITY;
     const auto y = traiterMono (frequence, x, vitesse (0.0f));

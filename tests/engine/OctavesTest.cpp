@@ -33,10 +33,10 @@ TEST (Octaves, NotesWhoseHarmonicsSitOnTheFirstFormantKeepTheirOctave)
     struct Cas
     {
         bool femme;
-        voix::Voyelle voyelle;
+        corla::voix::Voyelle voyelle;
         int midi;
     };
-    using voix::Voyelle;
+    using corla::voix::Voyelle;
     const Cas cas[] = {
         {false, Voyelle::I, 50}, {false, Voyelle::O, 55}, {false, Voyelle::OU, 53}, {false, Voyelle::A, 64},
         {false, Voyelle::E, 55}, {true, Voyelle::A, 66},  {true, Voyelle::E, 58},   {true, Voyelle::I, 52},
@@ -72,10 +72,10 @@ TEST (Octaves, GrainsTakeOverFromTheReplayWithoutBreakingThePeriod)
     struct Cas
     {
         bool femme;
-        voix::Voyelle voyelle;
+        corla::voix::Voyelle voyelle;
         int midi;
     };
-    using voix::Voyelle;
+    using corla::voix::Voyelle;
     for (const Cas& c : {Cas{true, Voyelle::I, 53}, Cas{false, Voyelle::E, 74}, Cas{false, Voyelle::OU, 40}})
     {
         SCOPED_TRACE (std::string (c.femme ? "female " : "male ") + VOYELLES[static_cast<int> (c.voyelle)] +

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <complex>
 
-namespace essais
+namespace corla::essais
 {
 
 std::vector<float> sonHarmonique (double f0, double frequence, double secondes, int harmoniques,
@@ -145,4 +145,4 @@ double centroide (const std::vector<float>& x, size_t debut, size_t n, double fr
     return somme > 0.0 ? ponderee / somme : 0.0;
 }
 
-} // namespace essais
+} // namespace corla::essais

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace essais
+namespace corla::essais
 {
 
 // Sum of `harmoniques` harmonics of f0 with amplitudes 1/k, scaled to a peak near `niveau`. One
@@ -46,4 +46,4 @@ double rms (const std::vector<float>& x, size_t debut, size_t fin);
 // Spectral centroid (Hz) of x[debut ... debut + n), by a plain DFT with a Hann window up to fMax.
 double centroide (const std::vector<float>& x, size_t debut, size_t n, double frequence, double fMax);
 
-} // namespace essais
+} // namespace corla::essais

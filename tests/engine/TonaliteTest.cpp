@@ -17,14 +17,14 @@
 namespace
 {
 
+using corla::moteur::Histogramme;
+using corla::moteur::Tonalite;
 using corla::rapports::EPARS;
 using corla::rapports::Forme;
 using corla::rapports::Interpretation;
 using corla::rapports::interpreter;
 using corla::rapports::melodieDans;
 using corla::rapports::tonaliteDuSignal;
-using justesse::Histogramme;
-using justesse::Tonalite;
 
 // Exact values for a profile with a single pitch class: (centred rating of the tonic) /
 // sqrt(11/12 x sum of squares), since the centred one-class profile has 11/12 of its square on the tonic.
@@ -40,35 +40,35 @@ bool estVide (const Histogramme& h)
 }
 
 std::vector<float> chanterMelodie (Forme forme, double tonique, bool mineur, double frequenceHz,
-                                   const voix::Voix& v, double decalageCents = 0.0)
+                                   const corla::voix::Voix& v, double decalageCents = 0.0)
 {
-    const voix::Partition p =
-        voix::Partition().vibrato (5.5, 35.0).melodie (melodieDans (forme, tonique, mineur), decalageCents);
-    return voix::chanter (p, v, frequenceHz).signal;
+    const corla::voix::Partition p = corla::voix::Partition().vibrato (5.5, 35.0).melodie (
+        melodieDans (forme, tonique, mineur), decalageCents);
+    return corla::voix::chanter (p, v, frequenceHz).signal;
 }
 
 TEST (Tonalite, KeyProfilesAreCentredWithTheirStatedSumsOfSquares)
 {
     double somme = 0.0, carres = 0.0;
-    for (double p : justesse::PROFIL_MAJEUR)
+    for (double p : corla::moteur::PROFIL_MAJEUR)
     {
         somme += p;
         carres += p * p;
     }
     EXPECT_NEAR (somme, 0.0, 1e-12);
     EXPECT_NEAR (carres, 19.146225, 1e-12);
-    EXPECT_NEAR (justesse::PROFIL_MAJEUR[0], 6.35 - 3.4825, 1e-12);
-    EXPECT_NEAR (justesse::PROFIL_MAJEUR[7], 5.19 - 3.4825, 1e-12);
+    EXPECT_NEAR (corla::moteur::PROFIL_MAJEUR[0], 6.35 - 3.4825, 1e-12);
+    EXPECT_NEAR (corla::moteur::PROFIL_MAJEUR[7], 5.19 - 3.4825, 1e-12);
 
     somme = carres = 0.0;
-    for (double p : justesse::PROFIL_MINEUR)
+    for (double p : corla::moteur::PROFIL_MINEUR)
     {
         somme += p;
         carres += p * p;
     }
     EXPECT_NEAR (somme, 0.0, 1e-12);
     EXPECT_NEAR (carres, 16.007091666666668, 1e-12);
-    EXPECT_NEAR (justesse::PROFIL_MINEUR[3], 5.38 - 44.51 / 12.0, 1e-12);
+    EXPECT_NEAR (corla::moteur::PROFIL_MINEUR[3], 5.38 - 44.51 / 12.0, 1e-12);
 }
 
 TEST (Tonalite, UnusableInputGivesAnEmptyHistogramAndNoKey)
@@ -93,9 +93,9 @@ TEST (Tonalite, UnusableInputGivesAnEmptyHistogramAndNoKey)
     for (const Cas& c : cas)
     {
         SCOPED_TRACE (c.nom);
-        const Histogramme h = justesse::histogrammeDe (c.x, c.n, c.frequenceHz);
+        const Histogramme h = corla::moteur::histogrammeDe (c.x, c.n, c.frequenceHz);
         EXPECT_TRUE (estVide (h));
-        const Tonalite t = justesse::tonaliteDe (h);
+        const Tonalite t = corla::moteur::tonaliteDe (h);
         EXPECT_FALSE (t.trouvee);
         EXPECT_EQ (t.duree, 0.0);
     }
@@ -105,13 +105,13 @@ TEST (Tonalite, HistogramCountsSteadyVoicedFramesByClarity)
 {
     // Ten detached notes: the first two frames of every voiced run are still settling and stay out, and
     // each frame counts for its clarity, not for its duration alone.
-    voix::Partition p;
+    corla::voix::Partition p;
     for (int i = 0; i < 10; ++i)
         p.note (60 + 2 * (i % 4), 0.25).fricativeS (0.05).silence (0.05);
     const double fs = 44100.0;
-    const std::vector<float> x = voix::chanter (p, voix::Voix(), fs).signal;
+    const std::vector<float> x = corla::voix::chanter (p, corla::voix::Voix(), fs).signal;
 
-    justesse::Detecteur d;
+    corla::moteur::Detecteur d;
     d.preparer (fs);
     const double trameS = double (d.facteurDecimation()) * d.pasTrames() / fs;
     int trames = 0, debutsDeNote = 0;
@@ -128,7 +128,7 @@ TEST (Tonalite, HistogramCountsSteadyVoicedFramesByClarity)
         }
     ASSERT_GE (debutsDeNote, 10);
 
-    const Histogramme h = justesse::histogrammeDe (x.data(), x.size(), fs);
+    const Histogramme h = corla::moteur::histogrammeDe (x.data(), x.size(), fs);
     EXPECT_NEAR (h.dureeVoisee, trames * trameS, 1e-9);
     double total = 0.0;
     for (double c : h.cases)
@@ -145,21 +145,21 @@ TEST (Tonalite, NeedsOneAndAHalfSecondsOfVoicing)
     Histogramme h;
     h.cases[0] = 1.0;
     h.dureeVoisee = 1.4999;
-    EXPECT_FALSE (justesse::tonaliteDe (h).trouvee);
-    EXPECT_DOUBLE_EQ (justesse::tonaliteDe (h).duree, 1.4999);
+    EXPECT_FALSE (corla::moteur::tonaliteDe (h).trouvee);
+    EXPECT_DOUBLE_EQ (corla::moteur::tonaliteDe (h).duree, 1.4999);
     h.dureeVoisee = 1.5;
-    EXPECT_TRUE (justesse::tonaliteDe (h).trouvee);
+    EXPECT_TRUE (corla::moteur::tonaliteDe (h).trouvee);
 
     // Three seconds of mostly consonants and breath, sung syllables only here and there: some voiced
     // frames are counted, not enough to name a key.
-    voix::Partition parole;
+    corla::voix::Partition parole;
     for (int i = 0; i < 6; ++i)
         parole.fricativeS (0.12).note (57 + i % 3, 0.16).plosive (0.04).souffle (0.1).fricativeF (0.08);
-    const voix::Rendu r = voix::chanter (parole, voix::Voix(), 48000.0);
+    const corla::voix::Rendu r = corla::voix::chanter (parole, corla::voix::Voix(), 48000.0);
     ASSERT_GE (r.signal.size(), size_t (3 * 48000));
-    const Histogramme hp = justesse::histogrammeDe (r.signal.data(), r.signal.size(), 48000.0);
+    const Histogramme hp = corla::moteur::histogrammeDe (r.signal.data(), r.signal.size(), 48000.0);
     EXPECT_GT (hp.dureeVoisee, 0.2);
-    const Tonalite tp = justesse::tonaliteDe (hp);
+    const Tonalite tp = corla::moteur::tonaliteDe (hp);
     EXPECT_FALSE (tp.trouvee);
     EXPECT_DOUBLE_EQ (tp.duree, hp.dureeVoisee);
 }
@@ -190,7 +190,7 @@ TEST (Tonalite, FoldRemovesTheSingersOffsetAcrossTheOctaveEdge)
         h.sommeSin = 6.0 * std::sin (angle);
         for (int i = 0; i < 3; ++i)
             h.cases[c.cases[i]] = poids[i];
-        const Tonalite t = justesse::tonaliteDe (h);
+        const Tonalite t = corla::moteur::tonaliteDe (h);
         ASSERT_TRUE (t.trouvee);
         EXPECT_NEAR (t.decalage, c.decalageCents, 1e-9);
         for (int i = 0; i < 3; ++i)
@@ -208,7 +208,7 @@ TEST (Tonalite, TiesGoToTheSmallerTonicThenToMajor)
     Histogramme triton;
     triton.dureeVoisee = 2.0;
     triton.cases[20] = triton.cases[80] = 1.0;
-    const Tonalite t = justesse::tonaliteDe (triton);
+    const Tonalite t = corla::moteur::tonaliteDe (triton);
     EXPECT_EQ (t.tonique, 2);
     EXPECT_FALSE (t.mineur);
 
@@ -217,7 +217,7 @@ TEST (Tonalite, TiesGoToTheSmallerTonicThenToMajor)
     plat.dureeVoisee = 2.0;
     for (int i = 0; i < 120; i += 10)
         plat.cases[i] = 0.5;
-    const Tonalite u = justesse::tonaliteDe (plat);
+    const Tonalite u = corla::moteur::tonaliteDe (plat);
     EXPECT_TRUE (u.trouvee);
     EXPECT_EQ (u.tonique, 0);
     EXPECT_FALSE (u.mineur);
@@ -236,7 +236,7 @@ TEST (Tonalite, MarginIgnoresTheRelativeKey)
         h.cases[10 * k] = poids[k];
     const auto pearson = [&] (int tonique, bool mineur)
     {
-        const auto& profil = mineur ? justesse::PROFIL_MINEUR : justesse::PROFIL_MAJEUR;
+        const auto& profil = mineur ? corla::moteur::PROFIL_MINEUR : corla::moteur::PROFIL_MAJEUR;
         double moyenne = 0.0;
         for (double p : poids)
             moyenne += p / 12.0;
@@ -250,7 +250,7 @@ TEST (Tonalite, MarginIgnoresTheRelativeKey)
         }
         return produit / std::sqrt (carres * carresProfil);
     };
-    const Tonalite t = justesse::tonaliteDe (h);
+    const Tonalite t = corla::moteur::tonaliteDe (h);
     ASSERT_TRUE (t.trouvee);
     EXPECT_EQ (t.tonique, 0);
     EXPECT_FALSE (t.mineur);
@@ -271,8 +271,8 @@ TEST (Tonalite, MarginIgnoresTheRelativeKey)
 TEST (Tonalite, HeldNoteIsAMajorTonicWithAlmostNoMargin)
 {
     // Sung A3 with vibrato: only one pitch class, so major on A edges out minor on A.
-    const voix::Rendu r =
-        voix::chanter (voix::Partition().vibrato (5.0, 30.0).note (57.0, 4.0), voix::Voix(), 44100.0);
+    const corla::voix::Rendu r = corla::voix::chanter (
+        corla::voix::Partition().vibrato (5.0, 30.0).note (57.0, 4.0), corla::voix::Voix(), 44100.0);
     const Tonalite t = tonaliteDuSignal (r.signal, 44100.0);
     ASSERT_TRUE (t.trouvee);
     int classes = 0;
@@ -318,7 +318,7 @@ TEST (Tonalite, SungMelodiesGiveTheirKey)
     int justes = 0, relatives = 0;
     for (const Cas& c : cas)
     {
-        voix::Voix v;
+        corla::voix::Voix v;
         v.facteurFormants = c.formants;
         v.graine = uint64_t (c.tonique);
         const Tonalite t =
@@ -326,20 +326,20 @@ TEST (Tonalite, SungMelodiesGiveTheirKey)
         Tonalite attendue;
         attendue.tonique = int (c.tonique) % 12;
         attendue.mineur = c.mineur;
-        const std::string nom = justesse::nomTonalite (attendue);
+        const std::string nom = corla::moteur::nomTonalite (attendue);
         SCOPED_TRACE (nom + " at " + std::to_string (int (c.frequenceHz)));
         ASSERT_TRUE (t.trouvee);
 
         const bool juste = t.tonique == attendue.tonique && t.mineur == c.mineur;
-        const bool relative = !juste && justesse::masqueGamme (t.tonique, t.mineur ? 2 : 1) ==
-                                            justesse::masqueGamme (attendue.tonique, c.mineur ? 2 : 1);
+        const bool relative = !juste && corla::moteur::masqueGamme (t.tonique, t.mineur ? 2 : 1) ==
+                                            corla::moteur::masqueGamme (attendue.tonique, c.mineur ? 2 : 1);
         justes += juste;
         relatives += relative;
         std::printf ("%-13s %-9s %6d %-9s %-8s %6.3f %6.3f %6.3f %7.1f %5.2f\n", formes[int (c.forme)],
-                     nom.c_str(), int (c.frequenceHz), justesse::nomTonalite (t).c_str(),
+                     nom.c_str(), int (c.frequenceHz), corla::moteur::nomTonalite (t).c_str(),
                      juste ? "right" : (relative ? "relative" : "WRONG"), t.correlation, t.marge, t.confiance,
                      t.decalage, t.duree);
-        EXPECT_TRUE (juste || relative) << "found " << justesse::nomTonalite (t);
+        EXPECT_TRUE (juste || relative) << "found " << corla::moteur::nomTonalite (t);
         EXPECT_NEAR (t.decalage, 0.0, 5.0);
         EXPECT_GT (t.confiance, 0.3);
     }
@@ -349,7 +349,7 @@ TEST (Tonalite, SungMelodiesGiveTheirKey)
 
 TEST (Tonalite, OutOfTuneSingerKeepsTheKeyAndReportsTheOffset)
 {
-    const voix::Voix v;
+    const corla::voix::Voix v;
     const Tonalite juste = tonaliteDuSignal (chanterMelodie (Forme::Gamme, 60, false, 48000, v), 48000);
     ASSERT_TRUE (juste.trouvee);
     EXPECT_NEAR (juste.decalage, 0.0, 3.0);
@@ -401,10 +401,10 @@ TEST (Tonalite, ScatteredTuningIsFoldedWithoutOffset)
         Tonalite attendue;
         attendue.tonique = static_cast<int> (c.tonique) % 12;
         attendue.mineur = c.mineur;
-        SCOPED_TRACE (justesse::nomTonalite (attendue));
+        SCOPED_TRACE (corla::moteur::nomTonalite (attendue));
         const Tonalite t = tonaliteDuSignal (interpreter (c.forme, c.tonique, c.mineur, epars), 48000.0);
         ASSERT_TRUE (t.trouvee);
-        EXPECT_EQ (justesse::nomTonalite (t), justesse::nomTonalite (attendue));
+        EXPECT_EQ (corla::moteur::nomTonalite (t), corla::moteur::nomTonalite (attendue));
         EXPECT_EQ (t.decalage, 0.0);
     }
 
@@ -422,7 +422,7 @@ TEST (Tonalite, ScatteredTuningIsFoldedWithoutOffset)
         const double angle = -2.0 * 3.141592653589793 * 0.45;
         h.sommeCos = longueur * std::cos (angle);
         h.sommeSin = longueur * std::sin (angle);
-        const Tonalite u = justesse::tonaliteDe (h);
+        const Tonalite u = corla::moteur::tonaliteDe (h);
         const bool accordee = longueur >= 3.0;
         EXPECT_NEAR (u.decalage, accordee ? -45.0 : 0.0, 1e-9);
         const int classes[3] = {accordee ? 0 : 11, accordee ? 4 : 3, accordee ? 7 : 6};
@@ -447,7 +447,7 @@ TEST (Tonalite, NamesClampTheTonic)
         Tonalite t;
         t.tonique = c.tonique;
         t.mineur = c.mineur;
-        EXPECT_EQ (justesse::nomTonalite (t), c.nom) << c.tonique;
+        EXPECT_EQ (corla::moteur::nomTonalite (t), c.nom) << c.tonique;
     }
 }
 

@@ -11,7 +11,7 @@
 namespace
 {
 
-using justesse::Reglages;
+using corla::moteur::Reglages;
 
 struct Grain
 {
@@ -27,11 +27,11 @@ struct Tenue
 class Trajectoire : public ::testing::Test
 {
 protected:
-    justesse::Trajectoire trajectoire;
+    corla::moteur::Trajectoire trajectoire;
 
     std::vector<Grain> jouer (const Reglages& r, const std::vector<Tenue>& ligne, double dt = 0.004)
     {
-        trajectoire = justesse::Trajectoire{};
+        trajectoire = corla::moteur::Trajectoire{};
         std::vector<Grain> grains;
         for (const auto& t : ligne)
             for (long i = std::lround (t.secondes / dt); i > 0; --i)

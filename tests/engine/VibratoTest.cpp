@@ -55,9 +55,11 @@ TEST (Vibrato, RealNoteChangesAreFollowed)
             SCOPED_TRACE (testing::Message()
                           << c.pas << " semitones, vibrato +/-" << c.profondeur << ", phase " << phase);
             const double instant = 0.8 + phase / (4.0 * 5.5);
-            const auto cibles = corrigerVibrato (
-                voix::Partition().vibrato (5.5, c.profondeur).note (60, instant).saut (60 + c.pas, 0.8),
-                0.0f);
+            const auto cibles = corrigerVibrato (corla::voix::Partition()
+                                                     .vibrato (5.5, c.profondeur)
+                                                     .note (60, instant)
+                                                     .saut (60 + c.pas, 0.8),
+                                                 0.0f);
             EXPECT_LT (tempsDInstallation (cibles, instant, static_cast<float> (60 + c.pas)), c.limiteS);
         }
 }

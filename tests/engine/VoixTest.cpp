@@ -59,17 +59,18 @@ TEST (Voix, CleanNoteHasThePitchItsTruthStates)
     };
     // From an 80 Hz bass to a 1 kHz soprano, at every rate the engine meets.
     const Cas cas[] = {{48000, 39.5}, {44100, 57.3}, {96000, 69.0}, {16000, 76.0}, {48000, 83.2136}};
-    voix::Voix stable;
+    corla::voix::Voix stable;
     stable.jitter = 0.0;
     stable.shimmer = 0.0;
     for (const Cas& c : cas)
     {
         SCOPED_TRACE (testing::Message() << c.frequenceHz << " Hz, MIDI " << c.midi);
-        const voix::Rendu r = voix::chanter (voix::Partition().note (c.midi, 1.0), stable, c.frequenceHz);
+        const corla::voix::Rendu r =
+            corla::voix::chanter (corla::voix::Partition().note (c.midi, 1.0), stable, c.frequenceHz);
         ASSERT_EQ (r.signal.size(), size_t (std::llround (c.frequenceHz)));
         EXPECT_EQ (r.echantillonsParTrame, std::lround (0.01 * c.frequenceHz));
 
-        const double periode = c.frequenceHz / justesse::frequenceDeMidi (c.midi);
+        const double periode = c.frequenceHz / corla::moteur::frequenceDeMidi (c.midi);
         const double mesuree = periodeMesuree (r.signal, r.signal.size() / 4, r.signal.size() / 4, periode);
         EXPECT_NEAR (1200.0 * std::log2 (periode / mesuree), 0.0, 1.0);
 
@@ -88,27 +89,28 @@ TEST (Voix, CleanNoteHasThePitchItsTruthStates)
 
 TEST (Voix, SameSeedSameSamplesOtherSeedOtherSamples)
 {
-    const voix::Partition p =
-        voix::Partition().vibrato (5.5, 40).note (60, 0.4).fricativeS (0.1).souffle (0.2).note (64, 0.4);
-    voix::Voix v;
-    const voix::Rendu a = voix::chanter (p, v, 44100);
-    const voix::Rendu b = voix::chanter (p, v, 44100);
+    const corla::voix::Partition p =
+        corla::voix::Partition().vibrato (5.5, 40).note (60, 0.4).fricativeS (0.1).souffle (0.2).note (64,
+                                                                                                       0.4);
+    corla::voix::Voix v;
+    const corla::voix::Rendu a = corla::voix::chanter (p, v, 44100);
+    const corla::voix::Rendu b = corla::voix::chanter (p, v, 44100);
     EXPECT_EQ (a.signal, b.signal);
     EXPECT_EQ (a.hauteur, b.hauteur);
     v.graine = 2;
-    const voix::Rendu c = voix::chanter (p, v, 44100);
+    const corla::voix::Rendu c = corla::voix::chanter (p, v, 44100);
     EXPECT_NE (a.signal, c.signal);
     EXPECT_EQ (a.hauteurEcrite, c.hauteurEcrite) << "the seed changes the performance, not the score";
 }
 
 TEST (Voix, TruthFollowsVibratoGlidesAndLeaps)
 {
-    voix::Voix v;
+    corla::voix::Voix v;
     v.jitter = 0.0;
-    const voix::Partition p =
-        voix::Partition().note (60, 0.5).glissando (67, 0.5).saut (55, 0.5).vibrato (5.0, 50.0).note (55,
-                                                                                                      1.0);
-    const voix::Rendu r = voix::chanter (p, v, 48000);
+    const corla::voix::Partition p =
+        corla::voix::Partition().note (60, 0.5).glissando (67, 0.5).saut (55, 0.5).vibrato (5.0, 50.0).note (
+            55, 1.0);
+    const corla::voix::Rendu r = corla::voix::chanter (p, v, 48000);
     const auto a = [&] (double secondes) { return size_t (secondes * 48000); };
 
     // Glide: linear in MIDI from the previous note, sample-exact.
@@ -128,19 +130,19 @@ TEST (Voix, TruthFollowsVibratoGlidesAndLeaps)
     EXPECT_NEAR (haut, 55.5, 0.01);
     EXPECT_NEAR (bas, 54.5, 0.01);
     // The measured pitch over one vibrato cycle averages to the written note.
-    const double periode = 48000.0 / justesse::frequenceDeMidi (55.0);
+    const double periode = 48000.0 / corla::moteur::frequenceDeMidi (55.0);
     EXPECT_NEAR (1200.0 * std::log2 (periode / periodeMesuree (r.signal, a (2.0), a (0.2), periode)), 0.0,
                  3.0);
 }
 
 TEST (Voix, ConsonantsBreathsAndSilenceAreUnsungNoise)
 {
-    const voix::Partition p =
-        voix::Partition().fricativeS (0.3).fricativeF (0.3).plosive (0.05).souffle (0.5).silence (0.2);
+    const corla::voix::Partition p =
+        corla::voix::Partition().fricativeS (0.3).fricativeF (0.3).plosive (0.05).souffle (0.5).silence (0.2);
     for (double fs : {16000.0, 48000.0})
     {
         SCOPED_TRACE (fs);
-        const voix::Rendu r = voix::chanter (p, voix::Voix(), fs);
+        const corla::voix::Rendu r = corla::voix::chanter (p, corla::voix::Voix(), fs);
         for (size_t i = 0; i < r.signal.size(); ++i)
             ASSERT_EQ (r.hauteur[i], 0.0f) << "sample " << i;
         for (double t : r.trames)
@@ -163,7 +165,7 @@ TEST (Voix, WavFileHasTheRiffLayout)
 {
     const std::string chemin = testing::TempDir() + "voix_essai.wav";
     const std::vector<float> gauche = {0.0f, 1.0f, -1.0f}, droite = {0.5f, 2.0f, -0.25f};
-    ASSERT_TRUE (voix::ecrireWav (chemin, {gauche, droite}, 48000, 24));
+    ASSERT_TRUE (corla::voix::ecrireWav (chemin, {gauche, droite}, 48000, 24));
     std::ifstream f (chemin, std::ios::binary);
     const std::vector<unsigned char> o ((std::istreambuf_iterator<char> (f)),
                                         std::istreambuf_iterator<char>());
@@ -186,8 +188,9 @@ TEST (Voix, WavFileHasTheRiffLayout)
     EXPECT_EQ (mot (44 + 9, 3), 0x7FFFFFu);      // second frame, right channel clipped to +1
     EXPECT_EQ (mot (44 + 12 + 3, 3), 0xE00000u); // -0.25, two's complement
 
-    EXPECT_FALSE (voix::ecrireWav (chemin, {gauche, {0.0f}}, 48000, 16)) << "channels of unequal length";
-    EXPECT_FALSE (voix::ecrireWav (chemin, {gauche}, 48000, 20));
+    EXPECT_FALSE (corla::voix::ecrireWav (chemin, {gauche, {0.0f}}, 48000, 16))
+        << "channels of unequal length";
+    EXPECT_FALSE (corla::voix::ecrireWav (chemin, {gauche}, 48000, 20));
 }
 
 } // namespace

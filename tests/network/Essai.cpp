@@ -10,7 +10,7 @@ namespace juce
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 }
 
-namespace essai
+namespace corla::essai
 {
 
 bool attendre (const std::function<bool()>& condition, int delaiMs)
@@ -41,7 +41,7 @@ ChefEssai::ChefEssai (int decalage)
           },
           {})
 {
-    port = chef.ecouter (brenvik::reseau::premierPort() + decalage);
+    port = chef.ecouter (corla::reseau::premierPort() + decalage);
 }
 
 ChefEssai::~ChefEssai()
@@ -76,7 +76,7 @@ void ChefEssai::effacer()
 ChefTetu::ChefTetu (juce::MemoryBlock aLaConnexion)
     : juce::Thread ("chef tetu"), octets (std::move (aLaConnexion))
 {
-    ecoute.createListener (brenvik::reseau::premierPort(), "127.0.0.1");
+    ecoute.createListener (corla::reseau::premierPort(), "127.0.0.1");
     startThread();
 }
 
@@ -105,7 +105,7 @@ void ChefTetu::run()
         if (octets.getSize() > 0)
         {
             // The plug-in may close before taking it all.
-            const brenvik::reseau::SansSigpipe sansSigpipe;
+            const corla::reseau::SansSigpipe sansSigpipe;
             nouvelle->write (octets.getData(), static_cast<int> (octets.getSize()));
         }
         const std::lock_guard<std::mutex> garde (verrou);
@@ -114,4 +114,4 @@ void ChefTetu::run()
     }
 }
 
-} // namespace essai
+} // namespace corla::essai

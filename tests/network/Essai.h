@@ -13,7 +13,7 @@
 // Helpers of the network tests. The test main makes the thread that runs the tests the JUCE message
 // thread; the plug-in side delivers its connection callbacks there, so every wait pumps the message
 // loop.
-namespace essai
+namespace corla::essai
 {
 
 // Dispatches pending messages until `condition` holds or `delaiMs` has passed; returns the condition.
@@ -45,7 +45,7 @@ public:
     std::vector<int> instances() const { return chef.instances(); }
     void effacer();
 
-    brenvik::chef::Chef chef;
+    corla::chef::Chef chef;
     int port = 0;
 
 private:
@@ -75,4 +75,4 @@ private:
     std::atomic<int> nbConnexions{0};
 };
 
-} // namespace essai
+} // namespace corla::essai

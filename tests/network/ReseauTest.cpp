@@ -22,13 +22,13 @@
 namespace
 {
 
-using essai::ChefEssai;
+using corla::essai::ChefEssai;
 
 // Unset or blank keeps the default; a valid test port is used; anything else is no port at all, never
 // the default one, where a real leader may listen.
 TEST (Port, BasePortRule)
 {
-    using brenvik::reseau::aucunPort;
+    using corla::reseau::aucunPort;
     struct Cas
     {
         const char* texte;
@@ -46,9 +46,9 @@ TEST (Port, BasePortRule)
     for (const auto& c : cas)
     {
         SCOPED_TRACE (c.texte == nullptr ? "unset" : c.texte);
-        EXPECT_EQ (brenvik::reseau::portDe (c.texte), c.port);
+        EXPECT_EQ (corla::reseau::portDe (c.texte), c.port);
     }
-    EXPECT_EQ (brenvik::reseau::premierPort(), std::atoi (std::getenv ("BRENVIK_PORT_ESSAI")));
+    EXPECT_EQ (corla::reseau::premierPort(), std::atoi (std::getenv ("BRENVIK_PORT_ESSAI")));
 }
 
 // What reaches the handlers of one payload, one line per call: "brut <id> <value>", "valeur <id>
@@ -64,10 +64,10 @@ std::vector<std::string> distribues (const std::string& charge)
                                juce::String (valeur).toStdString());
         };
     };
-    brenvik::reseau::distribuer (juce::MemoryBlock (charge.data(), charge.size()), regler ("valeur"),
-                                 regler ("brut"),
-                                 [&journal] (const juce::var& message)
-                                 { journal.push_back ("message " + essais::json (message).toStdString()); });
+    corla::reseau::distribuer (
+        juce::MemoryBlock (charge.data(), charge.size()), regler ("valeur"), regler ("brut"),
+        [&journal] (const juce::var& message)
+        { journal.push_back ("message " + corla::essais::json (message).toStdString()); });
     return journal;
 }
 
@@ -153,7 +153,7 @@ TEST (Distribution, OnlyValidJsonGetsThrough)
 TEST (Membre, WithoutABridgeTheGreetingCarriesAnEmptyList)
 {
     ChefEssai chef;
-    brenvik::reseau::Membre membre ("Reseau Brenvik", "Corla", "plugin", "1.0.0");
+    corla::reseau::Membre membre ("Reseau Brenvik", "Corla", "plugin", "1.0.0");
     membre.startThread (juce::Thread::Priority::low);
     const auto bonjour = chef.attendreMessage ("bonjour").message;
     EXPECT_EQ (juce::JSON::toString (bonjour["parametres"], true), "[]");
@@ -165,18 +165,18 @@ TEST (Membre, EveryFrameIsJson)
 {
     std::mutex verrou;
     juce::StringArray textes;
-    brenvik::chef::Chef chef (
+    corla::chef::Chef chef (
         [&] (int, const juce::String& texte)
         {
             const std::lock_guard<std::mutex> garde (verrou);
             textes.add (texte);
         },
         {});
-    ASSERT_EQ (chef.ecouter (brenvik::reseau::premierPort()), brenvik::reseau::premierPort());
-    brenvik::reseau::Membre membre ("Reseau Brenvik", "Corla", "plugin", "1.0.0");
+    ASSERT_EQ (chef.ecouter (corla::reseau::premierPort()), corla::reseau::premierPort());
+    corla::reseau::Membre membre ("Reseau Brenvik", "Corla", "plugin", "1.0.0");
     membre.piste = "Voix\alead";
     membre.startThread (juce::Thread::Priority::low);
-    ASSERT_TRUE (essai::attendre (
+    ASSERT_TRUE (corla::essai::attendre (
         [&]
         {
             const std::lock_guard<std::mutex> garde (verrou);
@@ -185,7 +185,7 @@ TEST (Membre, EveryFrameIsJson)
         5000));
     const std::lock_guard<std::mutex> garde (verrou);
     const auto bonjour = textes[0];
-    EXPECT_TRUE (brenvik::reseau::jsonValide (bonjour.toRawUTF8(), bonjour.getNumBytesAsUTF8())) << bonjour;
+    EXPECT_TRUE (corla::reseau::jsonValide (bonjour.toRawUTF8(), bonjour.getNumBytesAsUTF8())) << bonjour;
     EXPECT_TRUE (bonjour.contains (R"("piste": "Voixlead")")) << bonjour;
 }
 
@@ -195,7 +195,7 @@ TEST (SansSigpipe, WriteToAClosedPeerFailsQuietly)
     ASSERT_EQ (socketpair (AF_UNIX, SOCK_STREAM, 0, paire), 0);
     close (paire[1]);
     {
-        const brenvik::reseau::SansSigpipe garde;
+        const corla::reseau::SansSigpipe garde;
         const char octet = 'x';
         EXPECT_EQ (write (paire[0], &octet, 1), -1);
         EXPECT_EQ (errno, EPIPE);

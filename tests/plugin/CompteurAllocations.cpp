@@ -119,7 +119,7 @@ extern "C"
 #define CORLA_COMPTE_ALLOCATIONS 0
 #endif
 
-namespace essais
+namespace corla::essais
 {
 
 CompteurAllocations::CompteurAllocations() noexcept : depart (allocations), departAttentes (nbAttentes)
@@ -147,4 +147,4 @@ bool CompteurAllocations::disponible() noexcept
     return CORLA_COMPTE_ALLOCATIONS != 0;
 }
 
-} // namespace essais
+} // namespace corla::essais

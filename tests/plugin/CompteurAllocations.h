@@ -7,7 +7,7 @@
 //
 // Works by replacing those functions of the C library in the test program, which only glibc allows and
 // the address and thread sanitizers forbid: `disponible()` says whether counting works in this build.
-namespace essais
+namespace corla::essais
 {
 
 class CompteurAllocations
@@ -30,4 +30,4 @@ private:
     long depart, departAttentes;
 };
 
-} // namespace essais
+} // namespace corla::essais

@@ -1,7 +1,7 @@
 #include "BlocsEtat.h"
-#include "DevodozoDezorazad.h"
 #include "EssaiParametres.h"
 #include "Gammes.h"
+#include "Processeur.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 namespace
 {
 
-using essais::blocXml;
-using essais::fois;
-using essais::regler;
+using corla::essais::blocXml;
+using corla::essais::fois;
+using corla::essais::regler;
 
-std::vector<float> valeurs (DevodozoDezorazad& p)
+std::vector<float> valeurs (corla::Processeur& p)
 {
     std::vector<float> v;
     for (auto* r : p.getParameters())
@@ -22,7 +22,7 @@ std::vector<float> valeurs (DevodozoDezorazad& p)
     return v;
 }
 
-juce::MemoryBlock sauver (DevodozoDezorazad& p)
+juce::MemoryBlock sauver (corla::Processeur& p)
 {
     juce::MemoryBlock bloc;
     p.getStateInformation (bloc);
@@ -52,21 +52,21 @@ juce::MemoryBlock blocDeTaille (size_t taille)
 
 TEST (Etat, RoundTripsIntoAFreshInstance)
 {
-    DevodozoDezorazad a;
+    corla::Processeur a;
     regler (a, "vitesse", 137.0f);
     regler (a, "formant", -3.4f);
     regler (a, "gamme", 4.0f);
     regler (a, "n5", 0.0f);
     const auto bloc = sauver (a);
 
-    DevodozoDezorazad b;
+    corla::Processeur b;
     b.setStateInformation (bloc.getData(), static_cast<int> (bloc.getSize()));
     EXPECT_EQ (valeurs (a), valeurs (b));
 }
 
 TEST (Etat, BlockIsTheBinaryWrappedOneLineXml)
 {
-    DevodozoDezorazad p;
+    corla::Processeur p;
     const auto bloc = sauver (p);
     const auto* octets = static_cast<const uint8_t*> (bloc.getData());
     uint32_t magie = 0, longueur = 0;
@@ -92,7 +92,7 @@ TEST (Etat, BlockIsTheBinaryWrappedOneLineXml)
 
 TEST (Etat, MalformedBlocksChangeNothing)
 {
-    DevodozoDezorazad reference;
+    corla::Processeur reference;
     regler (reference, "vitesse", 300.0f);
     auto valide = sauver (reference);
 
@@ -149,7 +149,7 @@ TEST (Etat, MalformedBlocksChangeNothing)
     for (const auto& c : cas)
     {
         SCOPED_TRACE (c.nom);
-        DevodozoDezorazad p;
+        corla::Processeur p;
         regler (p, "vitesse", 42.0f);
         const auto avant = valeurs (p);
         p.setStateInformation (c.bloc.getData(), static_cast<int> (c.bloc.getSize()));
@@ -177,13 +177,13 @@ TEST (Etat, StatesAtTheLimitsAndUnusualButHarmlessTextAreRestored)
     for (const auto& c : cas)
     {
         SCOPED_TRACE (c.nom);
-        DevodozoDezorazad p;
+        corla::Processeur p;
         regler (p, "vitesse", 42.0f);
         p.setStateInformation (c.bloc.getData(), static_cast<int> (c.bloc.getSize()));
         EXPECT_EQ (p.reglagesActuels().vitesseMs, 0.0f);
         // And restored again once saved, as a host saves and reopens a project.
         const auto sauve = sauver (p);
-        DevodozoDezorazad copie;
+        corla::Processeur copie;
         copie.setStateInformation (sauve.getData(), static_cast<int> (sauve.getSize()));
         EXPECT_EQ (valeurs (copie), valeurs (p));
     }
@@ -204,7 +204,7 @@ TEST (Etat, AValueThatIsNotOneNumberTakesTheDefault)
     for (const auto& c : cas)
     {
         SCOPED_TRACE (c.valeur);
-        DevodozoDezorazad p;
+        corla::Processeur p;
         regler (p, "mix", 42.0f);
         const auto bloc =
             blocXml (std::string ("<CORLA><PARAM id=\"mix\" value=\"") + c.valeur + "\"/></CORLA>");
@@ -215,7 +215,7 @@ TEST (Etat, AValueThatIsNotOneNumberTakesTheDefault)
 
 TEST (Etat, RestoreFillsGapsWithDefaultsAndToleratesCaseAndOverlongLength)
 {
-    DevodozoDezorazad p;
+    corla::Processeur p;
     regler (p, "vitesse", 250.0f);
     regler (p, "mix", 10.0f);
     // Lower-case root, no vitesse child, a NaN formant, infinite outputs and vibrato, an unknown child, a
@@ -249,7 +249,7 @@ TEST (Etat, RepeatedAttributesAndEntriesRestoreAsTheySave)
     for (const float avant : {0.0f, 1.0f})
     {
         SCOPED_TRACE (avant);
-        DevodozoDezorazad p;
+        corla::Processeur p;
         regler (p, "n4", avant);
         regler (p, "n5", avant);
         regler (p, "formant", 5.0f * avant);
@@ -261,7 +261,7 @@ TEST (Etat, RepeatedAttributesAndEntriesRestoreAsTheySave)
         EXPECT_EQ (r.formantDemiTons, 0.0f);
 
         const auto sauve = sauver (p);
-        DevodozoDezorazad copie;
+        corla::Processeur copie;
         copie.setStateInformation (sauve.getData(), static_cast<int> (sauve.getSize()));
         EXPECT_EQ (valeurs (copie), valeurs (p));
     }
@@ -269,17 +269,17 @@ TEST (Etat, RepeatedAttributesAndEntriesRestoreAsTheySave)
 
 TEST (Etat, RestoredHandPickedSwitchesSurviveTheTimer)
 {
-    DevodozoDezorazad source;
+    corla::Processeur source;
     regler (source, "tonique", 2.0f);
     regler (source, "gamme", 1.0f);
     source.timerCallback();
     regler (source, "n0", 1.0f); // C is not in D major
     regler (source, "n6", 0.0f);
     const int voulu = source.reglagesActuels().notes;
-    ASSERT_NE (voulu, justesse::masqueGamme (2, 1));
+    ASSERT_NE (voulu, corla::moteur::masqueGamme (2, 1));
     const auto bloc = sauver (source);
 
-    DevodozoDezorazad p;
+    corla::Processeur p;
     p.setStateInformation (bloc.getData(), static_cast<int> (bloc.getSize()));
     for (int tic = 0; tic < 3; ++tic)
         p.timerCallback();

@@ -10,9 +10,9 @@
 namespace
 {
 
-using essais::json;
+using corla::essais::json;
 
-using Releve = DevodozoDezorazad::FilMesures::Releve;
+using Releve = corla::Processeur::FilMesures::Releve;
 using corla::objet;
 
 constexpr double maintenant = 500000.0;
@@ -21,7 +21,7 @@ const juce::var etatEcoute = objet ({{"n", 2}, {"fini", false}, {"phase", "ecout
 
 juce::var composer (const Releve& r, double debutEcouteMs = 0.0)
 {
-    return DevodozoDezorazad::FilMesures::composer (r, maintenant, debutEcouteMs, [] { return etatEcoute; });
+    return corla::Processeur::FilMesures::composer (r, maintenant, debutEcouteMs, [] { return etatEcoute; });
 }
 
 // A turn with audible input half a second ago.
@@ -54,7 +54,7 @@ TEST (FilMesures, MeasurementValues)
         // The pitches of a block whose count went to the previous turn: the mean is held to the MIDI
         // note range instead of reaching an infinite frequency, which JSON would carry as null.
         {"a block's pitches without its count", audible (0.5f, 480, 1, 60.0 * 481, 0.0, 0.0),
-         20.0 * std::log10 (0.5f), 100.0 / 480.0, justesse::frequenceDeMidi (127.0), 0.0, 0.0},
+         20.0 * std::log10 (0.5f), 100.0 / 480.0, corla::moteur::frequenceDeMidi (127.0), 0.0, 0.0},
     };
     for (const auto& c : cas)
     {
@@ -115,7 +115,7 @@ TEST (FilMesures, ListeningStateTravelsForTwoMinutes)
 
     // A request without a number has no state: none is attached, and silence sends nothing.
     const auto sansEtat = [] { return juce::var(); };
-    using Fil = DevodozoDezorazad::FilMesures;
+    using Fil = corla::Processeur::FilMesures;
     EXPECT_FALSE (Fil::composer (voix, maintenant, maintenant - 1000.0, sansEtat).hasProperty ("ecouteChef"));
     EXPECT_TRUE (Fil::composer (silence, maintenant, maintenant - 1000.0, sansEtat).isVoid());
 }

@@ -2,9 +2,9 @@
 // noisy and extreme input, re-preparation without release, parameters moved from another thread while
 // audio runs, and the editor opened while audio runs. The output must stay finite and free of subnormals.
 
-#include "DevodozoDezorazad.h"
+#include "Fenetre.h"
 #include "PhraseDemo.h"
-#include "RazaduvaRezovu.h"
+#include "Processeur.h"
 
 #include <gtest/gtest.h>
 
@@ -46,12 +46,13 @@ float entree (const std::vector<float>& chant, juce::Random& aleas, int i)
 
 TEST (Harnais, EveryRateAndBlockSizeGivesCleanOutput)
 {
-    const auto chant = voix::chanter (demo::phraseDemo(), demo::chanteurDemo(), 48000.0).signal;
+    const auto chant =
+        corla::voix::chanter (corla::demo::phraseDemo(), corla::demo::chanteurDemo(), 48000.0).signal;
     for (double frequence : {44100.0, 48000.0, 88200.0, 96000.0})
         for (int bloc : {1, 17, 64, 480, 4096})
         {
             SCOPED_TRACE (testing::Message() << frequence << " Hz, blocks of " << bloc);
-            DevodozoDezorazad p;
+            corla::Processeur p;
             // Prepared twice without release, as some hosts do.
             p.prepareToPlay (44100.0, bloc);
             p.prepareToPlay (frequence, bloc);
@@ -78,9 +79,10 @@ TEST (Harnais, EveryRateAndBlockSizeGivesCleanOutput)
 
 TEST (Harnais, ParametersMovedFromAnotherThreadWhileAudioRuns)
 {
-    DevodozoDezorazad p;
+    corla::Processeur p;
     p.prepareToPlay (48000.0, 256);
-    const auto chant = voix::chanter (demo::phraseDemo(), demo::chanteurDemo(), 48000.0).signal;
+    const auto chant =
+        corla::voix::chanter (corla::demo::phraseDemo(), corla::demo::chanteurDemo(), 48000.0).signal;
 
     std::atomic<bool> fini{false};
     Verdict v;
@@ -113,9 +115,9 @@ TEST (Harnais, ParametersMovedFromAnotherThreadWhileAudioRuns)
         if (tour % 1000 == 0)
         {
             // The window as the plug-in installs it: opened, ticked and painted while audio runs.
-            p.fabriqueEditeur = RazaduvaRezovu::ouvrir;
+            p.fabriqueEditeur = corla::editeur::Fenetre::ouvrir;
             std::unique_ptr<juce::AudioProcessorEditor> editeur (p.createEditorIfNeeded());
-            auto* fenetre = dynamic_cast<RazaduvaRezovu*> (editeur.get());
+            auto* fenetre = dynamic_cast<corla::editeur::Fenetre*> (editeur.get());
             EXPECT_NE (fenetre, nullptr);
             if (fenetre != nullptr)
             {

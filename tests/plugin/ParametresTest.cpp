@@ -1,15 +1,15 @@
 #include "Parametres.h"
-#include "DevodozoDezorazad.h"
 #include "EssaiParametres.h"
+#include "Processeur.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 
-using essais::regler;
+using corla::essais::regler;
 
-juce::RangedAudioParameter& parametre (DevodozoDezorazad& p, const char* id)
+juce::RangedAudioParameter& parametre (corla::Processeur& p, const char* id)
 {
     auto* r = p.getParametres().getParameter (id);
     EXPECT_NE (r, nullptr) << id;
@@ -18,7 +18,7 @@ juce::RangedAudioParameter& parametre (DevodozoDezorazad& p, const char* id)
 
 TEST (Parametres, LayoutIsTheHostsView)
 {
-    DevodozoDezorazad p;
+    corla::Processeur p;
     const auto& liste = p.getParameters();
     ASSERT_EQ (liste.size(), 22);
     const char* ids[] = {"tonique",   "gamme",     "vitesse", "humanize", "vibrato", "formant",
@@ -61,7 +61,7 @@ TEST (Parametres, ValueTextsRoundAndSign)
         {"formant", 0.0f, "0.0"}, {"formant", 0.1f, "+0.1"},    {"formant", -0.1f, "-0.1"},
         {"sortie", 1.5f, "+1.5"}, {"mix", 100.0f, "100"},       {"humanize", 37.0f, "37"},
     };
-    DevodozoDezorazad p;
+    corla::Processeur p;
     for (const auto& c : cas)
     {
         SCOPED_TRACE (testing::Message() << c.id << " " << c.valeur);
@@ -78,9 +78,9 @@ TEST (Parametres, ValueTextsRoundAndSign)
 
 TEST (Parametres, FreshInstanceSnapshotIsTheDefaultRecord)
 {
-    DevodozoDezorazad p;
+    corla::Processeur p;
     const auto r = p.reglagesActuels();
-    EXPECT_TRUE (r == justesse::Reglages{});
+    EXPECT_TRUE (r == corla::moteur::Reglages{});
     EXPECT_EQ (r.notes, 0x0FFF);
     EXPECT_TRUE (r.preserver);
     EXPECT_EQ (r.mixPourcent, 100.0f);
@@ -88,7 +88,7 @@ TEST (Parametres, FreshInstanceSnapshotIsTheDefaultRecord)
 
 TEST (Parametres, SnapshotRoundsAndClamps)
 {
-    DevodozoDezorazad p;
+    corla::Processeur p;
     auto brut = [&p] (const char* id) { return p.getParametres().getRawParameterValue (id); };
     // Raw values written directly: the snapshot must cope with values a parameter would never hold.
     brut ("tonique")->store (12.0f);

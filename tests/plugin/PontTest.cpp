@@ -1,13 +1,13 @@
 // The plug-in and a leader: what the bridge sends and accepts, over real loopback connections.
-#include "DevodozoDezorazad.h"
 #include "Essai.h"
 #include "EssaiParametres.h"
+#include "Fenetre.h"
 #include "Membre.h"
 #include "Objet.h"
 #include "Parametres.h"
 #include "Pixels.h"
 #include "Ports.h"
-#include "RazaduvaRezovu.h"
+#include "Processeur.h"
 #include "Textes.h"
 #include "VoixSynthetique.h"
 
@@ -24,13 +24,13 @@
 namespace
 {
 
-using essais::brute;
-using essais::brutes;
-using essais::json;
+using corla::essais::brute;
+using corla::essais::brutes;
+using corla::essais::json;
 
 using corla::objet;
-using essai::ChefEssai;
-using essai::Recu;
+using corla::essai::ChefEssai;
+using corla::essai::Recu;
 
 juce::StringArray nomsDe (const juce::var& objet)
 {
@@ -50,7 +50,7 @@ juce::var entreeDe (const juce::var& liste, const juce::String& id)
     return {};
 }
 
-void nommer (DevodozoDezorazad& p, const juce::String& nom)
+void nommer (corla::Processeur& p, const juce::String& nom)
 {
     juce::AudioProcessor::TrackProperties proprietes;
     proprietes.name = nom;
@@ -63,7 +63,7 @@ juce::String regler (const juce::String& id, const char* cle, const juce::var& v
 }
 
 // Plays `n` samples of `x` through the processor in stereo blocks of 480 (10 ms at 48 kHz).
-void jouer (DevodozoDezorazad& p, const float* x, int n)
+void jouer (corla::Processeur& p, const float* x, int n)
 {
     juce::AudioBuffer<float> bloc (2, 480);
     juce::MidiBuffer midi;
@@ -83,7 +83,7 @@ class ReseauTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_EQ (chef.port, brenvik::reseau::premierPort());
+        ASSERT_EQ (chef.port, corla::reseau::premierPort());
         bonjour = chef.attendreMessage ("bonjour");
         ASSERT_TRUE (bonjour.message.isObject());
     }
@@ -94,11 +94,11 @@ protected:
     {
         const float cible = static_cast<float> (++jalon);
         chef.envoyer (regler ("humanize", "brut", cible));
-        ASSERT_TRUE (essai::attendre ([&] { return brute (processeur, "humanize") == cible; }, 3000));
+        ASSERT_TRUE (corla::essai::attendre ([&] { return brute (processeur, "humanize") == cible; }, 3000));
     }
 
     ChefEssai chef;
-    DevodozoDezorazad processeur;
+    corla::Processeur processeur;
     Recu bonjour;
     int jalon = 0;
 };
@@ -106,8 +106,8 @@ protected:
 TEST (Membre, LeaderOnTheThirdPortIsFoundAndGreetedFirst)
 {
     ChefEssai chef (2);
-    ASSERT_EQ (chef.port, brenvik::reseau::premierPort() + 2);
-    DevodozoDezorazad p;
+    ASSERT_EQ (chef.port, corla::reseau::premierPort() + 2);
+    corla::Processeur p;
     chef.attendreMessage ("bonjour");
     const auto premier = chef.recus().front().message;
 
@@ -140,7 +140,7 @@ TEST (Membre, LeaderOnTheThirdPortIsFoundAndGreetedFirst)
     EXPECT_EQ (entreeDe (liste, "transpose")["texte"].toString(), "0 st");
 
     // Another instance introduces itself under its own identity.
-    DevodozoDezorazad autre;
+    corla::Processeur autre;
     const auto second = chef.attendreMessage ("bonjour", 2);
     EXPECT_NE (second.instance, chef.recus().front().instance);
     EXPECT_NE (second.message["id"].toString(), id);
@@ -148,7 +148,7 @@ TEST (Membre, LeaderOnTheThirdPortIsFoundAndGreetedFirst)
 
 TEST_F (ReseauTest, ParameterListIsSentOncePerChange)
 {
-    essai::patienter (800);
+    corla::essai::patienter (800);
     EXPECT_TRUE (chef.recus ("parametres").empty()) << "same list, sent again";
 
     auto* mix = processeur.getParametres().getParameter ("mix");
@@ -161,7 +161,7 @@ TEST_F (ReseauTest, ParameterListIsSentOncePerChange)
     EXPECT_EQ (static_cast<double> (entreeDe (recu.message["parametres"], "mix")["brut"]), 50.0);
     EXPECT_EQ (entreeDe (recu.message["parametres"], "mix")["texte"].toString(), "50 %");
 
-    essai::patienter (700);
+    corla::essai::patienter (700);
     EXPECT_EQ (chef.recus ("parametres").size(), 1u);
 
     // A change made by the leader comes back the same way.
@@ -212,8 +212,8 @@ TEST_F (ReseauTest, ReglerSetsRawOrNormalisedValuesWithAGesture)
         const int indice = corla::tousLesIds().indexOf (c.id);
         const int debuts = gestes.debuts[indice], fins = gestes.fins[indice];
         chef.envoyer (c.texte);
-        EXPECT_TRUE (
-            essai::attendre ([&] { return std::abs (brute (processeur, c.id) - c.attendu) < 1e-4f; }, 3000))
+        EXPECT_TRUE (corla::essai::attendre (
+            [&] { return std::abs (brute (processeur, c.id) - c.attendu) < 1e-4f; }, 3000))
             << brute (processeur, c.id);
         EXPECT_EQ (gestes.debuts[indice], debuts + 1);
         EXPECT_EQ (gestes.fins[indice], fins + 1);
@@ -271,7 +271,7 @@ TEST_F (ReseauTest, BadInputChangesNothing)
                                          std::pair<const void*, size_t>{zero, sizeof (zero) - 1}})
     {
         juce::MemoryBlock trame;
-        const juce::uint32 entete[2] = {brenvik::reseau::Membre::magie, static_cast<juce::uint32> (taille)};
+        const juce::uint32 entete[2] = {corla::reseau::Membre::magie, static_cast<juce::uint32> (taille)};
         trame.append (entete, sizeof (entete));
         trame.append (octets, taille);
         chef.chef.envoyerOctets (0, trame.getData(), trame.getSize());
@@ -301,7 +301,7 @@ TEST_F (ReseauTest, ForeignFrameHeaderEndsTheConnectionAndChangesNothing)
     EXPECT_EQ (brutes (processeur), avant);
 
     chef.envoyer (regler ("mix", "brut", 40), nouveau.instance);
-    EXPECT_TRUE (essai::attendre ([&] { return brute (processeur, "mix") == 40.0f; }, 3000));
+    EXPECT_TRUE (corla::essai::attendre ([&] { return brute (processeur, "mix") == 40.0f; }, 3000));
 }
 
 TEST_F (ReseauTest, TrackNameIsSentOnlyWhenItChanges)
@@ -314,7 +314,7 @@ TEST_F (ReseauTest, TrackNameIsSentOnlyWhenItChanges)
     nommer (processeur, {});
     nommer (processeur, "Choeurs");
     chef.attendreMessage ("piste", 2);
-    essai::patienter (300);
+    corla::essai::patienter (300);
     const auto pistes = chef.recus ("piste");
     ASSERT_EQ (pistes.size(), 2u);
     EXPECT_EQ (pistes[1].message["piste"].toString(), "Choeurs");
@@ -324,7 +324,7 @@ TEST_F (ReseauTest, TrackNameIsSentOnlyWhenItChanges)
 TEST (Membre, ReconnectsAfterTheLeaderRestartsAndGreetsAgain)
 {
     auto chef = std::make_unique<ChefEssai>();
-    DevodozoDezorazad p;
+    corla::Processeur p;
     const auto premier = chef->attendreMessage ("bonjour").message;
     nommer (p, "Basse");
     chef->attendreMessage ("piste");
@@ -358,14 +358,14 @@ std::vector<float> la440()
 // The "mesures" of three turns of the feed while `p` plays the first half of `signal` over and over,
 // after a first half second for the detector to settle. Fed faster than real time, so that every turn
 // covers only that signal.
-std::vector<Recu> mesuresDe (DevodozoDezorazad& p, ChefEssai& chef, const std::vector<float>& signal)
+std::vector<Recu> mesuresDe (corla::Processeur& p, ChefEssai& chef, const std::vector<float>& signal)
 {
     p.prepareToPlay (48000.0, 480);
     const int moitie = static_cast<int> (signal.size()) / 2;
     jouer (p, signal.data(), moitie);
     const auto debut = chef.recus ("mesures").size();
     int position = 0;
-    essai::attendre (
+    corla::essai::attendre (
         [&]
         {
             jouer (p, signal.data() + position % moitie, 480);
@@ -395,11 +395,11 @@ TEST_F (ReseauTest, SilenceSendsNothing)
     processeur.prepareToPlay (48000.0, 480);
     const std::vector<float> silence (480, 0.0f);
     const double fin = juce::Time::getMillisecondCounterHiRes() + 1200.0;
-    essai::attendre (
+    corla::essai::attendre (
         [&]
         {
             jouer (processeur, silence.data(), 480);
-            essai::patienter (2);
+            corla::essai::patienter (2);
             return juce::Time::getMillisecondCounterHiRes() > fin;
         },
         3000);
@@ -453,11 +453,11 @@ TEST_F (ReseauTest, LeaderRequestListensComputesAndReportsWithoutChangingSetting
 {
     processeur.prepareToPlay (48000.0, 480);
     const auto avant = brutes (processeur);
-    std::vector<voix::NoteMelodie> notes;
+    std::vector<corla::voix::NoteMelodie> notes;
     for (const double n : {60.0, 64.0, 67.0, 72.0, 67.0, 64.0, 60.0, 65.0, 69.0, 67.0, 62.0, 59.0, 60.0})
         notes.push_back ({n, 0.55});
-    const auto chant =
-        voix::chanter (voix::Partition().vibrato (5.5, 30.0).melodie (notes), voix::Voix(), 48000.0);
+    const auto chant = corla::voix::chanter (corla::voix::Partition().vibrato (5.5, 30.0).melodie (notes),
+                                             corla::voix::Voix(), 48000.0);
 
     chef.envoyer (json (objet ({{"type", "ecoute-chef"}, {"n", 1}})));
     const auto attente = chef.attendreMessage ("ecoute-chef");
@@ -465,7 +465,7 @@ TEST_F (ReseauTest, LeaderRequestListensComputesAndReportsWithoutChangingSetting
                json (objet ({{"n", 1}, {"fini", false}, {"phase", "ecoute"}, {"progression", 0.0}})));
 
     jouer (processeur, chant.signal.data(), static_cast<int> (chant.signal.size()));
-    ASSERT_TRUE (essai::attendre (
+    ASSERT_TRUE (corla::essai::attendre (
         [&]
         {
             const auto etats = etatsEcoute (chef);
@@ -493,7 +493,7 @@ TEST_F (ReseauTest, LeaderRequestListensComputesAndReportsWithoutChangingSetting
     EXPECT_EQ (static_cast<bool> (r["sure"]), static_cast<double> (r["confiance"]) >= 0.55);
 
     EXPECT_EQ (brutes (processeur), avant);
-    EXPECT_EQ (processeur.getAutoReglage().etatActuel(), brenvik::autoreglage::repos);
+    EXPECT_EQ (processeur.getAutoReglage().etatActuel(), corla::autoreglage::repos);
     EXPECT_TRUE (processeur.getAutoReglage().messageActuel().isEmpty());
 
     // A new request hides the result and listens again from zero.
@@ -541,7 +541,7 @@ struct Lever
 TEST (Membre, BonjourIsTheFirstMessageOfEveryConnection)
 {
     ChefEssai chef;
-    DevodozoDezorazad p;
+    corla::Processeur p;
     std::atomic<bool> fini{false};
     auto noms = std::async (std::launch::async,
                             [&]
@@ -576,20 +576,20 @@ TEST (Membre, DestroyedOffTheMessageThreadWhileRequestsArrive)
     ChefEssai chef;
     for (int tour = 1; tour <= 5; ++tour)
     {
-        auto p = std::make_unique<DevodozoDezorazad>();
+        auto p = std::make_unique<corla::Processeur>();
         p->prepareToPlay (48000.0, 480);
         ASSERT_TRUE (chef.attendreMessage ("bonjour", tour).message.isObject());
         for (int n = 1; n <= 300; ++n)
             chef.envoyer (json (objet ({{"type", "ecoute-chef"}, {"n", n}})));
         auto detruit = std::async (std::launch::async, [&p] { p.reset(); });
-        EXPECT_TRUE (essai::attendre (
+        EXPECT_TRUE (corla::essai::attendre (
             [&] { return detruit.wait_for (std::chrono::seconds (0)) == std::future_status::ready; }, 10000));
     }
 }
 
 // What the host waits for when it removes the plug-in: the processor's destructor, bounded by the
 // stops of its threads (2 s and 3 s).
-double millisecondesDeDestruction (std::unique_ptr<DevodozoDezorazad>& p)
+double millisecondesDeDestruction (std::unique_ptr<corla::Processeur>& p)
 {
     const double debut = juce::Time::getMillisecondCounterHiRes();
     p.reset();
@@ -609,10 +609,10 @@ std::vector<float> uneSeconde220Hz()
 // audio runs on, the leader is dropped and found again, and the processor goes within its limits.
 TEST (ChefDefaillant, LeaderThatNeverReadsHoldsNoOneUp)
 {
-    essai::ChefTetu chef;
-    auto p = std::make_unique<DevodozoDezorazad>();
+    corla::essai::ChefTetu chef;
+    auto p = std::make_unique<corla::Processeur>();
     p->prepareToPlay (48000.0, 480);
-    ASSERT_TRUE (essai::attendre ([&] { return p->getMembre().connecte.load(); }, 5000));
+    ASSERT_TRUE (corla::essai::attendre ([&] { return p->getMembre().connecte.load(); }, 5000));
 
     // Track names of 60 KB until the leader is dropped: soon more than loopback buffers hold.
     auto noms = std::async (std::launch::async,
@@ -630,7 +630,7 @@ TEST (ChefDefaillant, LeaderThatNeverReadsHoldsNoOneUp)
     const auto la = uneSeconde220Hz();
     jouer (*p, la.data(), static_cast<int> (la.size()));
 
-    EXPECT_TRUE (essai::attendre ([&] { return chef.connexions() >= 2; }, 8000))
+    EXPECT_TRUE (corla::essai::attendre ([&] { return chef.connexions() >= 2; }, 8000))
         << "the leader was never dropped";
     EXPECT_LT (millisecondesDeDestruction (p), 5000.0);
 }
@@ -654,14 +654,14 @@ TEST (ChefDefaillant, OversizedFramesAreRefusedUnread)
     {
         SCOPED_TRACE (c.nom);
         juce::MemoryBlock trame;
-        const juce::uint32 entete[2] = {brenvik::reseau::Membre::magie, c.taille};
+        const juce::uint32 entete[2] = {corla::reseau::Membre::magie, c.taille};
         trame.append (entete, sizeof (entete));
         trame.append (c.charge.toRawUTF8(), c.charge.getNumBytesAsUTF8());
-        essai::ChefTetu chef (trame);
-        auto p = std::make_unique<DevodozoDezorazad>();
-        EXPECT_TRUE (essai::attendre ([&] { return chef.connexions() >= 2; }, 6000));
+        corla::essai::ChefTetu chef (trame);
+        auto p = std::make_unique<corla::Processeur>();
+        EXPECT_TRUE (corla::essai::attendre ([&] { return chef.connexions() >= 2; }, 6000));
         // Dropped again at once, it is looked for only after the pause.
-        essai::patienter (1000);
+        corla::essai::patienter (1000);
         EXPECT_EQ (chef.connexions(), 2) << "reconnected without a pause";
         EXPECT_EQ (brute (*p, "mix"), 100.0f);
         EXPECT_LT (millisecondesDeDestruction (p), 5000.0);
@@ -673,7 +673,7 @@ TEST (ChefDefaillant, OversizedFramesAreRefusedUnread)
 TEST (ChefDefaillant, LeaderThatFloodsRequestsHoldsNoOneUp)
 {
     ChefEssai chef;
-    auto p = std::make_unique<DevodozoDezorazad>();
+    auto p = std::make_unique<corla::Processeur>();
     p->prepareToPlay (48000.0, 480);
     ASSERT_TRUE (chef.attendreMessage ("bonjour").message.isObject());
     std::atomic<bool> fini{false};
@@ -691,7 +691,7 @@ TEST (ChefDefaillant, LeaderThatFloodsRequestsHoldsNoOneUp)
     for (int seconde = 0; seconde < 3; ++seconde)
     {
         jouer (*p, la.data(), static_cast<int> (la.size()));
-        essai::patienter (200);
+        corla::essai::patienter (200);
     }
     EXPECT_LT (millisecondesDeDestruction (p), 5000.0);
 }
@@ -708,11 +708,11 @@ TEST (Commande, StandAloneLeaderDrivesAPlugin)
     juce::String premiereLigne;
     for (char c = 0; chef.readProcessOutput (&c, 1) == 1 && c != '\n';)
         premiereLigne += c;
-    const auto port = juce::String (brenvik::reseau::premierPort());
+    const auto port = juce::String (corla::reseau::premierPort());
     EXPECT_EQ (premiereLigne, R"({"evenement": "ecoute", "port": )" + port + "}");
 
-    DevodozoDezorazad p;
-    EXPECT_TRUE (essai::attendre (
+    corla::Processeur p;
+    EXPECT_TRUE (corla::essai::attendre (
         [&] { return p.getParametres().getRawParameterValue ("mix")->load() == 40.0f; }, 5000));
     EXPECT_TRUE (chef.waitForProcessToFinish (10000));
     EXPECT_EQ (chef.getExitCode(), 0u);
@@ -773,7 +773,7 @@ juce::StringArray ligneChef (const juce::StringArray& arguments, const juce::Str
 // the test port refused before listening, in one line on standard error, with exit status 2.
 TEST (Commande, BadCommandLinesAreRefusedInOneLine)
 {
-    const auto port = juce::String (brenvik::reseau::premierPort());
+    const auto port = juce::String (corla::reseau::premierPort());
     struct Cas
     {
         juce::StringArray arguments;
@@ -826,7 +826,7 @@ TEST (Commande, LeaderPrintsMalformedFramesAsText)
     ASSERT_TRUE (pair.connect ("127.0.0.1", port, 2000));
     for (const auto& charge : charges)
     {
-        const juce::uint32 entete[2] = {brenvik::reseau::Membre::magie,
+        const juce::uint32 entete[2] = {corla::reseau::Membre::magie,
                                         static_cast<juce::uint32> (charge.size())};
         ASSERT_EQ (pair.write (entete, sizeof (entete)), static_cast<int> (sizeof (entete)));
         ASSERT_EQ (pair.write (charge.data(), static_cast<int> (charge.size())),
@@ -873,9 +873,9 @@ TEST (Commande, OverlongInputLineIsDropped)
 TEST (Membre, InvalidTestPortMeansNoLinkAndTheWindowSaysSo)
 {
     const juce::Rectangle<int> finDeLigne (480, 658, 300, 18);
-    const auto clairs = [&finDeLigne] (DevodozoDezorazad& p)
+    const auto clairs = [&finDeLigne] (corla::Processeur& p)
     {
-        RazaduvaRezovu editeur (p);
+        corla::editeur::Fenetre editeur (p);
         return pixelsClairs (editeur.createComponentSnapshot (editeur.getLocalBounds(), true, 1.0f),
                              finDeLigne);
     };
@@ -885,24 +885,24 @@ TEST (Membre, InvalidTestPortMeansNoLinkAndTheWindowSaysSo)
         const juce::String libre (std::getenv ("BRENVIK_PORT_ESSAI"));
         const auto texte = juce::String (modele).replace ("@", libre);
         setenv ("BRENVIK_PORT_ESSAI", texte.toRawUTF8(), 1);
-        const int base = brenvik::reseau::premierPort();
-        EXPECT_EQ (base, brenvik::reseau::aucunPort) << texte;
+        const int base = corla::reseau::premierPort();
+        EXPECT_EQ (base, corla::reseau::aucunPort) << texte;
         // A real leader may listen there.
-        if (base == brenvik::reseau::portParDefaut)
+        if (base == corla::reseau::portParDefaut)
             return;
 
         std::atomic<int> connexions{0};
-        brenvik::chef::Chef chef ({}, [&connexions] (int, bool connecte) { connexions += connecte ? 1 : 0; });
+        corla::chef::Chef chef ({}, [&connexions] (int, bool connecte) { connexions += connecte ? 1 : 0; });
         ASSERT_EQ (chef.ecouter (libre.getIntValue()), libre.getIntValue());
-        DevodozoDezorazad p;
-        essai::patienter (1000);
+        corla::Processeur p;
+        corla::essai::patienter (1000);
         EXPECT_EQ (connexions.load(), 0);
         EXPECT_GT (clairs (p), juce::String (std::getenv ("CORLA_ESSAI_PIXELS")).getIntValue() + 50)
             << "no message in the status line";
         return;
     }
 
-    DevodozoDezorazad p;
+    corla::Processeur p;
     const auto sansMessage = juce::String (clairs (p));
     const auto moi = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
     for (const char* modele : {"@x", "+@", "@.0", "70000"})

@@ -1,4 +1,4 @@
-#include "DevodozoDezorazad.h"
+#include "Processeur.h"
 #include "EssaiParametres.h"
 #include "Gammes.h"
 #include "VoixSynthetique.h"
@@ -11,7 +11,7 @@
 namespace
 {
 
-using essais::regler;
+using corla::essais::regler;
 
 using Layout = juce::AudioProcessor::BusesLayout;
 
@@ -23,14 +23,14 @@ Layout disposition (juce::AudioChannelSet entree, juce::AudioChannelSet sortie)
     return l;
 }
 
-int masque (DevodozoDezorazad& p)
+int masque (corla::Processeur& p)
 {
     return p.reglagesActuels().notes;
 }
 
 TEST (Processeur, AcceptsOnlyMatchingMonoOrStereo)
 {
-    DevodozoDezorazad p;
+    corla::Processeur p;
     using S = juce::AudioChannelSet;
     struct Cas
     {
@@ -76,7 +76,7 @@ TEST (Processeur, ReportsTenMillisecondsOfLatencyOncePerRate)
         int latence;
     };
     const Cas cas[] = {{44100.0, 441}, {48000.0, 480}, {88200.0, 882}, {96000.0, 960}};
-    DevodozoDezorazad p;
+    corla::Processeur p;
     CompteurLatence compteur;
     p.addListener (&compteur);
     int attendues = 0;
@@ -94,7 +94,7 @@ TEST (Processeur, ReportsTenMillisecondsOfLatencyOncePerRate)
 
 TEST (Processeur, ClearsChannelsBeyondTheProcessedOnes)
 {
-    DevodozoDezorazad p;
+    corla::Processeur p;
     p.setBusesLayout (disposition (juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono()));
     p.prepareToPlay (48000.0, 256);
     juce::AudioBuffer<float> buffer (3, 256);
@@ -123,14 +123,15 @@ TEST (Processeur, SettingsChangedBetweenBlocksReachTheEngine)
         {160, "sortie", -20.0f}, {180, "vitesse", 80.0f}, {200, "sortie", 6.0f},
     };
     const int bloc = 256;
-    const auto chant = voix::chanter (voix::Partition().note (57.3, 0.6).fricativeS (0.1).note (61.6, 0.6),
-                                      voix::Voix(), 48000.0)
-                           .signal;
-    DevodozoDezorazad p;
+    const auto chant =
+        corla::voix::chanter (corla::voix::Partition().note (57.3, 0.6).fricativeS (0.1).note (61.6, 0.6),
+                              corla::voix::Voix(), 48000.0)
+            .signal;
+    corla::Processeur p;
     ASSERT_TRUE (
         p.setBusesLayout (disposition (juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono())));
     p.prepareToPlay (48000.0, bloc);
-    justesse::Moteur moteur;
+    corla::moteur::Moteur moteur;
     moteur.preparer (48000.0, 1);
     std::vector<float> attendu = chant, entree (bloc), sortie (bloc), note (bloc);
     juce::AudioBuffer<float> tampon (1, bloc);
@@ -156,11 +157,12 @@ TEST (Processeur, TheHistoryKeepsThePitchPutOutAndTheTransposeItHolds)
 {
     // A held G4 at Retune Speed 0 with Transpose +3: the points report the A#4 put out (the leader's feed
     // and corla-render's CSV read them) and the 3 semitones in it (the window draws the G4 aimed at).
-    DevodozoDezorazad p;
+    corla::Processeur p;
     p.prepareToPlay (48000.0, 512);
     regler (p, "vitesse", 0.0f);
     regler (p, "transpose", 3.0f);
-    const auto chant = voix::chanter (voix::Partition().note (67.0, 1.0), voix::Voix(), 48000.0).signal;
+    const auto chant =
+        corla::voix::chanter (corla::voix::Partition().note (67.0, 1.0), corla::voix::Voix(), 48000.0).signal;
     juce::AudioBuffer<float> bloc (2, 512);
     juce::MidiBuffer midi;
     for (size_t debut = 0; debut + 512 <= chant.size(); debut += 512)
@@ -186,7 +188,7 @@ TEST (Processeur, TheHistoryKeepsThePitchPutOutAndTheTransposeItHolds)
 
 TEST (Processeur, BypassIsTheInputDelayedByTheLatency)
 {
-    DevodozoDezorazad p;
+    corla::Processeur p;
     p.prepareToPlay (48000.0, 480);
     const int latence = p.getLatencySamples();
     juce::Random aleas (1234);
@@ -208,12 +210,12 @@ TEST (Processeur, BypassIsTheInputDelayedByTheLatency)
 
 TEST (Processeur, KeyChangeRewritesUntouchedSwitchesOnly)
 {
-    DevodozoDezorazad p;
+    corla::Processeur p;
     // Key changed alone: the switches follow the scale at the next tick.
     regler (p, "gamme", 1.0f);
     regler (p, "tonique", 2.0f);
     p.timerCallback();
-    EXPECT_EQ (masque (p), justesse::masqueGamme (2, 1));
+    EXPECT_EQ (masque (p), corla::moteur::masqueGamme (2, 1));
 
     // Key and one switch in the same tick: the switches stay as set.
     regler (p, "tonique", 9.0f);
@@ -227,12 +229,12 @@ TEST (Processeur, KeyChangeRewritesUntouchedSwitchesOnly)
     // A later key change with untouched switches applies again.
     regler (p, "tonique", 0.0f);
     p.timerCallback();
-    EXPECT_EQ (masque (p), justesse::masqueGamme (0, 1));
+    EXPECT_EQ (masque (p), corla::moteur::masqueGamme (0, 1));
 }
 
 TEST (Processeur, ApplyingAnAlreadySetScaleNotifiesNothing)
 {
-    DevodozoDezorazad p;
+    corla::Processeur p;
     struct Compteur final : juce::AudioProcessorListener
     {
         int changements = 0;

@@ -14,16 +14,17 @@ struct Point
     float entree, sortie, cible;
 };
 
-Point point (const Historique& h, int32_t index)
+Point point (const corla::Historique& h, int32_t index)
 {
-    const auto i = static_cast<size_t> (index & (Historique::taille - 1));
+    const auto i = static_cast<size_t> (index & (corla::Historique::taille - 1));
     return {h.hauteurEntree[i].load(), h.hauteurSortie[i].load(), h.noteCible[i].load()};
 }
 
 // n samples of per-sample values, published one sample at a time as the engine would, then reduced.
-void reduire (Reduction& r, const float* d, const float* o, const float* t, int n, Historique& h)
+void reduire (corla::Reduction& r, const float* d, const float* o, const float* t, int n,
+              corla::Historique& h)
 {
-    justesse::Moteur::Publication p;
+    corla::moteur::Moteur::Publication p;
     for (int i = 0; i < n; ++i)
         p.ajouter (i + 1, d[i], o[i], t[i]);
     r.reduire (p, h);
@@ -46,8 +47,8 @@ TEST (Reduction, APointIsVoicedOnlyWhenMoreThanHalfItsSamplesAre)
     for (const auto& c : cas)
     {
         SCOPED_TRACE (c.nom);
-        Historique h;
-        Reduction r;
+        corla::Historique h;
+        corla::Reduction r;
         r.pas = 4;
         // Split across two calls: a point may straddle engine chunks.
         reduire (r, c.d.data(), c.o.data(), c.t.data(), 1, h);
@@ -63,8 +64,8 @@ TEST (Reduction, APointIsVoicedOnlyWhenMoreThanHalfItsSamplesAre)
 
 TEST (Reduction, BlockTotalsFeedTheMeasurements)
 {
-    Historique h;
-    Reduction r;
+    corla::Historique h;
+    corla::Reduction r;
     r.pas = 480;
     const float d[] = {60.0f, 60.5f, 0.0f, 61.0f};
     const float o[] = {60.0f, 60.0f, 0.0f, 61.25f};
@@ -88,8 +89,8 @@ TEST (Reduction, ARunAlsoEndsWhereTheDetectedOrOutputPitchChanges)
             std::vector<float> d (11, 60.0f), o (11, 60.0f), t (11, 60.0f);
             auto& change = valeur == 0 ? d : o;
             std::fill (change.begin() + k, change.end(), 61.0f);
-            Historique h;
-            Reduction r;
+            corla::Historique h;
+            corla::Reduction r;
             reduire (r, d.data(), o.data(), t.data(), 11, h);
             const double apres = 11 - k;
             EXPECT_EQ (r.totaux.hauteur, 11 * 60.0 + (valeur == 0 ? apres : 0.0));
@@ -109,8 +110,8 @@ TEST (Reduction, RunsAreSplitAtPointEnds)
     d.resize (1000, 62.5f);
     o.resize (1000, 62.0f);
     t.resize (1000, 62.0f);
-    Historique h;
-    Reduction r;
+    corla::Historique h;
+    corla::Reduction r;
     r.pas = 480;
     reduire (r, d.data(), o.data(), t.data(), 250, h);
     reduire (r, d.data() + 250, o.data() + 250, t.data() + 250, 750, h);
@@ -139,8 +140,8 @@ TEST (Reduction, ARunEndsWhereAnyValueChanges)
         const std::vector<float> d (400, 62.5f), o (400, 62.0f);
         std::vector<float> t (static_cast<size_t> (changement), 62.0f);
         t.resize (400, 64.0f);
-        Historique h;
-        Reduction r;
+        corla::Historique h;
+        corla::Reduction r;
         r.pas = 480;
         reduire (r, d.data(), o.data(), t.data(), 400, h);
         EXPECT_EQ (r.totaux.voises, 400);
@@ -151,7 +152,7 @@ TEST (Reduction, ARunEndsWhereAnyValueChanges)
 
 TEST (Reduction, CounterWrapKeepsTheIndexSequence)
 {
-    Historique h;
+    corla::Historique h;
     h.position = std::numeric_limits<int32_t>::max() - 1;
     for (int i = 0; i < 3; ++i)
         h.ecrire (static_cast<float> (60 + i), 0.0f, 0.0f);

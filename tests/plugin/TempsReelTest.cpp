@@ -1,7 +1,7 @@
 #include "CompteurAllocations.h"
-#include "DevodozoDezorazad.h"
 #include "EssaiParametres.h"
 #include "PhraseDemo.h"
+#include "Processeur.h"
 #include "Sanitizers.h"
 
 #include <gtest/gtest.h>
@@ -16,14 +16,14 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 namespace
 {
 
-using essais::regler;
+using corla::essais::regler;
 
 // The sung demo phrase through the whole block path, in settings that wake every part of the engine
 // (hard correction, transposition with and without formant preservation, formant shift with jittered
 // unvoiced grains, humanize, vibrato smoothing, dry/wet and gain), with a few bypassed blocks among them.
 TEST (TempsReel, ProcessBlockAllocatesNothing)
 {
-    if (!essais::CompteurAllocations::disponible())
+    if (!corla::essais::CompteurAllocations::disponible())
         GTEST_SKIP() << "allocation counting needs glibc and no sanitizer";
 
     struct Cas
@@ -43,13 +43,13 @@ TEST (TempsReel, ProcessBlockAllocatesNothing)
           {"vibrato", -60.0f}}},
         {2, 1500, {{"mix", 40.0f}, {"sortie", -6.0f}, {"formant", -7.0f}, {"gamme", 7.0f}}},
     };
-    const auto chant = voix::chanter (demo::phraseDemo(), demo::chanteurDemo(), 48000.0);
+    const auto chant = corla::voix::chanter (corla::demo::phraseDemo(), corla::demo::chanteurDemo(), 48000.0);
     const int n = static_cast<int> (chant.signal.size());
 
     for (const auto& c : cas)
     {
         SCOPED_TRACE (testing::Message() << c.canaux << " channels, blocks of " << c.bloc);
-        DevodozoDezorazad p;
+        corla::Processeur p;
         const auto disposition =
             c.canaux == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
         juce::AudioProcessor::BusesLayout buses;
@@ -71,7 +71,7 @@ TEST (TempsReel, ProcessBlockAllocatesNothing)
             for (int canal = 0; canal < c.canaux; ++canal)
                 bloc.copyFrom (canal, 0, chant.signal.data() + debut, longueur);
 
-            const essais::CompteurAllocations compteur;
+            const corla::essais::CompteurAllocations compteur;
             if (numero % 16 == 5)
                 p.processBlockBypassed (bloc, midi);
             else
@@ -99,7 +99,7 @@ long long octetsTenus()
 TEST (TempsReel, EngineHoldsLessThanOneMebibyteAt96k)
 {
     const auto avant = octetsTenus();
-    auto moteur = std::make_unique<justesse::Moteur>();
+    auto moteur = std::make_unique<corla::moteur::Moteur>();
     moteur->preparer (96000.0, 2);
     const auto octets = octetsTenus() - avant;
     RecordProperty ("octets_moteur_96k", std::to_string (octets));

@@ -4,9 +4,9 @@
 //
 //   corla-apercu fenetre.png fenetre@2x.png
 
-#include "DevodozoDezorazad.h"
+#include "Fenetre.h"
 #include "Parametres.h"
-#include "RazaduvaRezovu.h"
+#include "Processeur.h"
 #include "VoixConnue.h"
 
 #include <iostream>
@@ -37,7 +37,7 @@ int main (int argc, char** argv)
         return 2;
     }
     const juce::ScopedJuceInitialiser_GUI juce;
-    DevodozoDezorazad processeur;
+    corla::Processeur processeur;
     processeur.prepareToPlay (48000.0, 512);
     auto& arbre = processeur.getParametres();
     regler (arbre, "tonique", 9);
@@ -50,9 +50,9 @@ int main (int argc, char** argv)
     regler (arbre, "formant", 0.8f);
 
     // Two phrases: the display's four seconds hold exactly the second one.
-    apercu::chanterConnu (processeur.getHistorique(), 800);
+    corla::apercu::chanterConnu (processeur.getHistorique(), 800);
 
-    RazaduvaRezovu fenetre (processeur);
+    corla::editeur::Fenetre fenetre (processeur);
     // Enough ticks for the display's range to settle on the voice.
     for (int tick = 0; tick < 60; ++tick)
         fenetre.timerCallback();

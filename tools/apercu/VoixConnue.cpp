@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace apercu
+namespace corla::apercu
 {
 
 namespace
@@ -42,4 +42,4 @@ void chanterConnu (Historique& historique, int points)
     }
 }
 
-} // namespace apercu
+} // namespace corla::apercu

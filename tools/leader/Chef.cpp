@@ -10,7 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace brenvik::chef
+namespace corla::chef
 {
 
 class Chef::Lien final : public juce::InterprocessConnection
@@ -148,4 +148,4 @@ std::vector<int> Chef::instances() const
     return connectes;
 }
 
-} // namespace brenvik::chef
+} // namespace corla::chef

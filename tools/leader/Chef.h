@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-namespace brenvik::chef
+namespace corla::chef
 {
 
 // A leader for Corla plug-ins: listens on 127.0.0.1, accepts any number of plug-in instances and
@@ -53,4 +53,4 @@ private:
     JUCE_DECLARE_NON_COPYABLE (Chef)
 };
 
-} // namespace brenvik::chef
+} // namespace corla::chef

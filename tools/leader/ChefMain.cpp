@@ -33,9 +33,9 @@
 namespace
 {
 
-using brenvik::chef::Chef;
-using brenvik::chef::Commande;
 using corla::objet;
+using corla::chef::Chef;
+using corla::chef::Commande;
 
 std::mutex verrouSortie;
 
@@ -80,7 +80,7 @@ public:
             if (!tropLongue)
             {
                 reste.append (c, static_cast<size_t> (finMorceau - c));
-                if (reste.size() > brenvik::chef::ligneMax)
+                if (reste.size() > corla::chef::ligneMax)
                 {
                     tropLongue = true;
                     reste.clear();
@@ -121,10 +121,10 @@ int main (int argc, char** argv)
     juce::StringArray mots;
     for (int i = 1; i < argc; ++i)
         mots.add (juce::CharPointer_UTF8 (argv[i]));
-    const auto arguments = brenvik::chef::lireArguments (mots);
+    const auto arguments = corla::chef::lireArguments (mots);
     if (arguments.aide)
     {
-        std::cout << brenvik::chef::texteAide();
+        std::cout << corla::chef::texteAide();
         return 0;
     }
     if (arguments.erreur.isNotEmpty())
@@ -132,13 +132,13 @@ int main (int argc, char** argv)
         signaler (arguments.erreur);
         return 2;
     }
-    const int premier = brenvik::reseau::premierPort();
-    if (premier == brenvik::reseau::aucunPort)
+    const int premier = corla::reseau::premierPort();
+    if (premier == corla::reseau::aucunPort)
     {
         signaler ("BRENVIK_PORT_ESSAI: \"" +
                   juce::String (juce::CharPointer_UTF8 (std::getenv ("BRENVIK_PORT_ESSAI"))) +
-                  "\" is not a port from " + juce::String (brenvik::reseau::portEssaiMin) + " to " +
-                  juce::String (brenvik::reseau::portEssaiMax) + " (corla-chef --help shows the usage)");
+                  "\" is not a port from " + juce::String (corla::reseau::portEssaiMin) + " to " +
+                  juce::String (corla::reseau::portEssaiMax) + " (corla-chef --help shows the usage)");
         return 2;
     }
     const double duree = arguments.dureeS;
@@ -148,7 +148,7 @@ int main (int argc, char** argv)
     chef = std::make_unique<Chef> (
         [] (int instance, const juce::String& texte)
         {
-            const auto message = brenvik::reseau::valeurJson (texte.toRawUTF8(), texte.getNumBytesAsUTF8());
+            const auto message = corla::reseau::valeurJson (texte.toRawUTF8(), texte.getNumBytesAsUTF8());
             ecrire (message && message->isObject() ? objet ({{"instance", instance}, {"message", *message}})
                                                    : objet ({{"instance", instance}, {"texte", texte}}));
         },
@@ -197,11 +197,11 @@ int main (int argc, char** argv)
         {
             if (!ligne)
             {
-                signaler ("line longer than " + juce::String (static_cast<int> (brenvik::chef::ligneMax)) +
+                signaler ("line longer than " + juce::String (static_cast<int> (corla::chef::ligneMax)) +
                           " bytes: not sent");
                 continue;
             }
-            const auto commande = brenvik::chef::lireCommande (*ligne);
+            const auto commande = corla::chef::lireCommande (*ligne);
             if (commande.erreur.isNotEmpty())
                 signaler (commande.erreur);
             else if (commande.texte.isNotEmpty() && chef->envoyer (commande.instance, commande.texte) == 0)

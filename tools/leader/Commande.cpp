@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace brenvik::chef
+namespace corla::chef
 {
 
 namespace
@@ -157,4 +157,4 @@ juce::String texteAide()
     return t;
 }
 
-} // namespace brenvik::chef
+} // namespace corla::chef

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace brenvik::chef
+namespace corla::chef
 {
 
 // One request typed for corla-chef, ready to send.
@@ -48,4 +48,4 @@ Arguments lireArguments (const juce::StringArray& arguments);
 // What --help prints.
 juce::String texteAide();
 
-} // namespace brenvik::chef
+} // namespace corla::chef

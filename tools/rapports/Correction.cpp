@@ -9,9 +9,10 @@
 namespace corla::rapports
 {
 
-Correction corrigerMono (const std::vector<float>& x, double frequence, const justesse::Reglages& reglages)
+Correction corrigerMono (const std::vector<float>& x, double frequence,
+                         const corla::moteur::Reglages& reglages)
 {
-    justesse::Moteur moteur;
+    corla::moteur::Moteur moteur;
     moteur.preparer (frequence, 1);
     Correction c;
     const size_t n = x.size();
@@ -19,10 +20,10 @@ Correction corrigerMono (const std::vector<float>& x, double frequence, const ju
     c.entree.resize (n);
     c.hauteurSortie.resize (n);
     c.note.resize (n);
-    for (size_t i = 0; i < n; i += justesse::Moteur::tailleMorceau)
+    for (size_t i = 0; i < n; i += corla::moteur::Moteur::tailleMorceau)
     {
         float* canal = c.sortie.data() + i;
-        const int nb = static_cast<int> (std::min<size_t> (justesse::Moteur::tailleMorceau, n - i));
+        const int nb = static_cast<int> (std::min<size_t> (corla::moteur::Moteur::tailleMorceau, n - i));
         moteur.traiter (&canal, 1, nb, reglages, c.entree.data() + i, c.hauteurSortie.data() + i,
                         c.note.data() + i);
     }
@@ -32,12 +33,12 @@ Correction corrigerMono (const std::vector<float>& x, double frequence, const ju
 
 std::vector<double> hauteursDetectees (const std::vector<float>& x, double frequence, size_t debut)
 {
-    justesse::Detecteur d;
+    corla::moteur::Detecteur d;
     d.preparer (frequence);
     std::vector<double> hauteurs;
     for (size_t i = 0; i < x.size(); ++i)
         if (d.pousser (x[i]) && i >= debut && d.estVoise())
-            hauteurs.push_back (justesse::midiDeFrequence (frequence / d.periodeTrouvee()));
+            hauteurs.push_back (corla::moteur::midiDeFrequence (frequence / d.periodeTrouvee()));
     return hauteurs;
 }
 

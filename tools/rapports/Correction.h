@@ -19,7 +19,8 @@ struct Correction
     int32_t delai = 0; // samples
 };
 
-Correction corrigerMono (const std::vector<float>& x, double frequence, const justesse::Reglages& reglages);
+Correction corrigerMono (const std::vector<float>& x, double frequence,
+                         const corla::moteur::Reglages& reglages);
 
 // The pitches (MIDI) of the voiced frames of a fresh detector run over x, from sample `debut` on.
 std::vector<double> hauteursDetectees (const std::vector<float>& x, double frequence, size_t debut = 0);

@@ -46,16 +46,17 @@ Decompte lire (const std::vector<float>& x, double midi, size_t debut)
 
 } // namespace
 
-NoteCorrigee corrigerNote (bool femme, voix::Voyelle voyelle, int midi)
+NoteCorrigee corrigerNote (bool femme, corla::voix::Voyelle voyelle, int midi)
 {
-    voix::Voix v;
+    corla::voix::Voix v;
     v.facteurFormants = femme ? 1.15 : 1.0;
     v.graine = static_cast<uint64_t> (midi + 100 * femme + 1000 * static_cast<int> (voyelle));
     NoteCorrigee note;
-    note.voix = voix::chanter (voix::Partition().vibrato (5.5, 15.0).voyelle (voyelle).note (midi, 0.6), v,
-                               frequenceOctaves)
-                    .signal;
-    justesse::Reglages r;
+    note.voix =
+        corla::voix::chanter (corla::voix::Partition().vibrato (5.5, 15.0).voyelle (voyelle).note (midi, 0.6),
+                              v, frequenceOctaves)
+            .signal;
+    corla::moteur::Reglages r;
     r.vitesseMs = 0.0f;
     Correction c = corrigerMono (note.voix, frequenceOctaves, r);
     note.sortie = std::move (c.sortie);
@@ -63,7 +64,7 @@ NoteCorrigee corrigerNote (bool femme, voix::Voyelle voyelle, int midi)
     return note;
 }
 
-Note lireNote (bool femme, voix::Voyelle voyelle, int midi, double debutSortieS)
+Note lireNote (bool femme, corla::voix::Voyelle voyelle, int midi, double debutSortieS)
 {
     const NoteCorrigee n = corrigerNote (femme, voyelle, midi);
     // The engine's own reading of its input, as it publishes it, every 2 ms.

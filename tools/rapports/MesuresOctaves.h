@@ -46,9 +46,9 @@ struct NoteCorrigee
     std::vector<float> entree; // the engine's input pitch, as it publishes it
 };
 
-NoteCorrigee corrigerNote (bool femme, voix::Voyelle voyelle, int midi);
+NoteCorrigee corrigerNote (bool femme, corla::voix::Voyelle voyelle, int midi);
 
 // The input is read from the note's first frame, the output from `debutSortieS` seconds on.
-Note lireNote (bool femme, voix::Voyelle voyelle, int midi, double debutSortieS = 0.0);
+Note lireNote (bool femme, corla::voix::Voyelle voyelle, int midi, double debutSortieS = 0.0);
 
 } // namespace corla::rapports

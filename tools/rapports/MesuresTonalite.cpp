@@ -8,10 +8,10 @@ namespace corla::rapports
 const std::vector<double> EPARS = {35, -30, 25, -40, 20, -15, 40, -30, 10, -35, -20, 30};
 
 // Notes as (semitones above the tonic, seconds); a negative duration is a rest.
-std::vector<voix::NoteMelodie> melodieDans (Forme forme, double tonique, bool mineur)
+std::vector<corla::voix::NoteMelodie> melodieDans (Forme forme, double tonique, bool mineur)
 {
     const double t3 = mineur ? 3 : 4, t6 = mineur ? 8 : 9;
-    std::vector<voix::NoteMelodie> intervalles;
+    std::vector<corla::voix::NoteMelodie> intervalles;
     switch (forme)
     {
     case Forme::Gamme:
@@ -36,10 +36,10 @@ std::vector<voix::NoteMelodie> melodieDans (Forme forme, double tonique, bool mi
                        {7, 0.3},  {9, 1.0},  {5, 0.3},  {4, 0.3},  {2, 0.3},  {4, 0.3},  {9, 1.0}};
         break;
     }
-    std::vector<voix::NoteMelodie> notes;
+    std::vector<corla::voix::NoteMelodie> notes;
     for (const auto& n : intervalles)
-        notes.push_back (n.dureeS < 0.0 ? voix::NoteMelodie{0.0, -n.dureeS}
-                                        : voix::NoteMelodie{tonique + n.midi, n.dureeS});
+        notes.push_back (n.dureeS < 0.0 ? corla::voix::NoteMelodie{0.0, -n.dureeS}
+                                        : corla::voix::NoteMelodie{tonique + n.midi, n.dureeS});
     return notes;
 }
 
@@ -51,17 +51,18 @@ std::vector<float> interpreter (Forme forme, double tonique, bool mineur,
     for (auto& n : notes)
         if (n.midi > 0.0)
             n.midi += interpretation.ecarts[k++ % interpretation.ecarts.size()] / 100.0;
-    voix::Voix v;
+    corla::voix::Voix v;
     v.facteurFormants = tonique >= 60.0 ? 1.15 : 1.0;
     v.graine = static_cast<uint64_t> (tonique) + 100 * mineur;
-    return voix::chanter (voix::Partition().vibrato (5.5, interpretation.vibratoCents).melodie (notes), v,
-                          48000.0)
+    return corla::voix::chanter (
+               corla::voix::Partition().vibrato (5.5, interpretation.vibratoCents).melodie (notes), v,
+               48000.0)
         .signal;
 }
 
-justesse::Tonalite tonaliteDuSignal (const std::vector<float>& x, double frequenceHz)
+corla::moteur::Tonalite tonaliteDuSignal (const std::vector<float>& x, double frequenceHz)
 {
-    return justesse::tonaliteDe (justesse::histogrammeDe (x.data(), x.size(), frequenceHz));
+    return corla::moteur::tonaliteDe (corla::moteur::histogrammeDe (x.data(), x.size(), frequenceHz));
 }
 
 } // namespace corla::rapports

@@ -19,7 +19,7 @@ enum class Forme
 };
 
 // The melody on the tonic (MIDI), in major or minor: notes as (MIDI, seconds), rests as MIDI 0.
-std::vector<voix::NoteMelodie> melodieDans (Forme forme, double tonique, bool mineur);
+std::vector<corla::voix::NoteMelodie> melodieDans (Forme forme, double tonique, bool mineur);
 
 // How a singer performs a melody: each sung note off by the next deviation of the list (cents, in
 // turn), with a vibrato of the given depth at 5.5 Hz.
@@ -38,6 +38,6 @@ extern const std::vector<double> EPARS;
 std::vector<float> interpreter (Forme forme, double tonique, bool mineur,
                                 const Interpretation& interpretation);
 
-justesse::Tonalite tonaliteDuSignal (const std::vector<float>& x, double frequenceHz);
+corla::moteur::Tonalite tonaliteDuSignal (const std::vector<float>& x, double frequenceHz);
 
 } // namespace corla::rapports

@@ -7,10 +7,10 @@
 namespace corla::rapports
 {
 
-Cibles corrigerVibrato (const voix::Partition& partition, float vibrato)
+Cibles corrigerVibrato (const corla::voix::Partition& partition, float vibrato)
 {
-    const voix::Rendu rendu = voix::chanter (partition, voix::Voix(), frequenceVibrato);
-    justesse::Reglages r;
+    const corla::voix::Rendu rendu = corla::voix::chanter (partition, corla::voix::Voix(), frequenceVibrato);
+    corla::moteur::Reglages r;
     r.vitesseMs = 0.0f;
     r.vibratoPourcent = vibrato;
     const Correction correction = corrigerMono (rendu.signal, frequenceVibrato, r);
@@ -21,9 +21,9 @@ Cibles corrigerVibrato (const voix::Partition& partition, float vibrato)
     return c;
 }
 
-voix::Partition notesTenues (double profondeurCents, double hz)
+corla::voix::Partition notesTenues (double profondeurCents, double hz)
 {
-    return voix::Partition()
+    return corla::voix::Partition()
         .vibrato (hz, profondeurCents)
         .note (57, 1.2)
         .note (60, 1.2)

@@ -20,10 +20,10 @@ struct Cibles
     std::vector<float> cible, ecrite;
 };
 
-Cibles corrigerVibrato (const voix::Partition& partition, float vibrato);
+Cibles corrigerVibrato (const corla::voix::Partition& partition, float vibrato);
 
 // Held notes a third and a fourth apart, legato (MIDI 57, 60, 64, 62, 1.2 s each), with a vibrato.
-voix::Partition notesTenues (double profondeurCents, double hz = 5.5);
+corla::voix::Partition notesTenues (double profondeurCents, double hz = 5.5);
 
 // Share of the steady 10 ms frames (from 150 ms after a written note begins, with a published target)
 // whose target is not the written note.

@@ -38,7 +38,7 @@ struct Totaux
 // One note's cell of the grid, added to the sums.
 void imprimerNote (bool femme, int v, int midi, Totaux& t)
 {
-    const Note n = lireNote (femme, static_cast<voix::Voyelle> (v), midi);
+    const Note n = lireNote (femme, static_cast<corla::voix::Voyelle> (v), midi);
     const auto part = [] (const Decompte* d)
     { return d->voisees > 0 ? 100.0 * d->horsNote() / d->voisees : 0.0; };
     const auto l = lectures (n);
@@ -60,7 +60,7 @@ void imprimerNote (bool femme, int v, int midi, Totaux& t)
     // The output past its first 70 ms, below MIDI 84.
     if (midi < 84)
         t.notesSortieTenue +=
-            lireNote (femme, static_cast<voix::Voyelle> (v), midi, 0.07).sortie.octaves() > 0;
+            lireNote (femme, static_cast<corla::voix::Voyelle> (v), midi, 0.07).sortie.octaves() > 0;
 }
 
 void imprimerTotaux (const Totaux& t)

@@ -25,15 +25,15 @@ void rapportTonalite()
             for (const double tonique : {45.0, 50.0, 55.0, 60.0, 65.0, 70.0})
                 for (const bool mineur : {false, true})
                 {
-                    const justesse::Tonalite t =
+                    const corla::moteur::Tonalite t =
                         tonaliteDuSignal (interpreter (forme, tonique, mineur, interpretation), 48000.0);
                     const int attendue = static_cast<int> (tonique) % 12;
                     ++total;
                     const bool exacte = t.trouvee && t.tonique == attendue && t.mineur == mineur;
                     exactes += exacte;
                     relatives += !exacte && t.trouvee &&
-                                 justesse::masqueGamme (t.tonique, t.mineur ? 2 : 1) ==
-                                     justesse::masqueGamme (attendue, mineur ? 2 : 1);
+                                 corla::moteur::masqueGamme (t.tonique, t.mineur ? 2 : 1) ==
+                                     corla::moteur::masqueGamme (attendue, mineur ? 2 : 1);
                     decalages += std::abs (t.decalage);
                 }
         std::printf ("%-26s %6d %8.0f%% %8.0f%% %8.1f\n", interpretation.nom, total, 100.0 * exactes / total,

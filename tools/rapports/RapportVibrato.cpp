@@ -28,7 +28,7 @@ void imprimerDeplacees()
     for (const double hz : {4.5, 7.0})
         for (const double decalage : {0.0, 20.0, -20.0})
         {
-            auto p = voix::Partition().vibrato (hz, 100.0);
+            auto p = corla::voix::Partition().vibrato (hz, 100.0);
             for (const double m : {57.0, 60.0, 64.0, 62.0})
                 p.note (m + decalage / 100.0, 1.2);
             const auto c = corrigerVibrato (p, -100.0f);
@@ -55,7 +55,7 @@ void rapportVibrato()
                 for (int k = 0; k < 8; ++k)
                 {
                     const double instant = 0.8 + k / (8.0 * 5.5);
-                    auto p = voix::Partition().vibrato (5.5, profondeur).note (60, instant);
+                    auto p = corla::voix::Partition().vibrato (5.5, profondeur).note (60, instant);
                     if (legato)
                         p.note (60 + pas, 0.8);
                     else

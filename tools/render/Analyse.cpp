@@ -15,7 +15,7 @@ namespace corla::rendu
 namespace
 {
 
-namespace ar = brenvik::autoreglage;
+namespace ar = corla::autoreglage;
 
 bool estInterrupteur (const juce::String& id)
 {
@@ -40,7 +40,7 @@ juce::String texteEchec (bool mesuree, const ar::Resultat& resultat, double seco
 
 } // namespace
 
-juce::Result analyser (DevodozoDezorazad& processeur, juce::AudioFormatReader& source, int tailleBloc,
+juce::Result analyser (corla::Processeur& processeur, juce::AudioFormatReader& source, int tailleBloc,
                        bool toutLeFichier, Analyse& analyse)
 {
     const double frequence = source.sampleRate;
@@ -93,9 +93,10 @@ juce::Result analyser (DevodozoDezorazad& processeur, juce::AudioFormatReader& s
 juce::String texteAnalyse (const Analyse& analyse, const juce::AudioProcessorValueTreeState& parametres)
 {
     const auto& tonalite = analyse.tonalite;
-    juce::StringArray lignes{
-        juce::String (justesse::nomTonalite (tonalite)), "confiance " + juce::String (tonalite.confiance, 2),
-        "decalage " + corla::texteDixiemeSigne (static_cast<float> (tonalite.decalage)) + " cents"};
+    juce::StringArray lignes{juce::String (corla::moteur::nomTonalite (tonalite)),
+                             "confiance " + juce::String (tonalite.confiance, 2),
+                             "decalage " + corla::texteDixiemeSigne (static_cast<float> (tonalite.decalage)) +
+                                 " cents"};
     int ligneNotes = -1;
     for (const auto& [id, valeur] : analyse.resultat.reglages)
     {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DevodozoDezorazad.h"
+#include "Processeur.h"
 #include "Resultat.h"
 #include "Tonalite.h"
 
@@ -14,9 +14,9 @@ namespace corla::rendu
 struct Analyse
 {
     // The key found; `trouvee` is false when Auto heard too little to measure or found no key.
-    justesse::Tonalite tonalite;
+    corla::moteur::Tonalite tonalite;
     // The values Auto applied, in its order, and its result message.
-    brenvik::autoreglage::Resultat resultat;
+    corla::autoreglage::Resultat resultat;
     // Auto's status line at the end of the run: its result message or "Auto : " + its failure reason.
     juce::String message;
 };
@@ -26,7 +26,7 @@ struct Analyse
 // heard, or every audible block of the file when `toutLeFichier`. The end of the file stands for Auto's
 // time limit. On success Auto has set its values on the processor's parameters, as in the plug-in; on
 // failure nothing is set and the result says why in words for the command line.
-juce::Result analyser (DevodozoDezorazad& processeur, juce::AudioFormatReader& source, int tailleBloc,
+juce::Result analyser (corla::Processeur& processeur, juce::AudioFormatReader& source, int tailleBloc,
                        bool toutLeFichier, Analyse& analyse);
 
 // The report of a successful analysis: the key's name alone on the first line ("A Minor"), then the

@@ -83,7 +83,7 @@ const Option OPTIONS[] = {
      }},
     {"all", nullptr,
      "with --auto: listen to every audible block of the file, not only to the first " +
-         texteNombre (brenvik::autoreglage::Auto::secondesEcoute) + " s of them",
+         texteNombre (corla::autoreglage::Auto::secondesEcoute) + " s of them",
      [] (const juce::String&, Commande& c)
      {
          c.toutLeFichier = true;
@@ -294,7 +294,7 @@ std::vector<Sortie> sortiesDe (const Commande& commande)
 juce::String texteAide (const juce::AudioProcessor& processeur)
 {
     juce::String t;
-    const auto secondes = texteNombre (brenvik::autoreglage::Auto::secondesEcoute);
+    const auto secondes = texteNombre (corla::autoreglage::Auto::secondesEcoute);
     t << "Usage: corla-render INPUT OUTPUT [OPTION]... [--PARAMETER VALUE]...\n"
       << "       corla-render --auto [--all] [--bloc N] INPUT [OUTPUT [OPTION]... [--PARAMETER VALUE]...]\n\n"
       << "Corrects the pitch of a sung voice in a WAV, AIFF or FLAC file, mono or stereo, with the\n"

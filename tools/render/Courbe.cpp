@@ -27,7 +27,7 @@ constexpr int HAUTEUR = 600;
 
 juce::String nomNote (int midi)
 {
-    return juce::String (justesse::NOMS_NOTES[((midi % 12) + 12) % 12]) + juce::String (midi / 12 - 1);
+    return juce::String (corla::moteur::NOMS_NOTES[((midi % 12) + 12) % 12]) + juce::String (midi / 12 - 1);
 }
 
 // The smallest "round" step that puts at most `maximum` ticks on `etendue`.

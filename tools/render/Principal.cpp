@@ -73,7 +73,7 @@ int echouer (const juce::Result& resultat, int code)
 int main (int argc, char* argv[])
 {
     const juce::ScopedJuceInitialiser_GUI initialiseur;
-    DevodozoDezorazad processeur;
+    corla::Processeur processeur;
 
     juce::StringArray arguments;
     for (int i = 1; i < argc; ++i)

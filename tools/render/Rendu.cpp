@@ -11,7 +11,7 @@ namespace corla::rendu
 namespace
 {
 
-void regler (DevodozoDezorazad& processeur, const Reglage& reglage)
+void regler (corla::Processeur& processeur, const Reglage& reglage)
 {
     if (auto* parametre = processeur.getParametres().getParameter (reglage.id))
         parametre->setValueNotifyingHost (parametre->convertTo0to1 (reglage.valeur));
@@ -129,7 +129,7 @@ juce::Result ouvrir (const juce::File& fichier, Entree& entree, const Avis& avis
 
 // Auto sets its values itself, as in the plug-in; the command's parameters come after them, so a key or
 // scale given there rewrites the switches from Auto's key or scale, and explicit values win.
-juce::Result ecouterAuto (DevodozoDezorazad& processeur, juce::AudioFormatReader& source,
+juce::Result ecouterAuto (corla::Processeur& processeur, juce::AudioFormatReader& source,
                           const Commande& commande, const Rapport& rapport)
 {
     Analyse analyse;
@@ -142,7 +142,7 @@ juce::Result ecouterAuto (DevodozoDezorazad& processeur, juce::AudioFormatReader
     return juce::Result::ok();
 }
 
-juce::Result ecrireAudio (Ecritures& ecritures, DevodozoDezorazad& processeur, const Commande& commande,
+juce::Result ecrireAudio (Ecritures& ecritures, corla::Processeur& processeur, const Commande& commande,
                           juce::AudioFormatReader& source, const FormatSortie& choix,
                           std::vector<PointCourbe>& courbe, const Progression& progression)
 {
@@ -198,7 +198,7 @@ juce::Result ecrireCourbes (Ecritures& ecritures, const Commande& commande,
                           { return juce::PNGImageFormat().writeImageToStream (image, f); });
 }
 
-juce::Result ecrireSorties (DevodozoDezorazad& processeur, const Commande& commande,
+juce::Result ecrireSorties (corla::Processeur& processeur, const Commande& commande,
                             juce::AudioFormatReader& source, const FormatSortie& choix,
                             const Progression& progression)
 {
@@ -219,7 +219,7 @@ juce::Result ecrireSorties (DevodozoDezorazad& processeur, const Commande& comma
 
 } // namespace
 
-juce::Result preparer (DevodozoDezorazad& processeur, int canaux, double frequence, int tailleBloc)
+juce::Result preparer (corla::Processeur& processeur, int canaux, double frequence, int tailleBloc)
 {
     const auto disposition = canaux == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     juce::AudioProcessor::BusesLayout buses;
@@ -233,7 +233,7 @@ juce::Result preparer (DevodozoDezorazad& processeur, int canaux, double frequen
     return juce::Result::ok();
 }
 
-void appliquerReglages (DevodozoDezorazad& processeur, const std::vector<Reglage>& reglages)
+void appliquerReglages (corla::Processeur& processeur, const std::vector<Reglage>& reglages)
 {
     for (const auto& r : reglages)
         regler (processeur, r);
@@ -247,7 +247,7 @@ void appliquerReglages (DevodozoDezorazad& processeur, const std::vector<Reglage
         regler (processeur, r);
 }
 
-juce::Result traiter (DevodozoDezorazad& processeur, juce::AudioFormatReader& source,
+juce::Result traiter (corla::Processeur& processeur, juce::AudioFormatReader& source,
                       juce::AudioFormatWriter& destination, int tailleBloc, bool garderLatence,
                       std::vector<PointCourbe>& courbe, const Progression& progression)
 {
@@ -303,7 +303,7 @@ juce::Result traiter (DevodozoDezorazad& processeur, juce::AudioFormatReader& so
     return juce::Result::ok();
 }
 
-juce::Result rendre (DevodozoDezorazad& processeur, const Commande& commande, const Progression& progression,
+juce::Result rendre (corla::Processeur& processeur, const Commande& commande, const Progression& progression,
                      const Rapport& rapport, const Avis& avis)
 {
     if (const auto ecrivables = verifierEcrivables (sortiesDe (commande)); ecrivables.failed())

@@ -3,8 +3,8 @@
 #include "Analyse.h"
 #include "Arguments.h"
 #include "Courbe.h"
-#include "DevodozoDezorazad.h"
 #include "Entree.h"
+#include "Processeur.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -32,23 +32,23 @@ using Avis = std::function<void (const juce::String& ligne)>;
 // the frames it really holds, with a warning when its header promises more. With commande.autoReglage,
 // Auto first analyses the input and sets its values, which the command's own parameters then override;
 // its failure fails the render. Without an output file only that analysis runs.
-juce::Result rendre (DevodozoDezorazad& processeur, const Commande& commande,
+juce::Result rendre (corla::Processeur& processeur, const Commande& commande,
                      const Progression& progression = {}, const Rapport& rapport = {}, const Avis& avis = {});
 
 // Lays the processor out for `canaux` (1 or 2) channels in and out and prepares it as a host does before
 // an offline bounce.
-juce::Result preparer (DevodozoDezorazad& processeur, int canaux, double frequence, int tailleBloc);
+juce::Result preparer (corla::Processeur& processeur, int canaux, double frequence, int tailleBloc);
 
 // Sets the parameters. A key or scale among them rewrites the note switches from the scale first; note
 // switches given explicitly win over it.
-void appliquerReglages (DevodozoDezorazad& processeur, const std::vector<Reglage>& reglages);
+void appliquerReglages (corla::Processeur& processeur, const std::vector<Reglage>& reglages);
 
 // Feeds `source` through the prepared processor in blocks of `tailleBloc` samples and writes the result to
 // `destination`. Unless `garderLatence`, the first getLatencySamples() output samples are dropped and as many
 // zeros are fed after the input, so the output lines up with the input and has its length; otherwise the
 // output keeps the delay and is longer by it. `courbe` receives one point per history point of the
 // processor that starts inside the output.
-juce::Result traiter (DevodozoDezorazad& processeur, juce::AudioFormatReader& source,
+juce::Result traiter (corla::Processeur& processeur, juce::AudioFormatReader& source,
                       juce::AudioFormatWriter& destination, int tailleBloc, bool garderLatence,
                       std::vector<PointCourbe>& courbe, const Progression& progression = {});
 

@@ -1,6 +1,6 @@
 #include "PhraseDemo.h"
 
-namespace demo
+namespace corla::demo
 {
 
 namespace
@@ -13,10 +13,10 @@ constexpr double cents (double c)
 }
 } // namespace
 
-voix::Partition phraseDemo()
+corla::voix::Partition phraseDemo()
 {
-    using voix::Voyelle;
-    voix::Partition p;
+    using corla::voix::Voyelle;
+    corla::voix::Partition p;
     p.silence (0.3)
         .voyelle (Voyelle::A)
         .vibrato (5.5, 0.0)
@@ -54,12 +54,12 @@ voix::Partition phraseDemo()
     return p;
 }
 
-voix::Voix chanteurDemo()
+corla::voix::Voix chanteurDemo()
 {
-    voix::Voix v;
+    corla::voix::Voix v;
     v.niveauRms = 0.15;
     v.graine = 2024;
     return v;
 }
 
-} // namespace demo
+} // namespace corla::demo

@@ -13,8 +13,9 @@ int main (int argc, char* argv[])
         return 2;
     }
     constexpr int frequence = 48000;
-    const auto rendu = voix::chanter (demo::phraseDemo(), demo::chanteurDemo(), frequence);
-    if (!voix::ecrireWav (argv[1], {rendu.signal}, frequence, 16))
+    const auto rendu =
+        corla::voix::chanter (corla::demo::phraseDemo(), corla::demo::chanteurDemo(), frequence);
+    if (!corla::voix::ecrireWav (argv[1], {rendu.signal}, frequence, 16))
     {
         std::fprintf (stderr, "corla-voix: cannot write %s\n", argv[1]);
         return 1;

@@ -20,9 +20,9 @@ void verifier (const juce::String&, float valeur)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* donnees, size_t taille)
 {
-    static const brenvik::reseau::Reglage regler = verifier;
-    static const brenvik::reseau::Destinataire recevoir = [] (const juce::var& message)
+    static const corla::reseau::Reglage regler = verifier;
+    static const corla::reseau::Destinataire recevoir = [] (const juce::var& message)
     { (void)juce::JSON::toString (message, true); };
-    brenvik::reseau::distribuer (juce::MemoryBlock (donnees, taille), regler, regler, recevoir);
+    corla::reseau::distribuer (juce::MemoryBlock (donnees, taille), regler, regler, recevoir);
     return 0;
 }

@@ -3,8 +3,8 @@
 // its range and on a restored state that does not save and restore to what the host shows, naming the
 // parameter.
 
-#include "DevodozoDezorazad.h"
 #include "PortLibre.h"
+#include "Processeur.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -18,8 +18,8 @@ namespace
 struct Banc
 {
     juce::ScopedJuceInitialiser_GUI initialisation;
-    DevodozoDezorazad restaure;
-    DevodozoDezorazad copie;
+    corla::Processeur restaure;
+    corla::Processeur copie;
 };
 Banc* banc = nullptr;
 

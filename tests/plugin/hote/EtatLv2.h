@@ -13,7 +13,7 @@
 
 // A plug-in's state as a host stores and gives it back, through the plug-in's own state interface, and
 // the parameter values of a Corla state, decoded as the processor reads it.
-namespace essais
+namespace corla::essais
 {
 
 // The one property the plug-in stores: its value, as text.
@@ -73,4 +73,4 @@ inline std::map<juce::String, float> valeursEtat (const std::string& texte)
     return valeurs;
 }
 
-} // namespace essais
+} // namespace corla::essais

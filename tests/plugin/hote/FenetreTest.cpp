@@ -30,7 +30,7 @@ struct Ecriture
 // What the host keeps of the window: its writes, applied to the instance's ports, and its size.
 struct Hote
 {
-    banc::InstanceLv2& corla;
+    corla::banc::InstanceLv2& corla;
     const LilvPlugin* plugin;
     std::vector<Ecriture> ecritures;
     int largeur = 0, hauteur = 0;
@@ -67,10 +67,10 @@ TEST (Lv2Fenetre, ChangesInsideReachTheHostOnceAndHostChangesReachTheParameters)
     XMapWindow (ecran, parent);
     XFlush (ecran);
 
-    banc::MondeLv2 monde (CORLA_LV2_BUNDLE);
+    corla::banc::MondeLv2 monde (CORLA_LV2_BUNDLE);
     const LilvPlugin* plugin = monde.trouver (CORLA_LV2_URI);
     ASSERT_NE (plugin, nullptr);
-    banc::InstanceLv2 corla (monde, plugin, 48000.0, 256);
+    corla::banc::InstanceLv2 corla (monde, plugin, 48000.0, 256);
     ASSERT_TRUE (corla.valide());
     Hote hote{corla, plugin, {}};
 

@@ -77,7 +77,7 @@ public:
     }
 
     Greffon& greffon() { return *static_cast<Greffon*> (instance); }
-    DevodozoDezorazad& processeur() { return greffon().getProcesseur(); }
+    corla::Processeur& processeur() { return greffon().getProcesseur(); }
 
     LV2_URID urid (const std::string& uri)
     {
@@ -115,10 +115,10 @@ public:
     }
 
     // The plug-in's saved state, as the host stores it.
-    std::string sauver() { return essais::sauverEtat (*descripteur, instance); }
+    std::string sauver() { return corla::essais::sauverEtat (*descripteur, instance); }
     void restaurer (const std::string& texte)
     {
-        essais::restaurerEtat (*descripteur, instance, texte, urid (LV2_ATOM__String));
+        corla::essais::restaurerEtat (*descripteur, instance, texte, urid (LV2_ATOM__String));
     }
 
     const LV2_Descriptor* descripteur = nullptr;
@@ -188,11 +188,11 @@ TEST (Lv2Greffon, HostPortChangePlaysAtOnceAndReachesParametersAndState)
     EXPECT_EQ (brute (hote, "vitesse"), 0.0f);
     EXPECT_NEAR (brute (hote, "formant"), 2.5f, 1e-5f);
     EXPECT_TRUE (attendre ([&] { return objet (hote, "vitesse") == 0.0f; }));
-    EXPECT_EQ (essais::valeursEtat (hote.sauver())["vitesse"], 0.0f);
+    EXPECT_EQ (corla::essais::valeursEtat (hote.sauver())["vitesse"], 0.0f);
 
     hote.port ("mix") = 30.0f;
     hote.traiter();
-    EXPECT_EQ (essais::valeursEtat (hote.sauver())["mix"], 30.0f);
+    EXPECT_EQ (corla::essais::valeursEtat (hote.sauver())["mix"], 30.0f);
     EXPECT_EQ (objet (hote, "mix"), 30.0f);
 }
 
@@ -364,7 +364,7 @@ TEST (Lv2Greffon, BypassKeepsTheLatency)
 TEST (Lv2Greffon, RunAllocatesLocksAndWaitsForNothing)
 {
     Hote hote;
-    const auto chant = voix::chanter (demo::phraseDemo(), demo::chanteurDemo(), 48000.0);
+    const auto chant = corla::voix::chanter (corla::demo::phraseDemo(), corla::demo::chanteurDemo(), 48000.0);
     std::atomic<bool> fini{false};
     std::thread sauvegardes (
         [&]
@@ -387,7 +387,7 @@ TEST (Lv2Greffon, RunAllocatesLocksAndWaitsForNothing)
         hote.viderMidi();
         hote.ajouterMidi (numero % blocHote, 0x90, static_cast<uint8_t> (numero % 128), 100);
 
-        const essais::CompteurAllocations compteur;
+        const corla::essais::CompteurAllocations compteur;
         hote.traiter();
         allocations += compteur.nombre();
         attentes += compteur.attentes();
@@ -395,7 +395,7 @@ TEST (Lv2Greffon, RunAllocatesLocksAndWaitsForNothing)
     fini = true;
     sauvegardes.join();
     // The sanitizer builds cannot count, but run the threads all the same.
-    if (!essais::CompteurAllocations::disponible())
+    if (!corla::essais::CompteurAllocations::disponible())
         GTEST_SKIP() << "counting needs glibc and no sanitizer";
     EXPECT_EQ (allocations, 0);
     EXPECT_EQ (attentes, 0);

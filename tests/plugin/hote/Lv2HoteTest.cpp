@@ -16,13 +16,13 @@ namespace
 
 using Reglages = std::vector<std::pair<std::string, float>>;
 
-banc::MondeLv2& monde()
+corla::banc::MondeLv2& monde()
 {
-    static banc::MondeLv2 m (CORLA_LV2_BUNDLE);
+    static corla::banc::MondeLv2 m (CORLA_LV2_BUNDLE);
     return m;
 }
 
-void traiter (banc::InstanceLv2& corla, int blocs = 1)
+void traiter (corla::banc::InstanceLv2& corla, int blocs = 1)
 {
     std::vector<float> silence (256), sortie (256);
     const float* entrees[2] = {silence.data(), silence.data()};
@@ -32,13 +32,13 @@ void traiter (banc::InstanceLv2& corla, int blocs = 1)
 }
 
 // An instance at 48 kHz in blocks of 256, its ports set to `reglages`, run once.
-std::unique_ptr<banc::InstanceLv2> instance (const Reglages& reglages = {})
+std::unique_ptr<corla::banc::InstanceLv2> instance (const Reglages& reglages = {})
 {
     const LilvPlugin* plugin = monde().trouver (CORLA_LV2_URI);
     EXPECT_NE (plugin, nullptr);
     if (plugin == nullptr)
         return nullptr;
-    auto corla = std::make_unique<banc::InstanceLv2> (monde(), plugin, 48000.0, 256, reglages);
+    auto corla = std::make_unique<corla::banc::InstanceLv2> (monde(), plugin, 48000.0, 256, reglages);
     EXPECT_TRUE (corla->valide());
     if (!corla->valide())
         return nullptr;
@@ -46,22 +46,22 @@ std::unique_ptr<banc::InstanceLv2> instance (const Reglages& reglages = {})
     return corla;
 }
 
-std::map<juce::String, float> valeurs (banc::InstanceLv2& corla)
+std::map<juce::String, float> valeurs (corla::banc::InstanceLv2& corla)
 {
-    return essais::valeursEtat (essais::sauverEtat (*lilv_instance_get_descriptor (corla.lilv()),
-                                                    lilv_instance_get_handle (corla.lilv())));
+    return corla::essais::valeursEtat (corla::essais::sauverEtat (
+        *lilv_instance_get_descriptor (corla.lilv()), lilv_instance_get_handle (corla.lilv())));
 }
 
 // Restores `etat` as hosts do: the plug-in's properties, then the port values saved beside them.
-void restaurer (banc::InstanceLv2& corla, const LilvState* etat)
+void restaurer (corla::banc::InstanceLv2& corla, const LilvState* etat)
 {
     lilv_state_restore (
         etat, corla.lilv(),
         [] (const char* symbole, void* donnees, const void* valeur, uint32_t taille, uint32_t)
         {
             if (taille == sizeof (float))
-                static_cast<banc::InstanceLv2*> (donnees)->regler (symbole,
-                                                                   *static_cast<const float*> (valeur));
+                static_cast<corla::banc::InstanceLv2*> (donnees)->regler (
+                    symbole, *static_cast<const float*> (valeur));
         },
         &corla, 0, nullptr);
 }
@@ -158,7 +158,7 @@ TEST (Lv2Hote, OutputEqualsTheVst3sBitForBit)
                                       {"mix", 50.0f},
                                       {"humanize", 20.0f},
                                       {"sortie", -3.0f}});
-    const auto chant = voix::chanter (demo::phraseDemo(), demo::chanteurDemo(), 48000);
+    const auto chant = corla::voix::chanter (corla::demo::phraseDemo(), corla::demo::chanteurDemo(), 48000);
     std::vector<float> droite = chant.signal;
     for (auto& x : droite)
         x *= 0.7f;
@@ -166,12 +166,12 @@ TEST (Lv2Hote, OutputEqualsTheVst3sBitForBit)
     for (int bloc : {64, 256, 1000})
     {
         SCOPED_TRACE (testing::Message() << "blocks of " << bloc);
-        banc::InstanceLv2 lv2 (monde(), monde().trouver (CORLA_LV2_URI), 48000.0, bloc, reglages);
-        static const banc::ModuleVst3 module (CORLA_VST3);
-        banc::InstanceVst3 vst3 (module, 2, 48000.0, bloc);
+        corla::banc::InstanceLv2 lv2 (monde(), monde().trouver (CORLA_LV2_URI), 48000.0, bloc, reglages);
+        static const corla::banc::ModuleVst3 module (CORLA_VST3);
+        corla::banc::InstanceVst3 vst3 (module, 2, 48000.0, bloc);
         std::vector<std::pair<Steinberg::Vst::ParamID, float>> parametres;
         for (const auto& [id, valeur] : reglages)
-            parametres.emplace_back (banc::identifiantJuce (id), valeur);
+            parametres.emplace_back (corla::banc::identifiantJuce (id), valeur);
         ASSERT_TRUE (vst3.erreur().empty() && vst3.poserParametres (parametres)) << vst3.erreur();
 
         const size_t n = chant.signal.size();

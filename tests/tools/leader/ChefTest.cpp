@@ -45,7 +45,7 @@ TEST (Commande, LinesBecomeMessages)
     for (const auto& c : cas)
     {
         SCOPED_TRACE (c.ligne);
-        const auto commande = brenvik::chef::lireCommande (c.ligne);
+        const auto commande = corla::chef::lireCommande (c.ligne);
         EXPECT_EQ (commande.erreur.isNotEmpty(), c.erreur) << commande.erreur;
         if (c.erreur)
             continue;
@@ -54,7 +54,7 @@ TEST (Commande, LinesBecomeMessages)
     }
     // Nesting that would overflow the parser's stack.
     const auto profond = juce::String::repeatedString ("[", 1000000);
-    EXPECT_TRUE (brenvik::chef::lireCommande ("regler mix brut " + profond).erreur.isNotEmpty());
+    EXPECT_TRUE (corla::chef::lireCommande ("regler mix brut " + profond).erreur.isNotEmpty());
 }
 
 TEST (Arguments, CommandLines)
@@ -92,7 +92,7 @@ TEST (Arguments, CommandLines)
     for (const auto& c : cas)
     {
         SCOPED_TRACE (c.arguments.joinIntoString (" | "));
-        const auto a = brenvik::chef::lireArguments (c.arguments);
+        const auto a = corla::chef::lireArguments (c.arguments);
         EXPECT_EQ (a.aide, c.aide);
         EXPECT_EQ (static_cast<int> (a.aLaConnexion.size()), c.commandes);
         if (c.erreur == nullptr)

@@ -18,7 +18,7 @@ using namespace corla::rendu;
 
 TEST (RenduArguments, ParametersByIdHostNameChoiceNameOrNumber)
 {
-    DevodozoDezorazad processeur;
+    corla::Processeur processeur;
     struct Cas
     {
         juce::StringArray options;
@@ -59,7 +59,7 @@ TEST (RenduArguments, ParametersByIdHostNameChoiceNameOrNumber)
 
 TEST (RenduArguments, BadCommandLinesSayWhatIsWrong)
 {
-    DevodozoDezorazad processeur;
+    corla::Processeur processeur;
     struct Cas
     {
         juce::StringArray arguments;
@@ -108,7 +108,7 @@ TEST (RenduArguments, BadCommandLinesSayWhatIsWrong)
 
 TEST (RenduArguments, ToolOptionsFilesAndHelp)
 {
-    DevodozoDezorazad processeur;
+    corla::Processeur processeur;
     Commande commande;
     ASSERT_TRUE (analyserArguments ({"a.flac", "--bloc", "64", "--garder-latence", "--courbe-csv", "c.csv",
                                      "--courbe-png=p.png", "--", "-b.aiff"},
@@ -158,16 +158,16 @@ TEST (RenduArguments, ToolOptionsFilesAndHelp)
 // line win over the scale.
 TEST (RenduReglages, KeyAndScaleSetTheSwitchesAndExplicitSwitchesWin)
 {
-    DevodozoDezorazad processeur;
+    corla::Processeur processeur;
     appliquerReglages (processeur, {{"n0", 1.0f}, {"tonique", 2.0f}, {"gamme", 1.0f}, {"vitesse", 0.0f}});
-    EXPECT_EQ (processeur.reglagesActuels().notes, justesse::masqueGamme (2, 1) | 1);
+    EXPECT_EQ (processeur.reglagesActuels().notes, corla::moteur::masqueGamme (2, 1) | 1);
     EXPECT_EQ (processeur.reglagesActuels().vitesseMs, 0.0f);
 
     appliquerReglages (processeur, {{"tonique", 9.0f}, {"gamme", 2.0f}});
-    EXPECT_EQ (processeur.reglagesActuels().notes, justesse::masqueGamme (9, 2));
+    EXPECT_EQ (processeur.reglagesActuels().notes, corla::moteur::masqueGamme (9, 2));
 
     appliquerReglages (processeur, {{"n1", 1.0f}, {"formant", -0.3f}});
-    EXPECT_EQ (processeur.reglagesActuels().notes, justesse::masqueGamme (9, 2) | 2);
+    EXPECT_EQ (processeur.reglagesActuels().notes, corla::moteur::masqueGamme (9, 2) | 2);
     EXPECT_FLOAT_EQ (processeur.reglagesActuels().formantDemiTons, -0.3f);
 }
 
@@ -177,7 +177,7 @@ class Rendu : public testing::Test
 protected:
     const juce::File dossier = juce::File::getSpecialLocation (juce::File::tempDirectory)
                                    .getChildFile ("corla-rendu-" + juce::Uuid().toString());
-    DevodozoDezorazad processeur;
+    corla::Processeur processeur;
 
     struct Son
     {
@@ -398,8 +398,9 @@ std::vector<std::vector<double>> lireCsv (const juce::File& fichier)
 TEST_F (Rendu, PitchTrackHasOneRowPer10msOfTheOutput)
 {
     constexpr double frequence = 44100.0;
-    const auto chant = voix::chanter (voix::Partition().silence (0.3).note (57.3, 0.8).silence (0.2),
-                                      voix::Voix{}, frequence);
+    const auto chant =
+        corla::voix::chanter (corla::voix::Partition().silence (0.3).note (57.3, 0.8).silence (0.2),
+                              corla::voix::Voix{}, frequence);
     const int n = static_cast<int> (chant.signal.size());
     juce::AudioBuffer<float> audio (1, n);
     for (int i = 0; i < n; ++i)
@@ -827,21 +828,21 @@ TEST_F (Rendu, StoppedRenderLeavesNothingBehind)
 
 // Up and down the tonic triad, up the scale to the fifth and back down through the leading note: about
 // seven seconds that state the key. `tonique` is a MIDI note.
-void chanterDans (voix::Partition& partition, double tonique, bool mineur, double decalageCents = 0.0)
+void chanterDans (corla::voix::Partition& partition, double tonique, bool mineur, double decalageCents = 0.0)
 {
     const double t3 = mineur ? 3 : 4, t6 = mineur ? 8 : 9;
     const double pas[][2] = {{0, 0.5}, {t3, 0.4}, {7, 0.4},   {12, 0.6}, {7, 0.3},  {t3, 0.3},
                              {0, 0.5}, {2, 0.25}, {t3, 0.25}, {5, 0.25}, {7, 0.5},  {t6, 0.3},
                              {7, 0.3}, {5, 0.25}, {t3, 0.25}, {2, 0.25}, {-1, 0.3}, {0, 1.0}};
-    std::vector<voix::NoteMelodie> notes;
+    std::vector<corla::voix::NoteMelodie> notes;
     for (const auto& p : pas)
         notes.push_back ({tonique + p[0], p[1]});
     partition.vibrato (5.5, 30.0).melodie (notes, decalageCents);
 }
 
-voix::Partition melodie (double tonique, bool mineur, double decalageCents = 0.0)
+corla::voix::Partition melodie (double tonique, bool mineur, double decalageCents = 0.0)
 {
-    voix::Partition partition;
+    corla::voix::Partition partition;
     chanterDans (partition, tonique, mineur, decalageCents);
     return partition;
 }
@@ -854,7 +855,7 @@ const juce::String pasAssezChante = "--auto found no key: the input holds too fe
 
 int masqueAttendu (int tonique, int gamme)
 {
-    return gamme == 0 ? 0xFFF : justesse::masqueGamme (tonique, gamme);
+    return gamme == 0 ? 0xFFF : corla::moteur::masqueGamme (tonique, gamme);
 }
 
 // corla-render --auto: files of synthetic singing and the reports Auto hands back.
@@ -863,10 +864,10 @@ class RenduAuto : public Rendu
 protected:
     std::vector<Analyse> rapports;
 
-    juce::File ecrireVoix (const juce::String& nom, const voix::Partition& partition, double frequence,
+    juce::File ecrireVoix (const juce::String& nom, const corla::voix::Partition& partition, double frequence,
                            int canaux)
     {
-        const auto chant = voix::chanter (partition, voix::Voix{}, frequence);
+        const auto chant = corla::voix::chanter (partition, corla::voix::Voix{}, frequence);
         const int n = static_cast<int> (chant.signal.size());
         juce::AudioBuffer<float> audio (canaux, n);
         for (int c = 0; c < canaux; ++c)
@@ -903,7 +904,7 @@ TEST_F (RenduAuto, PrintsTheKeyFirstThenWhatAutoSets)
     struct Cas
     {
         const char* nom;
-        voix::Partition partition;
+        corla::voix::Partition partition;
         double frequence;
         int canaux;
         int bloc;
@@ -916,7 +917,7 @@ TEST_F (RenduAuto, PrintsTheKeyFirstThenWhatAutoSets)
         {"E major, mono", melodie (64, false), 48000.0, 1, 512, "E Major", 4, 1, 0.0},
         {"G minor 20 cents sharp, stereo, small blocks", melodie (55, true, 20.0), 44100.0, 2, 64, "G Minor",
          7, 2, 20.0},
-        {"one long D: unsure", voix::Partition().vibrato (5.5, 30.0).note (62, 4.0), 48000.0, 1, 512,
+        {"one long D: unsure", corla::voix::Partition().vibrato (5.5, 30.0).note (62, 4.0), 48000.0, 1, 512,
          "D Major", 2, 0, 0.0},
     };
     for (const auto& c : cas)
@@ -936,8 +937,8 @@ TEST_F (RenduAuto, PrintsTheKeyFirstThenWhatAutoSets)
             << lignes[1];
         ASSERT_TRUE (lignes[2].startsWith ("decalage ") && lignes[2].endsWith (" cents")) << lignes[2];
         EXPECT_NEAR (lignes[2].fromFirstOccurrenceOf (" ", false, false).getDoubleValue(), c.decalage, 6.0);
-        EXPECT_EQ (lignes[3], juce::String ("tonique ") + justesse::NOMS_NOTES[c.tonique]);
-        EXPECT_EQ (lignes[4], juce::String ("gamme ") + justesse::NOMS_GAMMES[c.gamme]);
+        EXPECT_EQ (lignes[3], juce::String ("tonique ") + corla::moteur::NOMS_NOTES[c.tonique]);
+        EXPECT_EQ (lignes[4], juce::String ("gamme ") + corla::moteur::NOMS_GAMMES[c.gamme]);
         juce::String notes = "notes";
         for (int i = 0; i < 12; ++i)
             notes << " n" << i << "=" << ((masqueAttendu (c.tonique, c.gamme) >> i) & 1);
@@ -968,8 +969,8 @@ TEST_F (RenduAuto, PrintsTheKeyFirstThenWhatAutoSets)
 TEST_F (RenduAuto, TooLittleSingingFailsWithAutosReasonAndWritesNothing)
 {
     constexpr double frequence = 48000.0;
-    const auto court =
-        voix::chanter (voix::Partition().note (57, 1.5).silence (4.0), voix::Voix{}, frequence);
+    const auto court = corla::voix::chanter (corla::voix::Partition().note (57, 1.5).silence (4.0),
+                                             corla::voix::Voix{}, frequence);
     juce::AudioBuffer<float> chantCourt (1, static_cast<int> (court.signal.size()));
     for (int i = 0; i < chantCourt.getNumSamples(); ++i)
         chantCourt.setSample (0, i, court.signal[static_cast<size_t> (i)]);
@@ -1031,10 +1032,10 @@ TEST_F (RenduAuto, RendersWithAutosSettingsUnderTheCommandsOwn)
         float vitesse;
     };
     const Cas cas[] = {
-        {{}, 9, 2, justesse::masqueGamme (9, 2), 50.0f},
-        {{"--vitesse", "0"}, 9, 2, justesse::masqueGamme (9, 2), 0.0f},
-        {{"--gamme", "Major"}, 9, 1, justesse::masqueGamme (9, 1), 50.0f},
-        {{"--tonique", "C", "--n1", "on"}, 0, 2, justesse::masqueGamme (0, 2) | 2, 50.0f},
+        {{}, 9, 2, corla::moteur::masqueGamme (9, 2), 50.0f},
+        {{"--vitesse", "0"}, 9, 2, corla::moteur::masqueGamme (9, 2), 0.0f},
+        {{"--gamme", "Major"}, 9, 1, corla::moteur::masqueGamme (9, 1), 50.0f},
+        {{"--tonique", "C", "--n1", "on"}, 0, 2, corla::moteur::masqueGamme (0, 2) | 2, 50.0f},
     };
     for (const auto& c : cas)
     {
@@ -1070,7 +1071,7 @@ TEST_F (RenduAuto, RendersWithAutosSettingsUnderTheCommandsOwn)
 // hears the first and --all hears the whole file.
 TEST_F (RenduAuto, AllListensToTheWholeFile)
 {
-    voix::Partition partition;
+    corla::voix::Partition partition;
     partition.silence (1.5);
     chanterDans (partition, 60, false);
     chanterDans (partition, 66, false);

@@ -1,4 +1,4 @@
-#include "RazaduvaRezovu.h"
+#include "Fenetre.h"
 
 #include "Bouton.h"
 #include "Clavier.h"
@@ -8,14 +8,17 @@
 #include "Ports.h"
 #include "Typographie.h"
 
+namespace corla::editeur
+{
+
 namespace
 {
-using brenvik::theme::police;
-using brenvik::theme::UNIQUE;
+using theme::police;
+using theme::UNIQUE;
 
 juce::Font capitales (float hauteur)
 {
-    return police (hauteur, true).withExtraKerningFactor (brenvik::theme::crenageCapitales);
+    return police (hauteur, true).withExtraKerningFactor (theme::crenageCapitales);
 }
 
 int largeurTexte (const juce::Font& font, const juce::String& texte)
@@ -24,7 +27,7 @@ int largeurTexte (const juce::Font& font, const juce::String& texte)
 }
 } // namespace
 
-juce::String RazaduvaRezovu::texteLatence() const
+juce::String Fenetre::texteLatence() const
 {
     // The processor's reported latency, not the engine's delay: that one is written by prepareToPlay on
     // another thread. Until the host prepares the plug-in there is no latency yet: show the one it will have.
@@ -34,7 +37,7 @@ juce::String RazaduvaRezovu::texteLatence() const
     return juce::String (ms, 1).replaceCharacter ('.', ',');
 }
 
-void RazaduvaRezovu::peindrePanneau (juce::Graphics& g, juce::Rectangle<int> zone, bool lueur) const
+void Fenetre::peindrePanneau (juce::Graphics& g, juce::Rectangle<int> zone, bool lueur) const
 {
     const auto p = zone.toFloat();
     g.setGradientFill (
@@ -63,7 +66,7 @@ void RazaduvaRezovu::peindrePanneau (juce::Graphics& g, juce::Rectangle<int> zon
     }
 }
 
-void RazaduvaRezovu::paint (juce::Graphics& g)
+void Fenetre::paint (juce::Graphics& g)
 {
     // Beyond the window's own size (a host that forced a larger one), a plain dark surround.
     if (getWidth() > largeur || getHeight() > hauteur)
@@ -71,8 +74,8 @@ void RazaduvaRezovu::paint (juce::Graphics& g)
     fond->dessiner (g, largeur, hauteur);
 
     const auto& e = zoneEntete;
-    justesse::dessinerLogo (g, {static_cast<float> (e.getX()), e.getY() + e.getHeight() / 2.0f}, 15,
-                            UNIQUE.logoTexte, 1, UNIQUE.logoDebut, UNIQUE.logoFin);
+    dessinerLogo (g, {static_cast<float> (e.getX()), e.getY() + e.getHeight() / 2.0f}, 15, UNIQUE.logoTexte,
+                  1, UNIQUE.logoDebut, UNIQUE.logoFin);
     g.setColour (UNIQUE.texteDiscret);
     g.setFont (police (12));
     g.drawText (
@@ -114,12 +117,12 @@ void RazaduvaRezovu::paint (juce::Graphics& g)
     peindreEtat (g);
 }
 
-void RazaduvaRezovu::peindreEtat (juce::Graphics& g) const
+void Fenetre::peindreEtat (juce::Graphics& g) const
 {
     const auto& z = zoneEtat;
     const auto latence = texteLatence();
     // A mistyped test port leaves the plug-in without a link for the whole process: it says so.
-    const juce::String suffixe = brenvik::reseau::premierPort() == brenvik::reseau::aucunPort
+    const juce::String suffixe = corla::reseau::premierPort() == corla::reseau::aucunPort
                                      ? juce::String::fromUTF8 (" · port d'essai invalide : aucun lien")
                                  : processeur.getMembre().connecte.load()
                                      ? juce::String::fromUTF8 (" · relié à Orbimix")
@@ -151,8 +154,7 @@ void RazaduvaRezovu::peindreEtat (juce::Graphics& g) const
     int reste = z.getWidth() - wr;
     reste -= std::min (16, reste);
 
-    const bool echec =
-        !messageDAuto || processeur.getAutoReglage().etatActuel() == brenvik::autoreglage::echec;
+    const bool echec = !messageDAuto || processeur.getAutoReglage().etatActuel() == corla::autoreglage::echec;
     int debut = z.getX();
     if (!echec)
     {
@@ -171,3 +173,5 @@ void RazaduvaRezovu::peindreEtat (juce::Graphics& g) const
                       juce::Rectangle<int> (debut, z.getY(), reste, z.getHeight()),
                       juce::Justification::centredLeft, 1, 0.8f);
 }
+
+} // namespace corla::editeur

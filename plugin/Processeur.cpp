@@ -1,4 +1,4 @@
-#include "DevodozoDezorazad.h"
+#include "Processeur.h"
 
 #include "FilMesures.h"
 #include "Gammes.h"
@@ -9,6 +9,9 @@
 #include "Prereglages.h"
 
 #include <cstring>
+
+namespace corla
+{
 
 namespace
 {
@@ -22,35 +25,35 @@ juce::AudioProcessorValueTreeState::ParameterLayout reglages()
     auto continu = [&layout] (const char* id, const char* nom, juce::NormalisableRange<float> plage,
                               float defaut, const char* unite, juce::String (*texte) (float))
     {
-        layout.add (std::make_unique<Float> (juce::ParameterID{id, corla::versionHint}, nom, plage, defaut,
+        layout.add (std::make_unique<Float> (juce::ParameterID{id, versionHint}, nom, plage, defaut,
                                              Attributs().withLabel (unite).withStringFromValueFunction (
                                                  [texte] (float v, int) { return texte (v); })));
     };
 
     juce::StringArray notes;
-    for (auto* nom : justesse::NOMS_NOTES)
+    for (auto* nom : moteur::NOMS_NOTES)
         notes.add (nom);
     juce::StringArray gammes;
-    for (auto* nom : justesse::NOMS_GAMMES)
+    for (auto* nom : moteur::NOMS_GAMMES)
         gammes.add (nom);
 
-    layout.add (std::make_unique<juce::AudioParameterChoice> (
-        juce::ParameterID{"tonique", corla::versionHint}, "Key", notes, 0));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID{"gamme", corla::versionHint},
+    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID{"tonique", versionHint},
+                                                              "Key", notes, 0));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID{"gamme", versionHint},
                                                               "Scale", gammes, 0));
-    continu ("vitesse", "Retune Speed", {0.0f, 400.0f, 1.0f, 0.3653681f}, 20.0f, "ms", corla::texteEntier);
-    continu ("humanize", "Humanize", {0.0f, 100.0f, 1.0f}, 0.0f, "%", corla::texteEntier);
-    continu ("vibrato", "Vibrato", {-100.0f, 100.0f, 1.0f}, 0.0f, "%", corla::texteEntierSigne);
-    continu ("formant", "Formant", {-12.0f, 12.0f, 0.1f}, 0.0f, "st", corla::texteDixiemeSigne);
-    layout.add (std::make_unique<juce::AudioParameterBool> (
-        juce::ParameterID{"preserver", corla::versionHint}, "Preserve Formants", true));
-    continu ("transpose", "Transpose", {-12.0f, 12.0f, 1.0f}, 0.0f, "st", corla::texteEntierSigne);
-    continu ("mix", "Mix", {0.0f, 100.0f, 1.0f}, 100.0f, "%", corla::texteEntier);
-    continu ("sortie", "Output", {-12.0f, 12.0f, 0.1f}, 0.0f, "dB", corla::texteDixiemeSigne);
+    continu ("vitesse", "Retune Speed", {0.0f, 400.0f, 1.0f, 0.3653681f}, 20.0f, "ms", texteEntier);
+    continu ("humanize", "Humanize", {0.0f, 100.0f, 1.0f}, 0.0f, "%", texteEntier);
+    continu ("vibrato", "Vibrato", {-100.0f, 100.0f, 1.0f}, 0.0f, "%", texteEntierSigne);
+    continu ("formant", "Formant", {-12.0f, 12.0f, 0.1f}, 0.0f, "st", texteDixiemeSigne);
+    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID{"preserver", versionHint},
+                                                            "Preserve Formants", true));
+    continu ("transpose", "Transpose", {-12.0f, 12.0f, 1.0f}, 0.0f, "st", texteEntierSigne);
+    continu ("mix", "Mix", {0.0f, 100.0f, 1.0f}, 100.0f, "%", texteEntier);
+    continu ("sortie", "Output", {-12.0f, 12.0f, 0.1f}, 0.0f, "dB", texteDixiemeSigne);
     for (int i = 0; i < 12; ++i)
         layout.add (std::make_unique<juce::AudioParameterBool> (
-            juce::ParameterID{corla::idNote (i), corla::versionHint},
-            juce::String ("Note ") + justesse::NOMS_NOTES[i], true));
+            juce::ParameterID{idNote (i), versionHint}, juce::String ("Note ") + moteur::NOMS_NOTES[i],
+            true));
     return layout;
 }
 
@@ -62,25 +65,25 @@ int arrondiPair (float v)
 
 } // namespace
 
-DevodozoDezorazad::DevodozoDezorazad()
+Processeur::Processeur()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Entree", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Sortie", juce::AudioChannelSet::stereo(), true)),
       parametres (*this, nullptr, typeEtat, reglages()), membre ("Reseau Brenvik", "Corla", "plugin", "1.0.0")
 {
-    for (const auto& id : corla::tousLesIds())
+    for (const auto& id : tousLesIds())
         valeurs.push_back (parametres.getRawParameterValue (id));
     jassert (valeurs.size() == valeursDernierBloc.size());
     reglagesDernierBloc = reglagesDe (valeursDernierBloc);
     for (int i = 0; i < 12; ++i)
-        interrupteurs[static_cast<size_t> (i)] = parametres.getParameter (corla::idNote (i));
+        interrupteurs[static_cast<size_t> (i)] = parametres.getParameter (idNote (i));
 
     noterReglagesPoses();
 
     filMesures = std::make_unique<FilMesures> (*this);
     filMesures->startThread (juce::Thread::Priority::low);
     membre.logiciel = juce::PluginHostType().getHostDescription();
-    corla::brancher (membre, parametres);
+    brancher (membre, parametres);
     // Installed before the member thread starts, so no connection callback can see it half-written.
     membre.surMessage = [this] (const juce::var& message)
     {
@@ -89,14 +92,14 @@ DevodozoDezorazad::DevodozoDezorazad()
     };
     membre.startThread (juce::Thread::Priority::low);
 
-    autoReglage.mesure = corla::mesurerTonalite;
+    autoReglage.mesure = mesurerTonalite;
     autoReglage.apresPose = [this] { noterReglagesPoses(); };
-    ecouteChef.mesure = corla::mesurerPourMix;
+    ecouteChef.mesure = mesurerPourMix;
 
     startTimer (50);
 }
 
-DevodozoDezorazad::~DevodozoDezorazad()
+Processeur::~Processeur()
 {
     stopTimer();
     filMesures->stopThread (2000);
@@ -105,78 +108,78 @@ DevodozoDezorazad::~DevodozoDezorazad()
     membre.arreter();
 }
 
-const juce::String DevodozoDezorazad::getName() const
+const juce::String Processeur::getName() const
 {
     return "Corla";
 }
-void DevodozoDezorazad::releaseResources() {}
-double DevodozoDezorazad::getTailLengthSeconds() const
+void Processeur::releaseResources() {}
+double Processeur::getTailLengthSeconds() const
 {
     return 0.0;
 }
-bool DevodozoDezorazad::acceptsMidi() const
+bool Processeur::acceptsMidi() const
 {
     return false;
 }
-bool DevodozoDezorazad::producesMidi() const
+bool Processeur::producesMidi() const
 {
     return false;
 }
-bool DevodozoDezorazad::isMidiEffect() const
+bool Processeur::isMidiEffect() const
 {
     return false;
 }
-bool DevodozoDezorazad::hasEditor() const
+bool Processeur::hasEditor() const
 {
     return true;
 }
-int DevodozoDezorazad::getNumPrograms()
+int Processeur::getNumPrograms()
 {
-    return static_cast<int> (corla::prereglages().size());
+    return static_cast<int> (prereglages().size());
 }
-int DevodozoDezorazad::getCurrentProgram()
+int Processeur::getCurrentProgram()
 {
     return programme.load();
 }
-void DevodozoDezorazad::setCurrentProgram (int numero)
+void Processeur::setCurrentProgram (int numero)
 {
-    const auto& liste = corla::prereglages();
+    const auto& liste = prereglages();
     if (numero < 0 || numero >= static_cast<int> (liste.size()))
         return;
     for (const auto& [id, valeur] : liste[static_cast<size_t> (numero)].reglages)
         if (auto* parametre = parametres.getParameter (id))
-            corla::reglerBrut (*parametre, valeur);
+            reglerBrut (*parametre, valeur);
     programme = numero;
 }
-const juce::String DevodozoDezorazad::getProgramName (int numero)
+const juce::String Processeur::getProgramName (int numero)
 {
-    const auto& liste = corla::prereglages();
+    const auto& liste = prereglages();
     if (numero < 0 || numero >= static_cast<int> (liste.size()))
         return {};
     return liste[static_cast<size_t> (numero)].nom;
 }
-void DevodozoDezorazad::changeProgramName (int, const juce::String&) {}
+void Processeur::changeProgramName (int, const juce::String&) {}
 
-juce::AudioProcessorEditor* DevodozoDezorazad::createEditor()
+juce::AudioProcessorEditor* Processeur::createEditor()
 {
     if (fabriqueEditeur)
         return fabriqueEditeur (*this).release();
     return new juce::GenericAudioProcessorEditor (*this);
 }
 
-bool DevodozoDezorazad::isBusesLayoutSupported (const BusesLayout& layouts) const
+bool Processeur::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto entree = layouts.getMainInputChannelSet();
     return entree == layouts.getMainOutputChannelSet() &&
            (entree == juce::AudioChannelSet::mono() || entree == juce::AudioChannelSet::stereo());
 }
 
-int DevodozoDezorazad::nbCanauxTraites() const
+int Processeur::nbCanauxTraites() const
 {
     return juce::jlimit (1, 2, getMainBusNumInputChannels());
 }
 
-void DevodozoDezorazad::prepareToPlay (double sampleRate, int)
+void Processeur::prepareToPlay (double sampleRate, int)
 {
     const int n = nbCanauxTraites();
     moteur.preparer (sampleRate, n);
@@ -187,11 +190,11 @@ void DevodozoDezorazad::prepareToPlay (double sampleRate, int)
     ecouteChef.autoInterne.preparer (sampleRate, n);
 }
 
-justesse::Reglages DevodozoDezorazad::reglagesDe (const Valeurs& v)
+moteur::Reglages Processeur::reglagesDe (const Valeurs& v)
 {
     const auto dixiemes = [] (float x) { return std::round (x / 0.1f) * 0.1f; };
 
-    justesse::Reglages r;
+    moteur::Reglages r;
     r.tonique = juce::jlimit (0, 11, arrondiPair (v[0]));
     r.gamme = juce::jlimit (0, 9, arrondiPair (v[1]));
     uint16_t notes = 0;
@@ -210,7 +213,7 @@ justesse::Reglages DevodozoDezorazad::reglagesDe (const Valeurs& v)
     return r;
 }
 
-DevodozoDezorazad::Valeurs DevodozoDezorazad::lireValeurs() const noexcept
+Processeur::Valeurs Processeur::lireValeurs() const noexcept
 {
     Valeurs v;
     for (size_t i = 0; i < v.size(); ++i)
@@ -218,12 +221,12 @@ DevodozoDezorazad::Valeurs DevodozoDezorazad::lireValeurs() const noexcept
     return v;
 }
 
-justesse::Reglages DevodozoDezorazad::reglagesActuels() const
+moteur::Reglages Processeur::reglagesActuels() const
 {
     return reglagesDe (lireValeurs());
 }
 
-const justesse::Reglages& DevodozoDezorazad::reglagesDuBloc() noexcept
+const moteur::Reglages& Processeur::reglagesDuBloc() noexcept
 {
     const Valeurs v = lireValeurs();
     if (std::memcmp (v.data(), valeursDernierBloc.data(), sizeof v) != 0)
@@ -234,7 +237,7 @@ const justesse::Reglages& DevodozoDezorazad::reglagesDuBloc() noexcept
     return reglagesDernierBloc;
 }
 
-int DevodozoDezorazad::masqueInterrupteurs() const
+int Processeur::masqueInterrupteurs() const
 {
     int masque = 0;
     for (size_t i = 0; i < 12; ++i)
@@ -243,7 +246,7 @@ int DevodozoDezorazad::masqueInterrupteurs() const
     return masque;
 }
 
-void DevodozoDezorazad::timerCallback()
+void Processeur::timerCallback()
 {
     const int tonique = arrondiPair (*valeurs[0]);
     const int gamme = arrondiPair (*valeurs[1]);
@@ -260,11 +263,11 @@ void DevodozoDezorazad::timerCallback()
     masqueNotes = masqueInterrupteurs();
 }
 
-void DevodozoDezorazad::appliquerGamme()
+void Processeur::appliquerGamme()
 {
     const int t = arrondiPair (*valeurs[0]);
     const int g = arrondiPair (*valeurs[1]);
-    const int masque = justesse::masqueGamme (t, g);
+    const int masque = moteur::masqueGamme (t, g);
     for (size_t i = 0; i < 12; ++i)
     {
         auto* interrupteur = interrupteurs[i];
@@ -272,19 +275,19 @@ void DevodozoDezorazad::appliquerGamme()
             continue;
         const float cible = (masque >> i) & 1 ? 1.0f : 0.0f;
         if (std::abs (interrupteur->getValue() - cible) > 0.5f)
-            corla::reglerNormalise (*interrupteur, cible);
+            reglerNormalise (*interrupteur, cible);
     }
     noterReglagesPoses();
 }
 
-void DevodozoDezorazad::noterReglagesPoses()
+void Processeur::noterReglagesPoses()
 {
     toniqueAppliquee = arrondiPair (*valeurs[0]);
     gammeAppliquee = arrondiPair (*valeurs[1]);
     masqueNotes = masqueInterrupteurs();
 }
 
-void DevodozoDezorazad::updateTrackProperties (const TrackProperties& proprietes)
+void Processeur::updateTrackProperties (const TrackProperties& proprietes)
 {
     // JUCE gives an empty name when the host has none to report.
     if (proprietes.name.isEmpty())
@@ -295,5 +298,7 @@ void DevodozoDezorazad::updateTrackProperties (const TrackProperties& proprietes
             return;
         membre.piste = proprietes.name;
     }
-    membre.envoyer (corla::objet ({{"type", "piste"}, {"piste", proprietes.name}}));
+    membre.envoyer (objet ({{"type", "piste"}, {"piste", proprietes.name}}));
 }
+
+} // namespace corla

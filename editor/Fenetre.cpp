@@ -1,4 +1,4 @@
-#include "RazaduvaRezovu.h"
+#include "Fenetre.h"
 
 #include "Bouton.h"
 #include "BoutonAuto.h"
@@ -12,11 +12,14 @@
 #include "Pilule.h"
 #include "Typographie.h"
 
+namespace corla::editeur
+{
+
 namespace
 {
 
-using brenvik::theme::signe;
-using Couleur = RazaduvaRezovu::Bouton::Couleur;
+using theme::signe;
+using Couleur = Fenetre::Bouton::Couleur;
 
 juce::String utf8 (const char* texte)
 {
@@ -43,7 +46,7 @@ enum class Rangee
 // One knob of the window: what it shows, its tooltip and its place.
 struct Reglage
 {
-    RazaduvaRezovu::Bouton::Description bouton;
+    Fenetre::Bouton::Description bouton;
     const char* bulle;
     Rangee rangee;
     int colonne;
@@ -157,11 +160,11 @@ constexpr int ticksAvisAffiche = 300;
 
 } // namespace
 
-RazaduvaRezovu::RazaduvaRezovu (DevodozoDezorazad& processeurAffiche)
+Fenetre::Fenetre (corla::Processeur& processeurAffiche)
     : juce::AudioProcessorEditor (processeurAffiche), processeur (processeurAffiche), bulles (this, 500),
-      fond (std::make_unique<brenvik::decor::Fond> (decorclair::decor_jpg, decorclair::decor_jpgSize))
+      fond (std::make_unique<decor::Fond> (decorclair::decor_jpg, decorclair::decor_jpgSize))
 {
-    brenvik::theme::installerPolices();
+    theme::installerPolices();
     const auto pointeur = juce::MouseCursor::PointingHandCursor;
 
     ecran = std::make_unique<Ecran> (processeur);
@@ -181,10 +184,10 @@ RazaduvaRezovu::RazaduvaRezovu (DevodozoDezorazad& processeurAffiche)
     const auto gamme = [this] { processeur.appliquerGamme(); };
     choixTonique = std::make_unique<Choix> (
         *arbre.getParameter ("tonique"), "KEY",
-        [] (int i) { return juce::String (justesse::NOMS_NOTES[juce::jlimit (0, 11, i)]); }, gamme);
+        [] (int i) { return juce::String (corla::moteur::NOMS_NOTES[juce::jlimit (0, 11, i)]); }, gamme);
     choixGamme = std::make_unique<Choix> (
         *arbre.getParameter ("gamme"), "SCALE",
-        [] (int i) { return juce::String (justesse::NOMS_GAMMES[juce::jlimit (0, 9, i)]); }, gamme);
+        [] (int i) { return juce::String (corla::moteur::NOMS_GAMMES[juce::jlimit (0, 9, i)]); }, gamme);
     poser (*this, *choixTonique, "tonique", AIDE_TONIQUE);
     poser (*this, *choixGamme, "gamme", AIDE_GAMME);
 
@@ -220,18 +223,18 @@ RazaduvaRezovu::RazaduvaRezovu (DevodozoDezorazad& processeurAffiche)
     startTimer (33);
 }
 
-std::unique_ptr<juce::AudioProcessorEditor> RazaduvaRezovu::ouvrir (DevodozoDezorazad& processeurAffiche)
+std::unique_ptr<juce::AudioProcessorEditor> Fenetre::ouvrir (corla::Processeur& processeurAffiche)
 {
-    return std::make_unique<RazaduvaRezovu> (processeurAffiche);
+    return std::make_unique<Fenetre> (processeurAffiche);
 }
 
-RazaduvaRezovu::~RazaduvaRezovu()
+Fenetre::~Fenetre()
 {
     stopTimer();
     bulles.setLookAndFeel (nullptr);
 }
 
-juce::Rectangle<int> RazaduvaRezovu::controleSous (juce::Point<int> p) const
+juce::Rectangle<int> Fenetre::controleSous (juce::Point<int> p) const
 {
     for (auto* c : getChildren())
         if (c != &bulles && c->getBounds().contains (p))
@@ -239,7 +242,7 @@ juce::Rectangle<int> RazaduvaRezovu::controleSous (juce::Point<int> p) const
     return {p, p};
 }
 
-void RazaduvaRezovu::allumerToutes()
+void Fenetre::allumerToutes()
 {
     for (int i = 0; i < 12; ++i)
     {
@@ -249,7 +252,7 @@ void RazaduvaRezovu::allumerToutes()
     }
 }
 
-void RazaduvaRezovu::resized()
+void Fenetre::resized()
 {
     const int w = largeur;
     zoneEntete = {16, 12, w - 32, 36};
@@ -280,7 +283,7 @@ void RazaduvaRezovu::resized()
                        {boutonAuto->getBounds().toFloat(), 7.0f}});
 }
 
-void RazaduvaRezovu::timerCallback()
+void Fenetre::timerCallback()
 {
     if (processeur.getMembre().connecte.load() != lienVu)
     {
@@ -313,12 +316,12 @@ void RazaduvaRezovu::timerCallback()
     }
 }
 
-void RazaduvaRezovu::oublierEchecPasse()
+void Fenetre::oublierEchecPasse()
 {
     auto& workflow = processeur.getAutoReglage();
     const auto& historique = processeur.getHistorique();
     const int32_t position = historique.position.load (std::memory_order_acquire);
-    if (workflow.etatActuel() != brenvik::autoreglage::echec)
+    if (workflow.etatActuel() != corla::autoreglage::echec)
     {
         debutEchecMs = -1.0;
         return;
@@ -338,9 +341,11 @@ void RazaduvaRezovu::oublierEchecPasse()
         workflow.oublierEchec();
 }
 
-void RazaduvaRezovu::repeindre (juce::Rectangle<int> zone)
+void Fenetre::repeindre (juce::Rectangle<int> zone)
 {
     const auto visible = zone.getIntersection (getLocalBounds());
     if (!visible.isEmpty())
         repaint (visible);
 }
+
+} // namespace corla::editeur

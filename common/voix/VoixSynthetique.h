@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace voix
+namespace corla::voix
 {
 
 enum class Voyelle
@@ -138,4 +138,4 @@ Rendu chanter (const Partition& partition, const Voix& voix, double frequenceHz)
 bool ecrireWav (const std::string& chemin, const std::vector<std::vector<float>>& canaux, int frequenceHz,
                 int bits);
 
-} // namespace voix
+} // namespace corla::voix

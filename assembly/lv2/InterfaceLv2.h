@@ -13,13 +13,13 @@ namespace corla::lv2
 // write to the host the settings that changed inside the plug-in (Controles::annoncer). The window has
 // a fixed size; a host asking for another gets a frame of that size with the editor in its corner.
 // Everything here runs on the host's window thread.
-class Fenetre final : private BoucleHote, private juce::Component
+class InterfaceLv2 final : private BoucleHote, private juce::Component
 {
 public:
     // `fenetre` is nullptr when the editor could not be made.
-    Fenetre (Greffon& greffon, LV2UI_Write_Function ecrire, LV2UI_Controller controleur, void* parent,
-             const LV2UI_Resize* redimensionnement);
-    ~Fenetre() override;
+    InterfaceLv2 (Greffon& greffon, LV2UI_Write_Function ecrire, LV2UI_Controller controleur, void* parent,
+                  const LV2UI_Resize* redimensionnement);
+    ~InterfaceLv2() override;
 
     void* fenetre() const { return editeur != nullptr ? getWindowHandle() : nullptr; }
     void repos();

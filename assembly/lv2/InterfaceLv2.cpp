@@ -1,10 +1,10 @@
-#include "Fenetre.h"
+#include "InterfaceLv2.h"
 
 namespace corla::lv2
 {
 
-Fenetre::Fenetre (Greffon& g, LV2UI_Write_Function e, LV2UI_Controller c, void* parent,
-                  const LV2UI_Resize* redimensionnement)
+InterfaceLv2::InterfaceLv2 (Greffon& g, LV2UI_Write_Function e, LV2UI_Controller c, void* parent,
+                            const LV2UI_Resize* redimensionnement)
     : greffon (g), ecrire (e), controleur (c), editeur (greffon.getProcesseur().createEditorIfNeeded())
 {
     if (editeur == nullptr)
@@ -18,26 +18,26 @@ Fenetre::Fenetre (Greffon& g, LV2UI_Write_Function e, LV2UI_Controller c, void* 
         redimensionnement->ui_resize (redimensionnement->handle, getWidth(), getHeight());
 }
 
-Fenetre::~Fenetre()
+InterfaceLv2::~InterfaceLv2()
 {
     // The editor tells the processor it goes; then the component leaves the host's window.
     editeur.reset();
     removeFromDesktop();
 }
 
-void Fenetre::repos()
+void InterfaceLv2::repos()
 {
     traiter();
     greffon.getControles().annoncer (ecrire, controleur);
 }
 
-int Fenetre::redimensionner (int largeur, int hauteur)
+int InterfaceLv2::redimensionner (int largeur, int hauteur)
 {
     setSize (largeur, hauteur);
     return 0;
 }
 
-void Fenetre::paint (juce::Graphics& g)
+void InterfaceLv2::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colours::black);
 }

@@ -16,19 +16,22 @@
 #include <utility>
 #include <vector>
 
+namespace corla
+{
+
 // The audio processor the host talks to. It owns the parameters, the engine, the pitch history and the
 // measurement sums, and runs the engine over every block.
 //
 // Threads: processBlock/processBlockBypassed on the audio thread (no lock, no allocation); the timer
 // and appliquerGamme on the message thread; state save/restore on any host thread.
-class DevodozoDezorazad final : public juce::AudioProcessor, public juce::Timer
+class Processeur final : public juce::AudioProcessor, public juce::Timer
 {
 public:
     // The measurement feed to the leader, on its own thread.
     class FilMesures;
 
-    DevodozoDezorazad();
-    ~DevodozoDezorazad() override;
+    Processeur();
+    ~Processeur() override;
 
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
@@ -61,7 +64,7 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     // The live settings, condensed. Lock-free and allocation-free: safe on the audio thread.
-    justesse::Reglages reglagesActuels() const;
+    moteur::Reglages reglagesActuels() const;
 
     // Rewrites the twelve note switches from key and scale. Message thread only.
     void appliquerGamme();
@@ -72,7 +75,7 @@ public:
 
     // Makes the editor the host shows. Installed by the plug-in's assembly, which is the only place that
     // knows the editor library; without it the host gets JUCE's generic editor.
-    std::function<std::unique_ptr<juce::AudioProcessorEditor> (DevodozoDezorazad&)> fabriqueEditeur;
+    std::function<std::unique_ptr<juce::AudioProcessorEditor> (Processeur&)> fabriqueEditeur;
 
     juce::AudioProcessorValueTreeState& getParametres() noexcept { return parametres; }
     const Historique& getHistorique() const noexcept { return historique; }
@@ -81,9 +84,9 @@ public:
     // Samples per history point: 10 ms at the prepared rate, in whole samples.
     int getPasHistorique() const noexcept { return reduction.pas; }
     // The link to the leader: connection state and track name.
-    const brenvik::reseau::Membre& getMembre() const noexcept { return membre; }
+    const reseau::Membre& getMembre() const noexcept { return membre; }
     // The Auto button's workflow: the editor clicks it and shows its state and message.
-    brenvik::autoreglage::Auto& getAutoReglage() noexcept { return autoReglage; }
+    autoreglage::Auto& getAutoReglage() noexcept { return autoReglage; }
 
     // One notice for the window's status line (French, short), posted by whoever owns the processor and
     // taken by the next window that shows it. Message thread only.
@@ -98,23 +101,23 @@ private:
 
     // Runs the engine over channels 0 .. n-1 in chunks and reduces its per-sample output into the
     // history and the measurement sums.
-    void traiterMoteur (juce::AudioBuffer<float>& buffer, int n, const justesse::Reglages& reglages);
+    void traiterMoteur (juce::AudioBuffer<float>& buffer, int n, const moteur::Reglages& reglages);
     void traiterBloc (juce::AudioBuffer<float>& buffer, bool contourne);
     int nbCanauxTraites() const;
     int masqueInterrupteurs() const;
-    // The 22 raw values, in the order of corla::tousLesIds().
+    // The 22 raw values, in the order of tousLesIds().
     using Valeurs = std::array<float, 22>;
     Valeurs lireValeurs() const noexcept;
-    static justesse::Reglages reglagesDe (const Valeurs& v);
+    static moteur::Reglages reglagesDe (const Valeurs& v);
     // reglagesActuels() for the audio thread: remade only when a raw value changed since the last block.
-    const justesse::Reglages& reglagesDuBloc() noexcept;
+    const moteur::Reglages& reglagesDuBloc() noexcept;
     // Takes the key, scale and switches now set as applied, so that the timer sees no change in them:
     // after a restore, after Auto sets or puts back values, after the scale is applied.
     void noterReglagesPoses();
 
     juce::AudioProcessorValueTreeState parametres;
-    justesse::Moteur moteur;
-    brenvik::reseau::Membre membre;
+    moteur::Moteur moteur;
+    reseau::Membre membre;
 
     std::atomic<double> dernierSignalMs{0.0};
     std::atomic<float> crete{0.0f};
@@ -128,25 +131,27 @@ private:
     std::vector<std::atomic<float>*> valeurs;
     // Always the settings of valeursDernierBloc, bit for bit.
     Valeurs valeursDernierBloc{};
-    justesse::Reglages reglagesDernierBloc;
+    moteur::Reglages reglagesDernierBloc;
     std::array<juce::RangedAudioParameter*, 12> interrupteurs{};
     std::unique_ptr<FilMesures> filMesures;
 
-    // The factory preset last chosen as a program (corla::prereglages()); a fresh instance is the first.
+    // The factory preset last chosen as a program (prereglages()); a fresh instance is the first.
     std::atomic<int> programme{0};
 
     std::atomic<int32_t> toniqueAppliquee{0};
     std::atomic<int32_t> gammeAppliquee{0};
     std::atomic<int32_t> masqueNotes{0};
 
-    justesse::Moteur::Publication publication;
+    moteur::Moteur::Publication publication;
 
     // History hop (pasHistorique) and running reduction of the current point and block.
     Reduction reduction;
 
-    brenvik::autoreglage::Auto autoReglage;
-    brenvik::autoreglage::EcouteChef ecouteChef;
+    autoreglage::Auto autoReglage;
+    autoreglage::EcouteChef ecouteChef;
     juce::String avis;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DevodozoDezorazad)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Processeur)
 };
+
+} // namespace corla

@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <memory>
 
-namespace voix
+namespace corla::voix
 {
 
 namespace
@@ -476,7 +476,7 @@ Rendu chanter (const Partition& partition, const Voix& voix, double frequenceHz)
             const double ecart = profondeur * std::sin (phaseVibrato) / 100.0;
             phaseVibrato = std::fmod (phaseVibrato + deuxPi * e.vibratoHz / fs, deuxPi);
             const double f0 =
-                std::max (justesse::frequenceDeMidi (r.hauteurEcrite[j] + ecart) * facteurJitter, 20.0);
+                std::max (corla::moteur::frequenceDeMidi (r.hauteurEcrite[j] + ecart) * facteurJitter, 20.0);
 
             if ((j - debut) % bloc == 0)
             {
@@ -513,7 +513,7 @@ Rendu chanter (const Partition& partition, const Voix& voix, double frequenceHz)
             const double shimmer = gainCycle + (gainCycleSuivant - gainCycle) * (phase / deuxPi);
             const double env = r.enveloppe[j];
             r.signal[j] = static_cast<float> (2.0 * somme * normalisation * niveau * shimmer * env);
-            r.hauteur[j] = static_cast<float> (justesse::midiDeFrequence (f0));
+            r.hauteur[j] = static_cast<float> (corla::moteur::midiDeFrequence (f0));
 
             phase += deuxPi * f0 / fs;
             if (phase >= deuxPi)
@@ -610,4 +610,4 @@ bool ecrireWav (const std::string& chemin, const std::vector<std::vector<float>>
     return std::fclose (f) == 0 && ecrit;
 }
 
-} // namespace voix
+} // namespace corla::voix

@@ -1,13 +1,16 @@
 #pragma once
 
-#include "DevodozoDezorazad.h"
 #include "Fond.h"
 #include "Habillage.h"
+#include "Processeur.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
 #include <vector>
+
+namespace corla::editeur
+{
 
 // Corla's window, 1040 × 740. It owns and places every control, keeps them in step with the processor
 // on a 33 ms timer, and paints the background, header, panels and status line under them.
@@ -15,7 +18,7 @@
 // Message thread only. It reads the processor's atomics without locks; the only lock it takes is the
 // Auto workflow's, to copy its message. The processor never depends on it: the host may close and
 // reopen it at any time.
-class RazaduvaRezovu final : public juce::AudioProcessorEditor, private juce::Timer
+class Fenetre final : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
     class Bouton;
@@ -29,11 +32,11 @@ public:
     static constexpr int largeur = 1040;
     static constexpr int hauteur = 740;
 
-    explicit RazaduvaRezovu (DevodozoDezorazad& processeurAffiche);
-    ~RazaduvaRezovu() override;
+    explicit Fenetre (corla::Processeur& processeurAffiche);
+    ~Fenetre() override;
 
-    // The processor's editor factory (DevodozoDezorazad::fabriqueEditeur), as the plug-in installs it.
-    static std::unique_ptr<juce::AudioProcessorEditor> ouvrir (DevodozoDezorazad& processeurAffiche);
+    // The processor's editor factory (corla::Processeur::fabriqueEditeur), as the plug-in installs it.
+    static std::unique_ptr<juce::AudioProcessorEditor> ouvrir (corla::Processeur& processeurAffiche);
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -48,11 +51,11 @@ public:
     juce::Rectangle<int> getZoneNotes() const noexcept { return zoneNotes; }
     juce::Rectangle<int> getZoneReglages() const noexcept { return zoneReglages; }
     juce::Rectangle<int> getZoneEtat() const noexcept { return zoneEtat; }
-    brenvik::decor::Fond& getFond() noexcept { return *fond; }
+    decor::Fond& getFond() noexcept { return *fond; }
 
     // The status line without an Auto message; also the latency text it shows ("10,0").
     juce::String texteLatence() const;
-    // The processor's notice (DevodozoDezorazad::poserAvis) while the status line shows it: for about
+    // The processor's notice (corla::Processeur::poserAvis) while the status line shows it: for about
     // 10 s, or until Auto has a message.
     const juce::String& getAvis() const noexcept { return avis; }
 
@@ -67,9 +70,9 @@ private:
     // Repaints `zone` clipped to the window; nothing when that is empty.
     void repeindre (juce::Rectangle<int> zone);
 
-    DevodozoDezorazad& processeur;
+    corla::Processeur& processeur;
     std::unique_ptr<Ecran> ecran;
-    // The seven knobs, in the order of their descriptions (RazaduvaRezovu.cpp).
+    // The seven knobs, in the order of their descriptions (Fenetre.cpp).
     std::vector<std::unique_ptr<Bouton>> boutons;
     std::unique_ptr<Clavier> clavier;
     std::unique_ptr<Choix> choixTonique, choixGamme;
@@ -77,7 +80,7 @@ private:
     std::unique_ptr<Pilule> piluleToutes, piluleGamme;
     std::unique_ptr<BoutonAuto> boutonAuto;
     juce::String messageAuto;
-    brenvik::theme::Habillage habillageBulles;
+    theme::Habillage habillageBulles;
     juce::String avis;
     int ticksAvis = 0;
     juce::TooltipWindow bulles;
@@ -87,7 +90,9 @@ private:
     double debutEchecMs = -1.0;
     int32_t positionSuivie = 0;
     juce::Rectangle<int> zoneEntete, zoneEcran, zoneNotes, zoneReglages, zoneEtat;
-    std::unique_ptr<brenvik::decor::Fond> fond;
+    std::unique_ptr<decor::Fond> fond;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RazaduvaRezovu)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Fenetre)
 };
+
+} // namespace corla::editeur
