@@ -253,6 +253,254 @@ struct Bornes
     int64_t fin;
 };
 
+// Event boundaries from the running total of durations, so rounding never accumulates.
+std::vector<Bornes> bornesDe (const std::vector<Evenement>& ev, double fs)
+{
+    std::vector<Bornes> bornes (ev.size());
+    double temps = 0.0;
+    for (size_t i = 0; i < ev.size(); ++i)
+    {
+        bornes[i].debut = std::llround (temps * fs);
+        temps += ev[i].dureeS;
+        bornes[i].fin = std::llround (temps * fs);
+    }
+    return bornes;
+}
+
+// The first pass: the written pitch and the envelope of every sung event, with liaisons and glides from
+// the last sung pitch.
+void ecrirePartition (const std::vector<Evenement>& ev, const std::vector<Bornes>& bornes, double fs,
+                      Rendu& r)
+{
+    const size_t nbEv = ev.size();
+    double precedente = 0.0; // last sung pitch, for liaisons and glides
+    for (size_t i = 0; i < nbEv; ++i)
+    {
+        const Evenement& e = ev[i];
+        if (!estChante (e.genre))
+            continue;
+        const bool legatoAvant = i > 0 && estChante (ev[i - 1].genre) && precedente > 0.0;
+        const bool legatoApres = i + 1 < nbEv && estChante (ev[i + 1].genre);
+        const double depart = precedente > 0.0 ? precedente : e.midi;
+        const int64_t n = bornes[i].fin - bornes[i].debut;
+        const double attaque = legatoAvant ? 0.0 : std::min (0.03, e.dureeS / 3.0) * fs;
+        const double relache = legatoApres ? 0.0 : std::min (0.04, e.dureeS / 3.0) * fs;
+        const double liaison = (legatoAvant ? std::min (e.liaisonS, e.dureeS) : 0.0) * fs;
+        for (int64_t j = 0; j < n; ++j)
+        {
+            double h = e.midi;
+            if (e.genre == Genre::Glissando)
+                h = depart +
+                    (e.midi - depart) * (n > 1 ? static_cast<double> (j) / static_cast<double> (n - 1) : 1.0);
+            else if (j < liaison)
+                h = depart + (e.midi - depart) * rampe ((j + 0.5) / liaison);
+            double env = 1.0;
+            if (j < attaque)
+                env = rampe ((j + 0.5) / attaque);
+            if (n - j <= relache)
+                env = std::min (env, rampe ((n - j - 0.5) / relache));
+            r.hauteurEcrite[bornes[i].debut + j] = static_cast<float> (h);
+            r.enveloppe[bornes[i].debut + j] = static_cast<float> (env);
+        }
+        precedente = e.midi;
+    }
+}
+
+// The second pass: every event sounded in turn, the sung ones from the glottal source through the vowel's
+// formants, the others as shaped noise. The harmonic weights are refreshed every half millisecond; in
+// between only the phase moves, with the exact instantaneous frequency of every sample. The state runs on
+// from one sung event to the next within a phrase.
+class Synthese
+{
+public:
+    Synthese (const Voix& v, double frequenceHz)
+        : voix (v), fs (frequenceHz), source (coefficientsGlotte (v.ouvertureGlotte)),
+          aleaJitter (v.graine, 1), aleaShimmer (v.graine, 2), aleaBruit (v.graine, 3),
+          bloc (std::max<int64_t> (8, std::llround (0.0005 * fs))),
+          plafondHz (std::min (0.45 * fs, plafondHarmoniquesHz)),
+          lissageFormants (1.0 - std::exp (-static_cast<double> (bloc) / (0.04 * fs))),
+          lissageVibrato (1.0 - std::exp (-1.0 / (0.05 * fs))),
+          lissageNiveau (1.0 - std::exp (-1.0 / (0.01 * fs))), poids (harmoniquesMax + 1, 0.0)
+    {
+    }
+
+    void jouer (const Evenement& e, Bornes b, Rendu& r)
+    {
+        if (!estChante (e.genre))
+        {
+            sonne = false;
+            bruiter (e, b, r);
+            return;
+        }
+        const Formant (&cible)[5] = FORMANTS[static_cast<int> (e.voyelle)];
+        if (!formantsPoses)
+            poserFormants (cible);
+        if (!sonne)
+            commencerPhrase (e);
+        double normalisation = 0.0;
+        for (int64_t j = b.debut; j < b.fin; ++j)
+        {
+            profondeur += lissageVibrato * (e.vibratoCents - profondeur);
+            niveau += lissageNiveau * (e.niveau - niveau);
+            const double ecart = profondeur * std::sin (phaseVibrato) / 100.0;
+            phaseVibrato = std::fmod (phaseVibrato + deuxPi * e.vibratoHz / fs, deuxPi);
+            const double f0 =
+                std::max (corla::moteur::frequenceDeMidi (r.hauteurEcrite[j] + ecart) * facteurJitter, 20.0);
+            if ((j - b.debut) % bloc == 0)
+                normalisation = rafraichirPoids (cible, f0);
+            r.signal[j] = static_cast<float> (2.0 * sommeHarmoniques() * normalisation * niveau * shimmer() *
+                                              r.enveloppe[j]);
+            r.hauteur[j] = static_cast<float> (corla::moteur::midiDeFrequence (f0));
+            avancerPhase (f0);
+        }
+    }
+
+private:
+    static double tirer (Alea& a, double ecart) { return ecart * std::clamp (a.gaussien(), -3.0, 3.0); }
+
+    // A consonant, a breath or silence: shaped noise, or nothing.
+    void bruiter (const Evenement& e, Bornes b, Rendu& r)
+    {
+        auto bruit = bruitPour (e, voix.niveauRms, fs, aleaBruit);
+        if (!bruit)
+            return;
+        const double n = static_cast<double> (b.fin - b.debut);
+        const double fondu = (e.genre == Genre::Souffle ? 0.3 * n : std::min (0.015 * fs, n / 3.0));
+        for (int64_t j = b.debut; j < b.fin; ++j)
+        {
+            const double t = static_cast<double> (j - b.debut);
+            double env;
+            if (e.genre == Genre::Plosive)
+                env = rampe ((t + 0.5) / (0.001 * fs)) * std::exp (-t / (0.008 * fs));
+            else
+                env = std::min (rampe ((t + 0.5) / fondu), rampe ((n - t - 0.5) / fondu));
+            r.signal[j] = static_cast<float> (env * bruit->suivant());
+        }
+    }
+
+    void poserFormants (const Formant (&cible)[5])
+    {
+        for (int f = 0; f < 5; ++f)
+        {
+            frequences[f] = cible[f].frequenceHz * voix.facteurFormants;
+            largeurs[f] = cible[f].largeurHz;
+        }
+        formantsPoses = true;
+    }
+
+    // A new phrase starts with the glottis opening and the full expression.
+    void commencerPhrase (const Evenement& e)
+    {
+        phase = 0.0;
+        profondeur = e.vibratoCents;
+        niveau = e.niveau;
+        facteurJitter = 1.0 / (1.0 + tirer (aleaJitter, voix.jitter));
+        gainCycle = 1.0 + tirer (aleaShimmer, voix.shimmer);
+        gainCycleSuivant = 1.0 + tirer (aleaShimmer, voix.shimmer);
+        sonne = true;
+    }
+
+    // The formants glide towards the vowel's, and every harmonic below the ceiling gets its weight; the
+    // normalisation that gives the voice its RMS level.
+    double rafraichirPoids (const Formant (&cible)[5], double f0)
+    {
+        for (int f = 0; f < 5; ++f)
+        {
+            frequences[f] += lissageFormants * (cible[f].frequenceHz * voix.facteurFormants - frequences[f]);
+            largeurs[f] += lissageFormants * (cible[f].largeurHz - largeurs[f]);
+        }
+        nbHarmoniques = std::min (harmoniquesMax, static_cast<int> (plafondHz / f0));
+        const Complexe pasHarmonique = std::polar (1.0, -deuxPi * f0 / fs);
+        Complexe zk = pasHarmonique;
+        double puissance = 0.0;
+        for (int k = 1; k <= nbHarmoniques; ++k)
+        {
+            // Harmonics fade out over the top 15 % of the band so that a glide never switches one on or
+            // off abruptly.
+            const double bord = std::clamp ((plafondHz - k * f0) / (0.15 * plafondHz), 0.0, 1.0);
+            poids[k] = source[k] * reponseFormants (frequences, largeurs, fs, zk) * rampe (bord);
+            puissance += 2.0 * std::norm (poids[k]);
+            zk *= pasHarmonique;
+        }
+        return puissance > 0.0 ? voix.niveauRms / std::sqrt (puissance) : 0.0;
+    }
+
+    double sommeHarmoniques() const
+    {
+        const Complexe z1 = std::polar (1.0, phase);
+        Complexe zk = z1;
+        double somme = 0.0;
+        for (int k = 1; k <= nbHarmoniques; ++k)
+        {
+            somme += poids[k].real() * zk.real() - poids[k].imag() * zk.imag();
+            zk *= z1;
+        }
+        return somme;
+    }
+
+    // The cycle's amplitude, moving from this cycle's draw to the next's.
+    double shimmer() const { return gainCycle + (gainCycleSuivant - gainCycle) * (phase / deuxPi); }
+
+    // Every new cycle draws its period's jitter and its amplitude.
+    void avancerPhase (double f0)
+    {
+        phase += deuxPi * f0 / fs;
+        if (phase >= deuxPi)
+        {
+            phase -= deuxPi;
+            facteurJitter = 1.0 / (1.0 + tirer (aleaJitter, voix.jitter));
+            gainCycle = gainCycleSuivant;
+            gainCycleSuivant = 1.0 + tirer (aleaShimmer, voix.shimmer);
+        }
+    }
+
+    const Voix& voix;
+    const double fs;
+    const std::vector<Complexe> source;
+    Alea aleaJitter, aleaShimmer, aleaBruit;
+    const int64_t bloc;
+    const double plafondHz;
+    const double lissageFormants, lissageVibrato, lissageNiveau;
+
+    std::vector<Complexe> poids;
+    int nbHarmoniques = 0;
+    double frequences[5] = {}, largeurs[5] = {};
+    bool formantsPoses = false;
+    double phase = 0.0, phaseVibrato = 0.0, profondeur = 0.0, niveau = 0.0;
+    double facteurJitter = 1.0, gainCycle = 1.0, gainCycleSuivant = 1.0;
+    bool sonne = false;
+};
+
+// Per-frame truth: the mean sung and written pitch of every 10 ms frame that is at least half loud.
+void poserVerite (Rendu& r, int64_t total)
+{
+    r.echantillonsParTrame = static_cast<int> (std::max<int64_t> (1, std::llround (0.01 * r.frequenceHz)));
+    const int64_t nt = r.echantillonsParTrame;
+    const int64_t nbTrames = (total + nt - 1) / nt;
+    r.trames.assign (nbTrames, 0.0);
+    r.tramesEcrites.assign (nbTrames, 0.0);
+    for (int64_t t = 0; t < nbTrames; ++t)
+    {
+        double somme = 0.0, sommeEcrite = 0.0;
+        int64_t chantes = 0, forts = 0;
+        for (int64_t j = t * nt; j < std::min (total, (t + 1) * nt); ++j)
+        {
+            if (r.hauteur[j] <= 0.0f)
+                continue;
+            somme += r.hauteur[j];
+            sommeEcrite += r.hauteurEcrite[j];
+            ++chantes;
+            if (r.enveloppe[j] >= 0.5f)
+                ++forts;
+        }
+        if (2 * forts >= nt)
+        {
+            r.trames[t] = somme / chantes;
+            r.tramesEcrites[t] = sommeEcrite / chantes;
+        }
+    }
+}
+
 } // namespace
 
 Partition& Partition::ajouter (Genre genre, double duree, double midi, double liaisonS)
@@ -348,18 +596,8 @@ Rendu chanter (const Partition& partition, const Voix& voix, double frequenceHz)
 {
     const double fs = frequenceHz > 0.0 ? frequenceHz : 48000.0;
     const auto& ev = partition.evenements();
-    const int nbEv = static_cast<int> (ev.size());
-
-    // Event boundaries from the running total of durations, so rounding never accumulates.
-    std::vector<Bornes> bornes (ev.size());
-    double temps = 0.0;
-    for (int i = 0; i < nbEv; ++i)
-    {
-        bornes[i].debut = std::llround (temps * fs);
-        temps += ev[i].dureeS;
-        bornes[i].fin = std::llround (temps * fs);
-    }
-    const int64_t total = nbEv > 0 ? bornes.back().fin : 0;
+    const auto bornes = bornesDe (ev, fs);
+    const int64_t total = ev.empty() ? 0 : bornes.back().fin;
 
     Rendu r;
     r.frequenceHz = fs;
@@ -368,190 +606,11 @@ Rendu chanter (const Partition& partition, const Voix& voix, double frequenceHz)
     r.hauteurEcrite.assign (total, 0.0f);
     r.enveloppe.assign (total, 0.0f);
 
-    // Pass 1: written pitch and envelope of the sung events.
-    double precedente = 0.0; // last sung pitch, for liaisons and glides
-    for (int i = 0; i < nbEv; ++i)
-    {
-        const Evenement& e = ev[i];
-        if (!estChante (e.genre))
-            continue;
-        const bool legatoAvant = i > 0 && estChante (ev[i - 1].genre) && precedente > 0.0;
-        const bool legatoApres = i + 1 < nbEv && estChante (ev[i + 1].genre);
-        const double depart = precedente > 0.0 ? precedente : e.midi;
-        const int64_t n = bornes[i].fin - bornes[i].debut;
-        const double attaque = legatoAvant ? 0.0 : std::min (0.03, e.dureeS / 3.0) * fs;
-        const double relache = legatoApres ? 0.0 : std::min (0.04, e.dureeS / 3.0) * fs;
-        const double liaison = (legatoAvant ? std::min (e.liaisonS, e.dureeS) : 0.0) * fs;
-        for (int64_t j = 0; j < n; ++j)
-        {
-            double h = e.midi;
-            if (e.genre == Genre::Glissando)
-                h = depart +
-                    (e.midi - depart) * (n > 1 ? static_cast<double> (j) / static_cast<double> (n - 1) : 1.0);
-            else if (j < liaison)
-                h = depart + (e.midi - depart) * rampe ((j + 0.5) / liaison);
-            double env = 1.0;
-            if (j < attaque)
-                env = rampe ((j + 0.5) / attaque);
-            if (n - j <= relache)
-                env = std::min (env, rampe ((n - j - 0.5) / relache));
-            r.hauteurEcrite[bornes[i].debut + j] = static_cast<float> (h);
-            r.enveloppe[bornes[i].debut + j] = static_cast<float> (env);
-        }
-        precedente = e.midi;
-    }
-
-    // Pass 2: synthesis. The harmonic weights are refreshed every half millisecond; in between only
-    // the phase moves, with the exact instantaneous frequency of every sample.
-    const std::vector<Complexe> source = coefficientsGlotte (voix.ouvertureGlotte);
-    Alea aleaJitter (voix.graine, 1), aleaShimmer (voix.graine, 2), aleaBruit (voix.graine, 3);
-    const auto tirer = [] (Alea& a, double ecart) { return ecart * std::clamp (a.gaussien(), -3.0, 3.0); };
-
-    const int64_t bloc = std::max<int64_t> (8, std::llround (0.0005 * fs));
-    const double plafondHz = std::min (0.45 * fs, plafondHarmoniquesHz);
-    const double lissageFormants = 1.0 - std::exp (-static_cast<double> (bloc) / (0.04 * fs));
-    const double lissageVibrato = 1.0 - std::exp (-1.0 / (0.05 * fs));
-    const double lissageNiveau = 1.0 - std::exp (-1.0 / (0.01 * fs));
-
-    std::vector<Complexe> poids (harmoniquesMax + 1, 0.0);
-    int nbHarmoniques = 0;
-    double frequences[5], largeurs[5];
-    bool formantsPoses = false;
-    double phase = 0.0, phaseVibrato = 0.0, profondeur = 0.0, niveau = 0.0;
-    double facteurJitter = 1.0, gainCycle = 1.0, gainCycleSuivant = 1.0;
-    bool sonne = false;
-
-    for (int i = 0; i < nbEv; ++i)
-    {
-        const Evenement& e = ev[i];
-        const int64_t debut = bornes[i].debut, fin = bornes[i].fin;
-        if (!estChante (e.genre))
-        {
-            sonne = false;
-            if (auto bruit = bruitPour (e, voix.niveauRms, fs, aleaBruit))
-            {
-                const double n = static_cast<double> (fin - debut);
-                const double fondu = (e.genre == Genre::Souffle ? 0.3 * n : std::min (0.015 * fs, n / 3.0));
-                for (int64_t j = debut; j < fin; ++j)
-                {
-                    const double t = static_cast<double> (j - debut);
-                    double env;
-                    if (e.genre == Genre::Plosive)
-                        env = rampe ((t + 0.5) / (0.001 * fs)) * std::exp (-t / (0.008 * fs));
-                    else
-                        env = std::min (rampe ((t + 0.5) / fondu), rampe ((n - t - 0.5) / fondu));
-                    r.signal[j] = static_cast<float> (env * bruit->suivant());
-                }
-            }
-            continue;
-        }
-
-        const Formant (&cible)[5] = FORMANTS[static_cast<int> (e.voyelle)];
-        if (!formantsPoses)
-        {
-            for (int f = 0; f < 5; ++f)
-            {
-                frequences[f] = cible[f].frequenceHz * voix.facteurFormants;
-                largeurs[f] = cible[f].largeurHz;
-            }
-            formantsPoses = true;
-        }
-        if (!sonne)
-        {
-            // A new phrase starts with the glottis opening and the full expression.
-            phase = 0.0;
-            profondeur = e.vibratoCents;
-            niveau = e.niveau;
-            facteurJitter = 1.0 / (1.0 + tirer (aleaJitter, voix.jitter));
-            gainCycle = 1.0 + tirer (aleaShimmer, voix.shimmer);
-            gainCycleSuivant = 1.0 + tirer (aleaShimmer, voix.shimmer);
-            sonne = true;
-        }
-
-        double normalisation = 0.0;
-        for (int64_t j = debut; j < fin; ++j)
-        {
-            profondeur += lissageVibrato * (e.vibratoCents - profondeur);
-            niveau += lissageNiveau * (e.niveau - niveau);
-            const double ecart = profondeur * std::sin (phaseVibrato) / 100.0;
-            phaseVibrato = std::fmod (phaseVibrato + deuxPi * e.vibratoHz / fs, deuxPi);
-            const double f0 =
-                std::max (corla::moteur::frequenceDeMidi (r.hauteurEcrite[j] + ecart) * facteurJitter, 20.0);
-
-            if ((j - debut) % bloc == 0)
-            {
-                for (int f = 0; f < 5; ++f)
-                {
-                    frequences[f] +=
-                        lissageFormants * (cible[f].frequenceHz * voix.facteurFormants - frequences[f]);
-                    largeurs[f] += lissageFormants * (cible[f].largeurHz - largeurs[f]);
-                }
-                nbHarmoniques = std::min (harmoniquesMax, static_cast<int> (plafondHz / f0));
-                const Complexe pasHarmonique = std::polar (1.0, -deuxPi * f0 / fs);
-                Complexe zk = pasHarmonique;
-                double puissance = 0.0;
-                for (int k = 1; k <= nbHarmoniques; ++k)
-                {
-                    // Harmonics fade out over the top 15 % of the band so that a glide never switches
-                    // one on or off abruptly.
-                    const double bord = std::clamp ((plafondHz - k * f0) / (0.15 * plafondHz), 0.0, 1.0);
-                    poids[k] = source[k] * reponseFormants (frequences, largeurs, fs, zk) * rampe (bord);
-                    puissance += 2.0 * std::norm (poids[k]);
-                    zk *= pasHarmonique;
-                }
-                normalisation = puissance > 0.0 ? voix.niveauRms / std::sqrt (puissance) : 0.0;
-            }
-
-            const Complexe z1 = std::polar (1.0, phase);
-            Complexe zk = z1;
-            double somme = 0.0;
-            for (int k = 1; k <= nbHarmoniques; ++k)
-            {
-                somme += poids[k].real() * zk.real() - poids[k].imag() * zk.imag();
-                zk *= z1;
-            }
-            const double shimmer = gainCycle + (gainCycleSuivant - gainCycle) * (phase / deuxPi);
-            const double env = r.enveloppe[j];
-            r.signal[j] = static_cast<float> (2.0 * somme * normalisation * niveau * shimmer * env);
-            r.hauteur[j] = static_cast<float> (corla::moteur::midiDeFrequence (f0));
-
-            phase += deuxPi * f0 / fs;
-            if (phase >= deuxPi)
-            {
-                phase -= deuxPi;
-                facteurJitter = 1.0 / (1.0 + tirer (aleaJitter, voix.jitter));
-                gainCycle = gainCycleSuivant;
-                gainCycleSuivant = 1.0 + tirer (aleaShimmer, voix.shimmer);
-            }
-        }
-    }
-
-    // Per-frame truth.
-    r.echantillonsParTrame = static_cast<int> (std::max<int64_t> (1, std::llround (0.01 * fs)));
-    const int64_t nt = r.echantillonsParTrame;
-    const int64_t nbTrames = (total + nt - 1) / nt;
-    r.trames.assign (nbTrames, 0.0);
-    r.tramesEcrites.assign (nbTrames, 0.0);
-    for (int64_t t = 0; t < nbTrames; ++t)
-    {
-        double somme = 0.0, sommeEcrite = 0.0;
-        int64_t chantes = 0, forts = 0;
-        for (int64_t j = t * nt; j < std::min (total, (t + 1) * nt); ++j)
-        {
-            if (r.hauteur[j] <= 0.0f)
-                continue;
-            somme += r.hauteur[j];
-            sommeEcrite += r.hauteurEcrite[j];
-            ++chantes;
-            if (r.enveloppe[j] >= 0.5f)
-                ++forts;
-        }
-        if (2 * forts >= nt)
-        {
-            r.trames[t] = somme / chantes;
-            r.tramesEcrites[t] = sommeEcrite / chantes;
-        }
-    }
+    ecrirePartition (ev, bornes, fs, r);
+    Synthese synthese (voix, fs);
+    for (size_t i = 0; i < ev.size(); ++i)
+        synthese.jouer (ev[i], bornes[i], r);
+    poserVerite (r, total);
     return r;
 }
 
