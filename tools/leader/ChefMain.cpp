@@ -111,6 +111,73 @@ private:
     bool tropLongue = false;
 };
 
+// Every message a plug-in sends, as one line: the JSON object, or the text of what is not one.
+void afficher (int instance, const juce::String& texte)
+{
+    const auto message = corla::reseau::valeurJson (texte.toRawUTF8(), texte.getNumBytesAsUTF8());
+    ecrire (message && message->isObject() ? objet ({{"instance", instance}, {"message", *message}})
+                                           : objet ({{"instance", instance}, {"texte", texte}}));
+}
+
+// A connection or its end, told; a new instance is welcomed and given the commands of the command line
+// meant for it. On the connection's own thread, before it starts reading: nothing it sends is missed.
+void accueillir (Chef& chef, const std::vector<Commande>& aLaConnexion, int instance, bool connecte)
+{
+    ecrire (objet ({{"instance", instance}, {"evenement", connecte ? "connexion" : "deconnexion"}}));
+    if (!connecte)
+        return;
+    const auto bienvenue = objet ({{"type", "bienvenue"}, {"chef", "corla-chef"}});
+    chef.envoyer (instance, juce::JSON::toString (bienvenue, true));
+    for (const auto& c : aLaConnexion)
+        if (c.instance == 0 || c.instance == instance)
+            chef.envoyer (instance, c.texte);
+}
+
+// One line of standard input, sent as the command it holds, or refused on standard error.
+void transmettre (Chef& chef, const std::optional<juce::String>& ligne)
+{
+    if (!ligne)
+    {
+        signaler ("line longer than " + juce::String (static_cast<int> (corla::chef::ligneMax)) +
+                  " bytes: not sent");
+        return;
+    }
+    const auto commande = corla::chef::lireCommande (*ligne);
+    if (commande.erreur.isNotEmpty())
+        signaler (commande.erreur);
+    else if (commande.texte.isNotEmpty() && chef.envoyer (commande.instance, commande.texte) == 0)
+        signaler ("no connected instance received it: " + *ligne);
+}
+
+// Sends the lines of standard input until it ends, or, with a duration (dureeS >= 0), until that many
+// seconds have gone, whatever standard input does.
+void mener (Chef& chef, double dureeS)
+{
+    Entree entree;
+    bool fin = false;
+    const auto debut = juce::Time::getMillisecondCounterHiRes();
+    for (;;)
+    {
+        int delai = -1;
+        if (dureeS >= 0.0)
+        {
+            const auto restant = debut + dureeS * 1000.0 - juce::Time::getMillisecondCounterHiRes();
+            if (restant <= 0.0)
+                return;
+            delai = static_cast<int> (restant) + 1;
+        }
+        if (fin)
+        {
+            if (dureeS < 0.0)
+                return;
+            juce::Thread::sleep (juce::jmin (delai, 100));
+            continue;
+        }
+        for (const auto& ligne : entree.lire (delai, fin))
+            transmettre (chef, ligne);
+    }
+}
+
 } // namespace
 
 int main (int argc, char** argv)
@@ -141,30 +208,10 @@ int main (int argc, char** argv)
                   juce::String (corla::reseau::portEssaiMax) + " (corla-chef --help shows the usage)");
         return 2;
     }
-    const double duree = arguments.dureeS;
-    const auto& aLaConnexion = arguments.aLaConnexion;
 
     std::unique_ptr<Chef> chef;
-    chef = std::make_unique<Chef> (
-        [] (int instance, const juce::String& texte)
-        {
-            const auto message = corla::reseau::valeurJson (texte.toRawUTF8(), texte.getNumBytesAsUTF8());
-            ecrire (message && message->isObject() ? objet ({{"instance", instance}, {"message", *message}})
-                                                   : objet ({{"instance", instance}, {"texte", texte}}));
-        },
-        [&chef, &aLaConnexion] (int instance, bool connecte)
-        {
-            ecrire (objet ({{"instance", instance}, {"evenement", connecte ? "connexion" : "deconnexion"}}));
-            if (!connecte)
-                return;
-            // On the connection's own thread, before it starts reading: nothing it sends is missed.
-            const auto bienvenue = objet ({{"type", "bienvenue"}, {"chef", "corla-chef"}});
-            chef->envoyer (instance, juce::JSON::toString (bienvenue, true));
-            for (const auto& c : aLaConnexion)
-                if (c.instance == 0 || c.instance == instance)
-                    chef->envoyer (instance, c.texte);
-        });
-
+    chef = std::make_unique<Chef> (afficher, [&chef, &arguments] (int instance, bool connecte)
+                                   { accueillir (*chef, arguments.aLaConnexion, instance, connecte); });
     const int port = chef->ecouter (premier);
     if (port == 0)
     {
@@ -172,42 +219,7 @@ int main (int argc, char** argv)
         return 1;
     }
     ecrire (objet ({{"evenement", "ecoute"}, {"port", port}}));
-
-    Entree entree;
-    bool fin = false;
-    const auto debut = juce::Time::getMillisecondCounterHiRes();
-    for (;;)
-    {
-        int delai = -1;
-        if (duree >= 0.0)
-        {
-            const auto restant = debut + duree * 1000.0 - juce::Time::getMillisecondCounterHiRes();
-            if (restant <= 0.0)
-                break;
-            delai = static_cast<int> (restant) + 1;
-        }
-        if (fin)
-        {
-            if (duree < 0.0)
-                break;
-            juce::Thread::sleep (juce::jmin (delai, 100));
-            continue;
-        }
-        for (const auto& ligne : entree.lire (delai, fin))
-        {
-            if (!ligne)
-            {
-                signaler ("line longer than " + juce::String (static_cast<int> (corla::chef::ligneMax)) +
-                          " bytes: not sent");
-                continue;
-            }
-            const auto commande = corla::chef::lireCommande (*ligne);
-            if (commande.erreur.isNotEmpty())
-                signaler (commande.erreur);
-            else if (commande.texte.isNotEmpty() && chef->envoyer (commande.instance, commande.texte) == 0)
-                signaler ("no connected instance received it: " + *ligne);
-        }
-    }
+    mener (*chef, arguments.dureeS);
     chef->arreter();
     return 0;
 }
