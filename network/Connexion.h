@@ -12,7 +12,8 @@ namespace corla::reseau
 // a payload, and hands complete payloads to `arrivees`; a foreign header, an oversized frame or a closed
 // socket end the reading, which `vivante` then reports.
 //
-// Threads: `connecter`, `ecrire` and destruction on the member thread; the reading thread of its own.
+// Threads: `connecter`, `ecrire` and destruction on the member thread (or on the owner's, in
+// `Membre::arreter`, once the member thread has ended); the reading thread of its own.
 class Membre::Connexion final : private juce::Thread
 {
 public:

@@ -67,7 +67,8 @@ public:
     std::mutex verrou;
     // The host's name for the track; empty until the host reports one. Under `verrou`.
     juce::String piste;
-    // From the greeting until the connection is lost or dropped; written under `verrou`.
+    // From the greeting until the connection is lost or dropped; written under `verrou` by the member
+    // thread, and by `arreter` once that thread has ended.
     std::atomic<bool> connecte{false};
 
 private:
@@ -80,7 +81,7 @@ private:
     void perdre();
     void traiter (std::deque<juce::MemoryBlock>& lot);
 
-    std::unique_ptr<Connexion> connexion; // member thread only
+    std::unique_ptr<Connexion> connexion; // member thread only, and `arreter` once it has ended
     juce::String derniersParametres;
     double dernierControleMs = 0.0;
     std::deque<juce::MemoryBlock> sortie; // under `verrou`
