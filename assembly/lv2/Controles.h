@@ -26,9 +26,10 @@ namespace corla::lv2
 // When the host sends that value back, it is known for an echo and not taken again: neither as an older
 // value overtaking a knob that was dragged on, nor as a change to write back.
 //
-// Threads: lire() on the audio thread (no lock, no allocation, no wait); connecter() from the
-// host's audio-class functions and resynchroniser() from its instantiation functions, never during lire(); rattraper() on the
-// message thread; enAccord() on any thread but the audio thread; annoncer() on the window's thread.
+// Threads: lire() on the audio thread (no lock, no allocation, no wait); connecter() from the host's
+// audio-class functions and resynchroniser() from its instantiation functions, never during lire();
+// rattraper() on the message thread; enAccord() on any thread but the audio thread; annoncer() on the
+// window's thread.
 class Controles
 {
 public:
