@@ -78,7 +78,12 @@ Greffon::Greffon (double f, const LV2_URID_Map& c, int taille)
 
 Greffon::~Greffon()
 {
+    // The host ends an instance on a thread of its own, while the timers of the processor, of Auto and of
+    // this instance, and the leader's callbacks, run on JUCE's message thread: under the message manager's
+    // lock none of them is running while the instance goes, and none starts.
+    const juce::MessageManagerLock verrou;
     stopTimer();
+    processeur.reset();
 }
 
 void Greffon::connecter (uint32_t port, void* donnees) noexcept

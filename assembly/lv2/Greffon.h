@@ -67,7 +67,7 @@ private:
 
     const juce::ScopedJuceInitialiser_GUI initialisation;
     const std::shared_ptr<void> fil = filMessages();
-    const std::unique_ptr<corla::Processeur> processeur;
+    std::unique_ptr<corla::Processeur> processeur;
     Controles controles;
     const double frequence;
     const int tailleBloc;
