@@ -143,6 +143,9 @@ const char* const AIDE_AUTO_SANS_TRANSPORT =
     "tonalité et règle Key, Scale (et les notes du clavier) avec une correction naturelle (Retune Speed 50 "
     "ms). Clique encore pour revenir aux réglages d'avant.";
 
+// The shortest time between two refreshes: every second frame at 60 Hz, every third at 100 Hz.
+constexpr double periodeMinMs = 30.0;
+
 // Milliseconds an Auto failure stays on show at most: time to read its advice twice.
 constexpr double dureeEchecMs = 10000.0;
 
@@ -155,7 +158,7 @@ void poser (juce::Component& parent, Controle& controle, const char* id, const c
     controle.setTooltip (utf8 (bulle));
     parent.addAndMakeVisible (controle);
 }
-// About 10 s of 33 ms ticks: how long a notice stays on show.
+// About 10 s of refreshes: how long a notice stays on show.
 constexpr int ticksAvisAffiche = 300;
 
 } // namespace
@@ -220,7 +223,7 @@ Fenetre::Fenetre (corla::Processeur& processeurAffiche)
     habillageBulles.controleSous = [this] (juce::Point<int> p) { return controleSous (p); };
     bulles.setLookAndFeel (&habillageBulles);
 
-    startTimer (33);
+    images = juce::VBlankAttachment (this, [this] { surImage(); });
 }
 
 std::unique_ptr<juce::AudioProcessorEditor> Fenetre::ouvrir (corla::Processeur& processeurAffiche)
@@ -230,7 +233,6 @@ std::unique_ptr<juce::AudioProcessorEditor> Fenetre::ouvrir (corla::Processeur& 
 
 Fenetre::~Fenetre()
 {
-    stopTimer();
     bulles.setLookAndFeel (nullptr);
 }
 
@@ -283,7 +285,16 @@ void Fenetre::resized()
                        {boutonAuto->getBounds().toFloat(), 7.0f}});
 }
 
-void Fenetre::timerCallback()
+void Fenetre::surImage()
+{
+    const double maintenant = juce::Time::getMillisecondCounterHiRes();
+    if (maintenant - derniereImageMs < periodeMinMs)
+        return;
+    derniereImageMs = maintenant;
+    rafraichir();
+}
+
+void Fenetre::rafraichir()
 {
     if (processeur.getMembre().connecte.load() != lienVu)
     {

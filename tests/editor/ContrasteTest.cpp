@@ -74,7 +74,7 @@ TEST_F (Lisible, WithAVoiceTransposedTheLinkAndAValueBeingTyped)
     auto& connecte = const_cast<std::atomic<bool>&> (processeur.getMembre().connecte);
     connecte = true;
     for (int tick = 0; tick < 60; ++tick)
-        editeur->timerCallback();
+        editeur->rafraichir();
     verifier ("singing");
 
     auto& saisie = bouton ("transpose").getSaisie();
@@ -96,7 +96,7 @@ TEST_F (Lisible, ThroughAutosRunListeningAppliedAndFailed)
 
     auto& bouton = boutonAuto();
     bouton.mouseUp (evenement (bouton, {100, 16}));
-    editeur->timerCallback();
+    editeur->rafraichir();
     survoler (bouton, {100, 16}, "listening");
 
     juce::AudioBuffer<float> bloc (2, 48000 * 6);
@@ -111,7 +111,7 @@ TEST_F (Lisible, ThroughAutosRunListeningAppliedAndFailed)
         workflow.timerCallback();
     }
     ASSERT_EQ (workflow.etatActuel(), ea::applique);
-    editeur->timerCallback();
+    editeur->rafraichir();
     verifier ("applied");
     survoler (bouton, {100, 16}, "applied");
 
@@ -121,7 +121,7 @@ TEST_F (Lisible, ThroughAutosRunListeningAppliedAndFailed)
     *maintenant = 30000;
     workflow.timerCallback();
     ASSERT_EQ (workflow.etatActuel(), ea::echec);
-    editeur->timerCallback();
+    editeur->rafraichir();
     verifier ("failed");
 }
 

@@ -221,7 +221,7 @@ TEST_F (Controles, TheRingFollowsTheRoundedTargetAndTheDotFollowsKeyWithinOneTic
     for (const auto& k : cas)
     {
         viser (k.cible);
-        editeur->timerCallback();
+        editeur->rafraichir();
         EXPECT_EQ (c.getNoteCourante(), k.note) << k.cible;
     }
 
@@ -230,13 +230,13 @@ TEST_F (Controles, TheRingFollowsTheRoundedTargetAndTheDotFollowsKeyWithinOneTic
     regler ("gamme", 1);
     tonique().mouseDown (evenement (tonique(), {140, 39}));
     tonique().mouseDown (evenement (tonique(), {140, 39}));
-    editeur->timerCallback();
+    editeur->rafraichir();
     EXPECT_EQ (c.getTonique(), 2);
     EXPECT_EQ (c.getMasque(), corla::moteur::masqueGamme (2, 1));
 
     // Switches changed elsewhere show on the next tick too.
     eteindreToutes();
-    editeur->timerCallback();
+    editeur->rafraichir();
     EXPECT_EQ (c.getMasque(), 0);
 }
 
@@ -248,7 +248,7 @@ TEST_F (Controles, SnapshotShowsLitAndUnlitKeysTheTonicDotAndTheRing)
     corla::reglerNormalise (*processeur.getParametres().getParameter ("n2"), 0);
     corla::reglerNormalise (*processeur.getParametres().getParameter ("n1"), 1);
     viser (64);
-    editeur->timerCallback();
+    editeur->rafraichir();
     const auto image = instantane();
     const auto ici = [this] (int x, int y, int w, int h)
     { return juce::Rectangle<int> (x, y, w, h) + clavier().getPosition(); };
@@ -272,7 +272,7 @@ TEST_F (Controles, SnapshotShowsLitAndUnlitKeysTheTonicDotAndTheRing)
 
     // Every switch off: no key lit, the dot stays visible in accent.
     eteindreToutes();
-    editeur->timerCallback();
+    editeur->rafraichir();
     const auto eteint = instantane();
     EXPECT_EQ (pixelsProches (eteint, ici (5, 42, 10, 4), p.toucheBlanche), tout);
     EXPECT_GT (pixelsProches (eteint, ici (22, 36, 4, 4), p.accent, 40), 8);

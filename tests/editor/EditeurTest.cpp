@@ -295,7 +295,7 @@ TEST_F (Fenetre, AutoButtonClickedInsideStartsListeningAndShowsItsStateAlsoInARe
         for (int i = 0; i < bloc.getNumSamples(); ++i)
             bloc.setSample (c, i, 0.3f * std::sin (0.05f * static_cast<float> (i)));
     processeur.getAutoReglage().ecouter (bloc);
-    editeur->timerCallback();
+    editeur->rafraichir();
     EXPECT_EQ (bouton.getTexte(), juce::String::fromUTF8 ("ÉCOUTE… 3 s"));
 
     // The host closes and reopens the window: the new button shows the run at once, before any tick.
@@ -327,7 +327,7 @@ TEST_F (Fenetre, AutoButtonThroughASuccessfulRunComputingThenUndoOnTheAccentGrad
     processeur.getAutoReglage().ecouter (bloc);
     workflow.timerCallback();
     ASSERT_EQ (workflow.etatActuel(), ea::calcul);
-    editeur->timerCallback();
+    editeur->rafraichir();
     EXPECT_EQ (bouton.getTexte(), juce::String::fromUTF8 ("CALCUL…"));
 
     libere.signal();
@@ -338,7 +338,7 @@ TEST_F (Fenetre, AutoButtonThroughASuccessfulRunComputingThenUndoOnTheAccentGrad
     }
     ASSERT_EQ (workflow.etatActuel(), ea::applique);
     EXPECT_EQ (brut ("tonique"), 2.0f);
-    editeur->timerCallback();
+    editeur->rafraichir();
     EXPECT_EQ (bouton.getTexte(), juce::String::fromUTF8 ("ANNULER L'AUTO"));
     EXPECT_GT (pixelsProches (instantane(), hautDuBouton, corla::editeur::theme::UNIQUE.accent, 60), 300);
 
@@ -417,7 +417,7 @@ TEST_F (Fenetre, TheStatusLineFollowsTheLinkAndTheAutoMessageWithinOneTick)
     const auto avant = instantane();
     auto& connecte = const_cast<std::atomic<bool>&> (processeur.getMembre().connecte);
     connecte = true;
-    editeur->timerCallback();
+    editeur->rafraichir();
     const auto relie = instantane();
     connecte = false;
     EXPECT_GT (pixelsClairs (relie, finDeLigne), pixelsClairs (avant, finDeLigne) + 50)
@@ -426,7 +426,7 @@ TEST_F (Fenetre, TheStatusLineFollowsTheLinkAndTheAutoMessageWithinOneTick)
     // A failed run: nothing was heard in 25 s. Its message is amber, without the AUTO label.
     echouerAuto (processeur);
     ASSERT_EQ (processeur.getAutoReglage().etatActuel(), ea::echec);
-    editeur->timerCallback();
+    editeur->rafraichir();
     const auto echec = instantane();
     const auto& p = corla::editeur::theme::UNIQUE;
     const auto etat = editeur->getZoneEtat();
@@ -458,21 +458,21 @@ TEST_F (Fenetre, AnAutoFailureLeavesTheWindowTenSecondsOnOrOnceAVoiceIsHeard)
         SCOPED_TRACE (c.nom);
         const auto maintenant = echouerAuto (processeur);
         ASSERT_EQ (workflow.etatActuel(), ea::echec);
-        editeur->timerCallback();
+        editeur->rafraichir();
         EXPECT_GT (ambre(), 20);
 
         // Silent points and the time before the end keep the message.
         for (int i = 0; i < 30; ++i)
             historique.ecrire (0.0f, 0.0f, 0.0f);
         *maintenant += c.attenteMs;
-        editeur->timerCallback();
+        editeur->rafraichir();
         EXPECT_EQ (workflow.etatActuel(), ea::echec);
 
         if (c.fin == Fin::temps)
             *maintenant += 100;
         else
             historique.ecrire (57.0f, 57.0f, 57.0f);
-        editeur->timerCallback();
+        editeur->rafraichir();
         EXPECT_EQ (workflow.etatActuel(), ea::repos) << "the button is back at rest";
         EXPECT_EQ (workflow.messageActuel(), "");
         EXPECT_EQ (ambre(), 0);
@@ -512,7 +512,7 @@ TEST_F (Fenetre, ANoticeShowsOnceForAboutTenSecondsAndGivesWayToAuto)
     const auto ticks = [this] (int n)
     {
         for (int i = 0; i < n; ++i)
-            editeur->timerCallback();
+            editeur->rafraichir();
     };
 
     processeur.poserAvis (texte);
@@ -584,7 +584,7 @@ TEST_F (Fenetre, TheTimerRepaintsTheStatusLineOnlyWhenItsTextChanges)
     const auto ticks = [this]
     {
         for (int i = 0; i < 60; ++i)
-            editeur->timerCallback();
+            editeur->rafraichir();
     };
 
     ASSERT_GT (repeints->touchant (etat), 0) << "showing the window repaints it: the count is live";
@@ -594,17 +594,17 @@ TEST_F (Fenetre, TheTimerRepaintsTheStatusLineOnlyWhenItsTextChanges)
 
     auto& connecte = const_cast<std::atomic<bool>&> (processeur.getMembre().connecte);
     connecte = true;
-    editeur->timerCallback();
+    editeur->rafraichir();
     EXPECT_EQ (repeints->touchant (etat), 1) << "the link came";
     ticks();
     EXPECT_EQ (repeints->touchant (etat), 0) << "still linked";
     connecte = false;
-    editeur->timerCallback();
+    editeur->rafraichir();
     EXPECT_EQ (repeints->touchant (etat), 1) << "the link went";
 
     echouerAuto (processeur);
     ASSERT_EQ (processeur.getAutoReglage().etatActuel(), ea::echec);
-    editeur->timerCallback();
+    editeur->rafraichir();
     EXPECT_EQ (repeints->touchant (etat), 1) << "a message came";
     ticks();
     EXPECT_EQ (repeints->touchant (etat), 0) << "the same message";

@@ -55,7 +55,7 @@ int main (int argc, char** argv)
     corla::editeur::Fenetre fenetre (processeur);
     // Enough ticks for the display's range to settle on the voice.
     for (int tick = 0; tick < 60; ++tick)
-        fenetre.timerCallback();
+        fenetre.rafraichir();
     const auto bornes = fenetre.getLocalBounds();
     if (!ecrire (fenetre.createComponentSnapshot (bornes, true, 1.0f), argv[1]) ||
         !ecrire (fenetre.createComponentSnapshot (bornes, true, 2.0f), argv[2]))
