@@ -3,6 +3,7 @@
 #include "Auto.h"
 #include "EcouteChef.h"
 #include "Historique.h"
+#include "Instantane.h"
 #include "Membre.h"
 #include "Moteur.h"
 #include "Reduction.h"
@@ -66,6 +67,10 @@ public:
     // The live settings, condensed. Lock-free and allocation-free: safe on the audio thread.
     moteur::Reglages reglagesActuels() const;
 
+    // The pitch classes of the keys held now on the MIDI input's chosen channel, bit i for class i (0 = C),
+    // as of the last block; 0 when none is held or Note Source is Scale. Any thread.
+    uint16_t notesMidiTenues() const noexcept { return notesTenues.load (std::memory_order_relaxed); }
+
     // Rewrites the twelve note switches from key and scale. Message thread only.
     void appliquerGamme();
 
@@ -104,11 +109,6 @@ private:
     void traiterMoteur (juce::AudioBuffer<float>& buffer, int n, const moteur::Reglages& reglages);
     void traiterBloc (juce::AudioBuffer<float>& buffer, bool contourne);
     int nbCanauxTraites() const;
-    int masqueInterrupteurs() const;
-    // The 22 raw values, in the order of tousLesIds().
-    using Valeurs = std::array<float, 22>;
-    Valeurs lireValeurs() const noexcept;
-    static moteur::Reglages reglagesDe (const Valeurs& v);
     // reglagesActuels() for the audio thread: remade only when a raw value changed since the last block.
     const moteur::Reglages& reglagesDuBloc() noexcept;
     // Takes the key, scale and switches now set as applied, so that the timer sees no change in them:
@@ -128,11 +128,10 @@ private:
     std::atomic<int64_t> nbVoises{0};
     Historique historique;
 
-    std::vector<std::atomic<float>*> valeurs;
-    // Always the settings of valeursDernierBloc, bit for bit.
-    Valeurs valeursDernierBloc{};
+    const LiensParametres liens;
+    // Always the settings of instantaneDernierBloc, bit for bit.
+    Instantane instantaneDernierBloc;
     moteur::Reglages reglagesDernierBloc;
-    std::array<juce::RangedAudioParameter*, 12> interrupteurs{};
     std::unique_ptr<FilMesures> filMesures;
 
     // The factory preset last chosen as a program (prereglages()); a fresh instance is the first.
@@ -141,6 +140,7 @@ private:
     std::atomic<int32_t> toniqueAppliquee{0};
     std::atomic<int32_t> gammeAppliquee{0};
     std::atomic<int32_t> masqueNotes{0};
+    std::atomic<uint16_t> notesTenues{0};
 
     moteur::Moteur::Publication publication;
 

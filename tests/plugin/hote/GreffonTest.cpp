@@ -60,7 +60,7 @@ public:
             auto* p = greffon().getProcesseur().getParameters()[static_cast<int> (k)];
             controles[k] =
                 dynamic_cast<juce::RangedAudioParameter*> (p)->convertFrom0to1 (p->getDefaultValue());
-            descripteur->connect_port (instance, premierParametre + k, &controles[k]);
+            descripteur->connect_port (instance, portDuParametre (k), &controles[k]);
         }
         descripteur->connect_port (instance, portLatence, &latence);
         descripteur->connect_port (instance, portActif, &actif);
@@ -183,10 +183,12 @@ TEST (Lv2Greffon, HostPortChangePlaysAtOnceAndReachesParametersAndState)
 {
     Hote hote;
     hote.port ("vitesse") = 0.0f;
-    hote.port ("formant") = 2.54f; // between two steps: the parameter's own step wins
+    hote.port ("formant") = 2.54f;    // between two steps: the parameter's own step wins
+    hote.port ("reference") = 432.0f; // a port after the MIDI pair
     hote.traiter();
     EXPECT_EQ (brute (hote, "vitesse"), 0.0f);
     EXPECT_NEAR (brute (hote, "formant"), 2.5f, 1e-5f);
+    EXPECT_NEAR (brute (hote, "reference"), 432.0f, 1e-3f);
     EXPECT_TRUE (attendre ([&] { return objet (hote, "vitesse") == 0.0f; }));
     EXPECT_EQ (corla::essais::valeursEtat (hote.sauver())["vitesse"], 0.0f);
 
@@ -254,7 +256,7 @@ TEST (Lv2Greffon, WindowWritesEachChangeOnceAndIgnoresItsEchoes)
     Hote hote;
     std::vector<Ecrit> ecrits;
     const auto annoncer = [&] { hote.greffon().getControles().annoncer (noter, &ecrits); };
-    const uint32_t portVitesse = premierParametre + 2;
+    const uint32_t portVitesse = portDuParametre (2);
 
     annoncer(); // the host's values are not known before its first run: nothing is written
     hote.traiter();
@@ -303,7 +305,7 @@ TEST (Lv2Greffon, WindowWritesEachChangeOnceAndIgnoresItsEchoes)
     ecrits.clear();
     annoncer();
     ASSERT_EQ (ecrits.size(), 2u); // vitesse back to 20, mix to 0
-    EXPECT_EQ (ecrits[1].port, premierParametre + 8);
+    EXPECT_EQ (ecrits[1].port, portDuParametre (8));
     EXPECT_EQ (ecrits[1].valeur, 0.0f);
 }
 
