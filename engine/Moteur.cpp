@@ -32,8 +32,18 @@ void Moteur::preparer (double f, int canaux)
     detecteur.preparer (frequenceHz);
     suiviMarques.preparer (frequenceHz);
     trajectoire = Trajectoire{};
+    clavier.relacher();
+    jeux.repartir ({});
+    canalSuivi = 0;
     ordonnanceur.preparer (frequenceHz, latenceEchantillons);
     rendu.preparer (frequenceHz, latenceEchantillons);
+}
+
+void Moteur::recevoirMidi (int32_t position, const uint8_t* octets, int32_t taille, int32_t canal) noexcept
+{
+    clavier.recevoir (octets, taille);
+    canalSuivi = canal;
+    jeux.poser (entree.ecrits() + std::max (position, 0), clavier.jeu (canal));
 }
 
 void Moteur::Publication::etaler (float* entree, float* sortie, float* note) const noexcept
@@ -64,6 +74,11 @@ bool Moteur::traiter (float* const* canaux, int nbCanauxBloc, int nbEchantillons
     if (c < 1 || !entree.estPreparee())
         return false;
     publication.nb = 0;
+    if (reglages.canalMidi != canalSuivi)
+    {
+        canalSuivi = reglages.canalMidi;
+        jeux.poser (entree.ecrits(), clavier.jeu (canalSuivi));
+    }
 
     rendu.commencerMorceau (reglages);
     const int64_t debutMorceau = entree.ecrits();
@@ -111,7 +126,7 @@ bool Moteur::traiter (float* const* canaux, int nbCanauxBloc, int nbEchantillons
         if (static_cast<double> (tNow) >= ordonnanceur.prochaineFrontiere())
         {
             rendreJusqua (tNow);
-            ordonnanceur.planifier (tNow, detecteur.estVoise(), reglages, suiviMarques, trajectoire);
+            ordonnanceur.planifier (tNow, detecteur.estVoise(), reglages, suiviMarques, trajectoire, jeux);
         }
         else if (tNow - rendus >= differeMaxEchantillons)
             rendreJusqua (tNow);

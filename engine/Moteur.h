@@ -87,6 +87,14 @@ public:
     bool traiter (float* const* canaux, int nbCanauxBloc, int nbEchantillons, const Reglages& reglages,
                   float* hauteursEntree, float* hauteursSortie, float* notes) noexcept;
 
+    // One MIDI message at sample `position` of the next chunk `traiter` processes (or further on): the
+    // keys and pitch bend of channel `canal` (1 to 16, 0 any) act on the grains whose input time is at or
+    // after it. Any bytes are harmless (ClavierMidi). Audio thread, between chunks.
+    void recevoirMidi (int32_t position, const uint8_t* octets, int32_t taille, int32_t canal) noexcept;
+
+    // What the MIDI input plays on channel `canal` after the messages received so far.
+    Jeu jeuMidi (int32_t canal) const noexcept { return clavier.jeu (canal); }
+
     // The pitch marks that the grains replay, for whoever watches the engine at work.
     const SuiviMarques& marques() const noexcept { return suiviMarques; }
 
@@ -105,6 +113,10 @@ private:
     Trajectoire trajectoire;
     Ordonnanceur ordonnanceur;
     RenduGrains rendu;
+    ClavierMidi clavier;
+    SuiteJeux jeux;
+    // The channel whose play `jeux` follows.
+    int32_t canalSuivi = 0;
     // The pitches of the chunk, for the per-sample `traiter`.
     Publication publiees;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Grain.h"
+#include "JeuMidi.h"
 #include "Reglages.h"
 #include "SuiviMarques.h"
 #include "Trajectoire.h"
@@ -40,16 +41,17 @@ public:
     double prochaineFrontiere() const noexcept { return grains[courant].temps; }
 
     // Schedules the grains due at time tNow (up to eight at once, to work off a backlog), voiced when
-    // the detector's latest frame is voiced and a mark fits, and asks the trajectory for their pitches.
+    // the detector's latest frame is voiced and a mark fits, and asks the trajectory for their pitches,
+    // with what the MIDI input plays at the input time of each grain's mark.
     void planifier (int64_t tNow, bool voise, const Reglages& reglages, const SuiviMarques& marques,
-                    Trajectoire& trajectoire) noexcept;
+                    Trajectoire& trajectoire, SuiteJeux& jeux) noexcept;
 
     Grain* emplacements() noexcept { return grains; }
     const Publiees& publiees() const noexcept { return publie; }
 
 private:
     bool faireGrainVoise (double tPrev, double fr, const Reglages& reglages, const SuiviMarques& marques,
-                          Trajectoire& trajectoire, Grain& nouveau) noexcept;
+                          Trajectoire& trajectoire, SuiteJeux& jeux, Grain& nouveau) noexcept;
     void faireGrainNonVoise (double tPrev, double fr, Grain& nouveau) noexcept;
     int32_t placeLibre() const noexcept;
 

@@ -2,6 +2,7 @@
 
 #include "FilMesures.h"
 #include "Gammes.h"
+#include "Hauteur.h"
 #include "Mesures.h"
 #include "Objet.h"
 #include "Parametres.h"
@@ -90,9 +91,13 @@ Processeur::Processeur()
     };
     membre.startThread (juce::Thread::Priority::low);
 
-    autoReglage.mesure = mesurerTonalite;
+    // The key is found on the grid of the reference set when the measurement runs.
+    const auto grille = [this] { return moteur::decalageGrille (reglagesActuels().referenceHz); };
+    autoReglage.mesure = [grille] (const juce::AudioBuffer<float>& audio, double frequence)
+    { return mesurerTonalite (audio, frequence, grille()); };
     autoReglage.apresPose = [this] { noterReglagesPoses(); };
-    ecouteChef.mesure = mesurerPourMix;
+    ecouteChef.mesure = [grille] (const juce::AudioBuffer<float>& audio, double frequence, const juce::var&)
+    { return mesurerPourMix (audio, frequence, grille()); };
 
     startTimer (50);
 }
@@ -117,11 +122,11 @@ double Processeur::getTailLengthSeconds() const
 }
 bool Processeur::acceptsMidi() const
 {
-    return false;
+    return true;
 }
 bool Processeur::producesMidi() const
 {
-    return false;
+    return true;
 }
 bool Processeur::isMidiEffect() const
 {

@@ -107,7 +107,10 @@ private:
     // Runs the engine over channels 0 .. n-1 in chunks and reduces its per-sample output into the
     // history and the measurement sums.
     void traiterMoteur (juce::AudioBuffer<float>& buffer, int n, const moteur::Reglages& reglages);
-    void traiterBloc (juce::AudioBuffer<float>& buffer, bool contourne);
+    void traiterBloc (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool contourne);
+    // Gives the block's MIDI input to the engine, at its times, and empties the buffer: what the
+    // processor leaves in it is its own output.
+    void recevoirMidi (juce::MidiBuffer& midi, const moteur::Reglages& reglages) noexcept;
     int nbCanauxTraites() const;
     // reglagesActuels() for the audio thread: remade only when a raw value changed since the last block.
     const moteur::Reglages& reglagesDuBloc() noexcept;

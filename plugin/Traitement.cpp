@@ -37,23 +37,35 @@ float creteFinie (const juce::AudioBuffer<float>& buffer, int n) noexcept
 
 } // namespace
 
-void Processeur::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void Processeur::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    traiterBloc (buffer, false);
+    traiterBloc (buffer, midi, false);
 }
 
-void Processeur::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void Processeur::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    traiterBloc (buffer, true);
+    traiterBloc (buffer, midi, true);
 }
 
-void Processeur::traiterBloc (juce::AudioBuffer<float>& buffer, bool contourne)
+void Processeur::recevoirMidi (juce::MidiBuffer& midi, const moteur::Reglages& reglages) noexcept
+{
+    for (const auto message : midi)
+        moteur.recevoirMidi (message.samplePosition, message.data, message.numBytes, reglages.canalMidi);
+    midi.clear();
+    notesTenues.store (reglages.notesMidi ? moteur.jeuMidi (reglages.canalMidi).notes : uint16_t{0},
+                       std::memory_order_relaxed);
+}
+
+void Processeur::traiterBloc (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool contourne)
 {
     const juce::ScopedNoDenormals sansDenormaux;
     const int n = nbCanauxTraites();
     const int nbEchantillonsBloc = buffer.getNumSamples();
     for (int c = n; c < buffer.getNumChannels(); ++c)
         buffer.clear (c, 0, nbEchantillonsBloc);
+    // The keys count even in a block without audio, as hosts send some.
+    auto reglages = reglagesDuBloc();
+    recevoirMidi (midi, reglages);
     if (nbEchantillonsBloc == 0 || buffer.getNumChannels() < n)
         return;
 
@@ -78,7 +90,6 @@ void Processeur::traiterBloc (juce::AudioBuffer<float>& buffer, bool contourne)
         }
     }
 
-    auto reglages = reglagesDuBloc();
     if (contourne)
         reglages.mixPourcent = reglages.sortieDb = 0.0f;
     traiterMoteur (buffer, n, reglages);
