@@ -35,6 +35,7 @@ void Moteur::preparer (double f, int canaux)
     clavier.relacher();
     jeux.repartir ({});
     canalSuivi = 0;
+    notesChantees.preparer (frequenceHz);
     ordonnanceur.preparer (frequenceHz, latenceEchantillons);
     rendu.preparer (frequenceHz, latenceEchantillons);
 }
@@ -73,7 +74,9 @@ bool Moteur::traiter (float* const* canaux, int nbCanauxBloc, int nbEchantillons
     const int c = std::min (nbCanaux, nbCanauxBloc);
     if (c < 1 || !entree.estPreparee())
         return false;
-    publication.nb = 0;
+    publication.nb = publication.nbNotes = 0;
+    if (!reglages.notesSortantes)
+        notesChantees.oublier();
     if (reglages.canalMidi != canalSuivi)
     {
         canalSuivi = reglages.canalMidi;
@@ -127,6 +130,8 @@ bool Moteur::traiter (float* const* canaux, int nbCanauxBloc, int nbEchantillons
         {
             rendreJusqua (tNow);
             ordonnanceur.planifier (tNow, detecteur.estVoise(), reglages, suiviMarques, trajectoire, jeux);
+            if (reglages.notesSortantes)
+                sortirNotes (tNow, debutMorceau, publication);
         }
         else if (tNow - rendus >= differeMaxEchantillons)
             rendreJusqua (tNow);
@@ -138,6 +143,19 @@ bool Moteur::traiter (float* const* canaux, int nbCanauxBloc, int nbEchantillons
     detecteur.filtreAntiRepliement() = antiRepliement;
     rendreJusqua (entree.ecrits());
     return true;
+}
+
+void Moteur::sortirNotes (int64_t tNow, int64_t debutMorceau, Publication& publication) noexcept
+{
+    const Ordonnanceur::Publiees& p = ordonnanceur.publiees();
+    // A note starts only with room left for it and the note-offs that may follow within the chunk.
+    const bool place = publication.nbNotes + 3 <= Publication::nbNotesMax;
+    const NotesChantees::Decision d =
+        notesChantees.suivre (tNow, p.entendue, p.entree, p.note, entree, place);
+    for (int32_t k = 0; k < d.nb; ++k)
+        publication.notes[static_cast<size_t> (publication.nbNotes++)] = {
+            static_cast<int32_t> (d.messages[k].instant - debutMorceau), d.messages[k].numero,
+            d.messages[k].velocite};
 }
 
 int64_t Moteur::echantillonsSansEvenement (int64_t rendus) const noexcept

@@ -102,7 +102,7 @@ void Ordonnanceur::planifier (int64_t tNow, bool voise, const Reglages& reglages
         }
 
         g.descente = std::min (g.descenteMax, nouveau.temps - tPrev);
-        publie = g.voise ? Publiees{g.entree, g.sortie, g.note} : Publiees{};
+        publie = g.voise ? Publiees{g.entree, g.sortie, g.note, g.entendue} : Publiees{};
         tempsPrecedent = tPrev;
 
         const int32_t place = placeLibre();
@@ -191,6 +191,7 @@ bool Ordonnanceur::faireGrainVoise (double tPrev, double fr, const Reglages& reg
     nouveau.entree = static_cast<float> (hauteurs.entree);
     nouveau.sortie = static_cast<float> (z);
     nouveau.note = static_cast<float> (hauteurs.note);
+    nouveau.entendue = hauteurs.entendue;
     return true;
 }
 

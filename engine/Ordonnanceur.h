@@ -27,10 +27,11 @@ class Ordonnanceur
 {
 public:
     // The pitches published for the output: those of the grain whose centre was reached last (MIDI,
-    // 0 for an unvoiced grain).
+    // 0 for an unvoiced grain), with the note it makes heard (-1 for none).
     struct Publiees
     {
         float entree = 0.0f, sortie = 0.0f, note = 0.0f;
+        int32_t entendue = -1;
     };
 
     // Slot 0 replays the input exactly `latenceEchantillons` late until the first grain boundary, so the

@@ -26,6 +26,8 @@ struct Reglages
     int32_t canalMidi = 0;          // the channel whose keys count, 1 to 16; 0 = any
     float bendPlageDemiTons = 2.0f; // a full pitch bend moves the output this far, whole semitones
     float referenceHz = 440.0f;     // A4, tenths of Hz: note n sounds at referenceHz x 2^((n - 69) / 12)
+    // The sung notes go out as MIDI notes (not while bypassed).
+    bool notesSortantes = true;
 };
 
 inline bool operator== (const Reglages& a, const Reglages& b)
@@ -35,7 +37,8 @@ inline bool operator== (const Reglages& a, const Reglages& b)
            a.formantDemiTons == b.formantDemiTons && a.preserver == b.preserver &&
            a.transposeDemiTons == b.transposeDemiTons && a.mixPourcent == b.mixPourcent &&
            a.sortieDb == b.sortieDb && a.notesMidi == b.notesMidi && a.canalMidi == b.canalMidi &&
-           a.bendPlageDemiTons == b.bendPlageDemiTons && a.referenceHz == b.referenceHz;
+           a.bendPlageDemiTons == b.bendPlageDemiTons && a.referenceHz == b.referenceHz &&
+           a.notesSortantes == b.notesSortantes;
 }
 
 } // namespace corla::moteur

@@ -57,6 +57,7 @@ constexpr double relachementMaxS = 0.8;
 // Output.
 constexpr double transpositionMaxDemiTons = 12.0;
 constexpr double bendPlageMaxDemiTons = 12.0;
+constexpr int32_t noteMidiMin = 0, noteMidiMax = 127;
 
 // A percentage setting as a fraction within `minimum` .. 1 (0 or -1).
 double fractionDe (float pourcent, double minimum) noexcept
@@ -92,7 +93,10 @@ Trajectoire::Hauteurs Trajectoire::corriger (double m, double dt, const Reglages
     const double bend =
         jeu.bend * std::clamp (static_cast<double> (reglages.bendPlageDemiTons), 0.0, bendPlageMaxDemiTons);
     sortie = std::clamp (y + t + grilleDemiTons + bend, sortieMinMidi, sortieMaxMidi);
-    return {hauteurFiltree + grilleDemiTons, sortie, masque != 0 ? cible + grilleDemiTons : 0.0};
+    if (masque == 0)
+        return {hauteurFiltree + grilleDemiTons, sortie, 0.0, -1};
+    return {hauteurFiltree + grilleDemiTons, sortie, cible + grilleDemiTons,
+            std::clamp (static_cast<int32_t> (cible + t), noteMidiMin, noteMidiMax)};
 }
 
 bool Trajectoire::filtrerEntree (double m, double dt) noexcept

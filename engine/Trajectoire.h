@@ -38,10 +38,11 @@ public:
 
     // The three pitches of a grain: the filtered input pitch, the output pitch (transposed and bent,
     // within MIDI 16 .. 108) and the target note's pitch on the reference's grid (0 when no note is
-    // allowed).
+    // allowed); and the note heard, the target's number plus Transpose (-1 when no note is allowed).
     struct Hauteurs
     {
         double entree, sortie, note;
+        int32_t entendue;
     };
 
     // One voiced grain: `midi` is the input pitch at its mark, `dt` (at least one sample period) the

@@ -116,6 +116,10 @@ const juce::String Processeur::getName() const
     return "Corla";
 }
 void Processeur::releaseResources() {}
+void Processeur::reset()
+{
+    couperNotes = true;
+}
 double Processeur::getTailLengthSeconds() const
 {
     return 0.0;
@@ -185,6 +189,8 @@ int Processeur::nbCanauxTraites() const
 void Processeur::prepareToPlay (double sampleRate, int)
 {
     const int n = nbCanauxTraites();
+    // Preparing forgets the note on: its end goes out with the next block.
+    noteInterrompue = moteur.noteSortante();
     moteur.preparer (sampleRate, n);
     setLatencySamples (moteur.delai());
     reduction.pas = juce::jmax (1, static_cast<int> (std::lround (sampleRate * 0.01)));

@@ -37,6 +37,8 @@ public:
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void releaseResources() override;
+    // Ends the sung note on, at the next block.
+    void reset() override;
     using juce::AudioProcessor::processBlock;
     using juce::AudioProcessor::processBlockBypassed;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
@@ -104,13 +106,19 @@ private:
     // The tree of a block setStateInformation takes, before its values are read; invalid otherwise.
     static juce::ValueTree arbreEtat (const void* data, int sizeInBytes);
 
-    // Runs the engine over channels 0 .. n-1 in chunks and reduces its per-sample output into the
-    // history and the measurement sums.
-    void traiterMoteur (juce::AudioBuffer<float>& buffer, int n, const moteur::Reglages& reglages);
+    // Runs the engine over channels 0 .. n-1 in chunks, reduces its per-sample output into the history and
+    // the measurement sums, and adds the sung notes' MIDI messages to `midi`.
+    void traiterMoteur (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int n,
+                        const moteur::Reglages& reglages);
     void traiterBloc (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool contourne);
     // Gives the block's MIDI input to the engine, at its times, and empties the buffer: what the
     // processor leaves in it is its own output.
     void recevoirMidi (juce::MidiBuffer& midi, const moteur::Reglages& reglages) noexcept;
+    // No sung note is left on: bypassed, at a change of Note Source, after a reset, a restore or a new
+    // preparation, the note on ends at the block's start and the engine starts again from silence.
+    void couperNoteSortante (juce::MidiBuffer& midi, const moteur::Reglages& reglages,
+                             bool contourne) noexcept;
+    static void ajouterNote (juce::MidiBuffer& midi, int position, int numero, int velocite) noexcept;
     int nbCanauxTraites() const;
     // reglagesActuels() for the audio thread: remade only when a raw value changed since the last block.
     const moteur::Reglages& reglagesDuBloc() noexcept;
@@ -144,6 +152,11 @@ private:
     std::atomic<int32_t> gammeAppliquee{0};
     std::atomic<int32_t> masqueNotes{0};
     std::atomic<uint16_t> notesTenues{0};
+    // The sung note's end to send: asked for by a reset or a restore (any thread), or the note on when the
+    // engine was prepared again (audio stopped), -1 for none; and Note Source at the last block.
+    std::atomic<bool> couperNotes{false};
+    int32_t noteInterrompue = -1;
+    bool notesMidiDernierBloc = false;
 
     moteur::Moteur::Publication publication;
 

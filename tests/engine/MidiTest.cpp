@@ -228,9 +228,19 @@ TEST (TrajectoireMidi, ReferencePitchTunesTheGrid)
     EXPECT_EQ (corla::moteur::decalageGrille (440.0), 0.0);
 }
 
-// The engine with MIDI messages given between its chunks at their sample times.
+// A MIDI note as the engine sent it: its number and velocity, from its note-on to its note-off (output
+// samples; -1 while it has not ended).
+struct NoteSortie
+{
+    int numero, velocite;
+    int64_t debut, fin;
+};
+
+// The engine with MIDI messages given between its chunks at their sample times; the sung notes it sends
+// go to `notes` when given.
 std::vector<float> corriger (const std::vector<float>& x, double frequence, const Reglages& r,
-                             const std::vector<MessageMidi>& messages, int morceau = 256)
+                             const std::vector<MessageMidi>& messages, int morceau = 256,
+                             std::vector<NoteSortie>* notes = nullptr)
 {
     corla::moteur::Moteur m;
     m.preparer (frequence, 1);
@@ -248,6 +258,21 @@ std::vector<float> corriger (const std::vector<float>& x, double frequence, cons
         float* canaux[1] = {y.data() + debut};
         corla::moteur::Moteur::Publication publication;
         m.traiter (canaux, 1, n, r, publication);
+        for (int32_t k = 0; notes != nullptr && k < publication.nbNotes; ++k)
+        {
+            const auto& message = publication.notes[static_cast<size_t> (k)];
+            const int64_t instant = static_cast<int64_t> (debut) + message.position;
+            if (message.velocite > 0)
+                notes->push_back ({message.numero, message.velocite, instant, -1});
+            else
+            {
+                // A note-off ends the note on, which is the last one sent.
+                EXPECT_FALSE (notes->empty());
+                EXPECT_EQ (notes->back().numero, message.numero);
+                EXPECT_EQ (notes->back().fin, -1);
+                notes->back().fin = instant;
+            }
+        }
     }
     return y;
 }
@@ -290,6 +315,102 @@ TEST (MoteurMidi, AtA432SteadyNotesSitOnThe432Grid)
                                       y.begin() + static_cast<std::ptrdiff_t> (0.95 * frequence));
         EXPECT_NEAR (corla::essais::mediane (corla::rapports::hauteursDetectees (fin, frequence)),
                      note + grille, 0.02);
+    }
+}
+
+// The sung notes out as MIDI, on a melody of fourteen notes sung 20 cents sharp: legato steps up and down,
+// gaps, a leap, a held note with a vibrato of +/-40 cents, and one softer phrase. Each note sung comes out
+// once, its note-on within 30 ms of the moment it is sung (where it begins after a rest or a leap, where
+// the voice arrives on it from a legato note), never earlier, and no other note comes out: none for the
+// notes a legato move passes through, none for the vibrato's swings.
+TEST (MoteurMidi, EachSungNoteGoesOutOnceWithinThirtyMilliseconds)
+{
+    const double frequence = 48000.0;
+    corla::voix::Partition partition;
+    partition.silence (0.3)
+        .melodie ({{60, 0.4}, {62, 0.4}, {64, 0.4}, {0, 0.15}, {65, 0.35}, {67, 0.5}, {0, 0.25}}, 20.0)
+        .note (60.2, 0.4)
+        .saut (69.2, 0.5)
+        .vibrato (5.5, 40.0)
+        .note (71.2, 0.9)
+        .vibrato (0.0, 0.0)
+        .note (69.2, 0.3)
+        .note (67.2, 0.3)
+        .note (65.2, 0.4)
+        .silence (0.2)
+        .niveau (0.3)
+        .melodie ({{64, 0.35}, {62, 0.35}, {60, 0.6}}, 20.0)
+        .niveau (1.0)
+        .silence (0.3);
+    const auto chant = corla::voix::chanter (partition, corla::voix::Voix{}, frequence);
+
+    // The truth, from the score: a note is sung from where it begins after a rest or a leap, from the end
+    // of its move from a legato note before it.
+    struct Attendue
+    {
+        int numero;
+        int64_t debut;
+    };
+    std::vector<Attendue> attendues;
+    double temps = 0.0;
+    bool legato = false;
+    for (const auto& e : partition.evenements())
+    {
+        const bool chantee = e.genre == corla::voix::Genre::Note;
+        if (chantee)
+            attendues.push_back (
+                {static_cast<int> (std::lround (e.midi)),
+                 std::lround ((temps + (legato ? std::min (e.liaisonS, e.dureeS) : 0.0)) * frequence)});
+        legato = chantee;
+        temps += e.dureeS;
+    }
+    ASSERT_EQ (attendues.size(), 14u);
+
+    std::vector<NoteSortie> notes;
+    Reglages r;
+    const int latence = 480;
+    corriger (chant.signal, frequence, r, {}, 256, &notes);
+    ASSERT_EQ (notes.size(), attendues.size());
+    for (size_t i = 0; i < notes.size(); ++i)
+    {
+        SCOPED_TRACE (testing::Message() << "note " << i << ", " << attendues[i].numero);
+        EXPECT_EQ (notes[i].numero, attendues[i].numero);
+        // On the output, which is the input `latence` samples late.
+        const double retardMs =
+            1000.0 * static_cast<double> (notes[i].debut - latence - attendues[i].debut) / frequence;
+        EXPECT_GE (retardMs, 0.0);
+        EXPECT_LE (retardMs, 30.0);
+        EXPECT_GT (notes[i].fin, notes[i].debut);
+        if (i + 1 < notes.size())
+        {
+            EXPECT_LE (notes[i].fin, notes[i + 1].debut);
+        }
+        RecordProperty ("retard_ms_" + std::to_string (i), std::to_string (retardMs));
+    }
+    // The softer phrase is 10.5 dB down: 22 velocity steps of 2.1 per dB.
+    EXPECT_NEAR (notes[11].velocite, notes[0].velocite - 22, 5);
+}
+
+// The velocity is the note's level, -60 dBFS giving 1 and 0 dBFS 127, linear in dB.
+TEST (MoteurMidi, VelocityIsTheLevelOfTheNote)
+{
+    const double frequence = 48000.0;
+    struct Cas
+    {
+        double niveau;
+        int velocite;
+    };
+    const Cas cas[] = {{1.0, 127}, {0.5, 114}, {0.1, 85}, {0.01, 43}, {0.0005, 1}};
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE (c.niveau);
+        std::vector<NoteSortie> notes;
+        auto x = corla::essais::sonHarmonique (220.0, frequence, 0.5, 1, c.niveau);
+        x.insert (x.begin(), 4800, 0.0f);
+        corriger (x, frequence, Reglages{}, {}, 256, &notes);
+        ASSERT_EQ (notes.size(), 1u);
+        EXPECT_EQ (notes[0].numero, 57);
+        EXPECT_NEAR (notes[0].velocite, c.velocite, 1);
     }
 }
 

@@ -87,7 +87,10 @@ TEST (TempsReel, ProcessBlockAllocatesNothing)
         p.prepareToPlay (48000.0, c.bloc);
 
         juce::AudioBuffer<float> tampon (c.canaux, c.bloc);
+        // With room for the sung notes' messages, as hosts give it (JUCE's VST3 wrapper 2,048 bytes, our
+        // LV2 16 KiB).
         juce::MidiBuffer midi;
+        midi.ensureSize (2048);
         long allocations = 0, attentes = 0;
         for (int debut = 0, numero = 0; debut < n; debut += c.bloc, ++numero)
         {
