@@ -729,7 +729,7 @@ TEST (AutoTonalite, TooLittleSingingIsAFailureWithoutValues)
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < souffle.getNumSamples(); ++i)
             souffle.setSample (c, i, 0.05f * (aleas.nextFloat() - 0.5f));
-    const Resultat r = corla::mesurerTonalite (souffle, 48000.0);
+    const Resultat r = corla::mesurerTonalite (souffle, 48000.0, 0.0);
     EXPECT_EQ (r.erreur,
                utf8 ("je n'ai pas assez entendu chanter : lance un passage où la voix tient des notes"));
     EXPECT_TRUE (r.reglages.empty());

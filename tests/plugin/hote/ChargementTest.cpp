@@ -61,7 +61,7 @@ TEST_P (Chargement, HostSeesParametersLatencyStateAndDelay)
     ASSERT_NE (plugin, nullptr) << "could not load " << f.identifiant;
     EXPECT_EQ (plugin->getName(), "Corla");
 
-    // VST3 adds to our 22 the host's bypass parameter and the program list's, which JUCE's wrapper
+    // VST3 adds to our 26 the host's bypass parameter and the program list's, which JUCE's wrapper
     // publishes as a parameter named "Program".
     juce::StringArray noms;
     juce::AudioProcessorParameter* vitesse = nullptr;
@@ -72,9 +72,10 @@ TEST_P (Chargement, HostSeesParametersLatencyStateAndDelay)
             if (noms.strings.getLast() == "Retune Speed")
                 vitesse = p;
         }
-    ASSERT_EQ (noms.size(), 22) << noms.joinIntoString (", ");
+    ASSERT_EQ (noms.size(), 26) << noms.joinIntoString (", ");
     for (auto* attendu : {"Key", "Scale", "Retune Speed", "Humanize", "Vibrato", "Formant",
-                          "Preserve Formants", "Transpose", "Mix", "Output", "Note C", "Note F#", "Note B"})
+                          "Preserve Formants", "Transpose", "Mix", "Output", "Note C", "Note F#", "Note B",
+                          "Note Source", "MIDI Channel", "Bend Range", "Reference A"})
         EXPECT_TRUE (noms.contains (attendu)) << attendu;
     ASSERT_NE (vitesse, nullptr);
 
