@@ -28,7 +28,8 @@ bool estNoire (int i)
 
 Fenetre::Clavier::Clavier (corla::Processeur& processeurSuivi) : processeur (processeurSuivi)
 {
-    // A reopened window shows the switches at once, not after its first tick.
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    // A reopened window shows the notes at once, not after its first refresh.
     actualiser();
 }
 
@@ -45,7 +46,7 @@ juce::Rectangle<float> Fenetre::Clavier::touche (int i) const
 
 int Fenetre::Clavier::zoneSous (juce::Point<float> p) const
 {
-    if (p.y < 0)
+    if (midi || p.y < 0)
         return -1;
     for (const int i : noires)
         if (touche (i).contains (p))
@@ -71,16 +72,19 @@ void Fenetre::Clavier::actualiser()
             note = static_cast<int> (std::lround (cible) % 12);
     }
 
-    if (reglages.notes == masque && reglages.tonique == tonique)
+    const auto lues =
+        static_cast<std::uint16_t> (reglages.notesMidi ? processeur.notesMidiTenues() : reglages.notes);
+    const int toniqueMontree = reglages.notesMidi ? -1 : reglages.tonique;
+    if (lues == masque && toniqueMontree == tonique && reglages.notesMidi == midi && note == noteCourante)
+        return;
+    if (reglages.notesMidi != midi)
     {
-        if (note == noteCourante)
-            return;
+        midi = reglages.notesMidi;
+        setMouseCursor (midi ? juce::MouseCursor::NormalCursor : juce::MouseCursor::PointingHandCursor);
+        zoneSurvolee = -1;
     }
-    else
-    {
-        masque = reglages.notes;
-        tonique = reglages.tonique;
-    }
+    masque = lues;
+    tonique = toniqueMontree;
     noteCourante = note;
     repaint();
 }

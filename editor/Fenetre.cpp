@@ -10,6 +10,8 @@
 #include "Interrupteur.h"
 #include "Parametres.h"
 #include "Pilule.h"
+#include "Reference.h"
+#include "Source.h"
 #include "Typographie.h"
 
 namespace corla::editeur
@@ -122,6 +124,17 @@ const char* const AIDE_CLAVIER =
     "Les notes permises : la voix est ramenée sur la plus proche des notes allumées. Clique une touche pour "
     "l'allumer ou l'éteindre (changer de Key ou de Scale rallume les notes de la gamme). Le point marque la "
     "tonique ; la touche cerclée est la note visée en ce moment.";
+const char* const AIDE_CLAVIER_MIDI =
+    "Les notes permises viennent de l'entrée MIDI : la voix est ramenée sur la plus proche des touches "
+    "tenues, allumées ici. Sans touche tenue, la voix reste telle que chantée. La touche cerclée est la note "
+    "visée en ce moment.";
+const char* const AIDE_SOURCE =
+    "D'où viennent les notes permises. SCALE : de Key, Scale et du clavier ci-dessous. MIDI : des touches "
+    "tenues sur l'entrée MIDI (un clavier, une piste MIDI), sur le canal choisi par MIDI Channel.";
+const char* const AIDE_REFERENCE =
+    "La hauteur du La (A4) sur laquelle la grille des notes est accordée, de 400 à 480 Hz. Glisse vers le "
+    "haut ou le bas (Maj : plus fin) ou tourne la molette ; double-clic : 440 Hz ; un clic pour taper une "
+    "valeur.";
 const char* const AIDE_TONIQUE =
     "Key : la tonalité (la note de base de la gamme). Pas sûr ? Clique sur AUTO en haut : il l'écoute et la "
     "trouve.";
@@ -181,8 +194,12 @@ Fenetre::Fenetre (corla::Processeur& processeurAffiche)
     }
 
     clavier = std::make_unique<Clavier> (processeur);
-    clavier->setMouseCursor (pointeur);
-    poser (*this, *clavier, "clavier", AIDE_CLAVIER);
+    poser (*this, *clavier, "clavier", clavier->estMidi() ? AIDE_CLAVIER_MIDI : AIDE_CLAVIER);
+
+    source = std::make_unique<Source> (*arbre.getParameter ("sourceNotes"));
+    poser (*this, *source, "sourceNotes", AIDE_SOURCE);
+    reference = std::make_unique<Reference> (arbre);
+    poser (*this, *reference, "reference", AIDE_REFERENCE);
 
     const auto gamme = [this] { processeur.appliquerGamme(); };
     choixTonique = std::make_unique<Choix> (
@@ -269,6 +286,8 @@ void Fenetre::resized()
     const int b = (r.getWidth() - 308) / 4;
 
     boutonAuto->setBounds (e.getRight() - 196, e.getY() + e.getHeight() / 2 - 16, 196, 32);
+    reference->setBounds (boutonAuto->getX() - 14 - 124, e.getY() + e.getHeight() / 2 - 13, 124, 26);
+    source->setBounds (reference->getX() - 12 - 116, reference->getY(), 116, 26);
     ecran->setBounds (zoneEcran);
     choixTonique->setBounds (n.getX() + 20, n.getY() + 12, 150, 58);
     choixGamme->setBounds (n.getX() + 188, n.getY() + 12, 210, 58);
@@ -282,7 +301,9 @@ void Fenetre::resized()
     fond->poserZones ({{zoneEcran.toFloat(), 10.0f},
                        {zoneNotes.toFloat(), 10.0f},
                        {zoneReglages.toFloat(), 10.0f},
-                       {boutonAuto->getBounds().toFloat(), 7.0f}});
+                       {boutonAuto->getBounds().toFloat(), 7.0f},
+                       {source->getBounds().toFloat(), 13.0f},
+                       {reference->getBounds().toFloat(), 7.0f}});
 }
 
 void Fenetre::surImage()
@@ -303,7 +324,13 @@ void Fenetre::rafraichir()
     }
 
     ecran->actualiser();
+    const bool etaitMidi = clavier->estMidi();
     clavier->actualiser();
+    if (clavier->estMidi() != etaitMidi)
+    {
+        clavier->setTooltip (utf8 (clavier->estMidi() ? AIDE_CLAVIER_MIDI : AIDE_CLAVIER));
+        repeindre (zoneNotes);
+    }
     oublierEchecPasse();
     boutonAuto->majEtat();
 

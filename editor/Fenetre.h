@@ -28,6 +28,8 @@ public:
     class Ecran;
     class Interrupteur;
     class Pilule;
+    class Reference;
+    class Source;
 
     static constexpr int largeur = 1040;
     static constexpr int hauteur = 740;
@@ -81,6 +83,8 @@ private:
     std::unique_ptr<Interrupteur> interrupteurPreserver;
     std::unique_ptr<Pilule> piluleToutes, piluleGamme;
     std::unique_ptr<BoutonAuto> boutonAuto;
+    std::unique_ptr<Source> source;
+    std::unique_ptr<Reference> reference;
     juce::String messageAuto;
     theme::Habillage habillageBulles;
     juce::String avis;

@@ -6,6 +6,8 @@
 #include "Fenetre.h"
 #include "Habillage.h"
 #include "Palette.h"
+#include "Parametres.h"
+#include "Reference.h"
 #include "Souris.h"
 
 #include <memory>
@@ -55,6 +57,14 @@ TEST_F (Lisible, AtRestAndWithEveryControlUnderTheMouse)
             for (const float x : {10.0f, static_cast<float> (c->getWidth()) / 2, c->getWidth() - 10.0f})
                 survoler (*c, {x, 39}, id + " at " + std::to_string (x));
         }
+        else if (auto* r = dynamic_cast<corla::editeur::Fenetre::Reference*> (c))
+            survoler (r->getMolette(), r->getMolette().getLocalBounds().getCentre().toFloat(), id);
+        else if (id == "sourceNotes")
+        {
+            // The half not lit, then the lit one.
+            for (const float x : {c->getWidth() * 0.75f, c->getWidth() * 0.25f})
+                survoler (*c, {x, c->getHeight() / 2.0f}, id + " at " + std::to_string (x));
+        }
         else if (id == "clavier")
         {
             // A lit white key and a lit black one.
@@ -83,6 +93,24 @@ TEST_F (Lisible, WithAVoiceTransposedTheLinkAndAValueBeingTyped)
     verifier ("typing a value");
     saisie.hideEditor (true);
     connecte = false;
+}
+
+TEST_F (Lisible, WithNotesFromMidiKeysHeldAndTheReferenceOffItsDefaultOrBeingTyped)
+{
+    corla::reglerBrut (*processeur.getParametres().getParameter ("sourceNotes"), 1);
+    for (const int note : {62, 66, 69})
+        toucher (note, true);
+    editeur->rafraichir();
+    verifier ("MIDI keys held");
+    survoler (enfant<juce::Component> ("clavier"), {24, 50}, "MIDI keyboard under the mouse");
+
+    corla::reglerBrut (*processeur.getParametres().getParameter ("reference"), 432);
+    verifier ("reference at 432 Hz");
+    auto& reference = enfant<corla::editeur::Fenetre::Reference> ("reference");
+    reference.ouvrirSaisie();
+    ASSERT_NE (reference.getSaisie().getCurrentTextEditor(), nullptr);
+    verifier ("typing a reference");
+    reference.getSaisie().hideEditor (true);
 }
 
 TEST_F (Lisible, ThroughAutosRunListeningAppliedAndFailed)

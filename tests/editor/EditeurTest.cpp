@@ -5,6 +5,7 @@
 #include "Palette.h"
 #include "Parametres.h"
 #include "Pilule.h"
+#include "Reference.h"
 #include "Souris.h"
 
 #include <algorithm>
@@ -45,7 +46,8 @@ TEST_F (Fenetre, ControlsLieInOnePanelEachOverlapNothingAndTakeTheMouseWhereThey
     }
 
     const auto liste = controles();
-    EXPECT_EQ (liste.size(), 15u) << "display, seven knobs, keyboard, two boxes, two pills, switch, Auto";
+    EXPECT_EQ (liste.size(), 17u)
+        << "display, seven knobs, keyboard, two boxes, two pills, switch, Auto, note source, reference";
     for (auto* c : liste)
     {
         SCOPED_TRACE (c->getComponentID());
@@ -61,7 +63,10 @@ TEST_F (Fenetre, ControlsLieInOnePanelEachOverlapNothingAndTakeTheMouseWhereThey
 
         // The mouse at the middle of what takes the clicks (a knob's slider) reaches that control.
         auto* bouton = dynamic_cast<corla::editeur::Fenetre::Bouton*> (c);
-        juce::Component& cible = bouton != nullptr ? bouton->getMolette() : *c;
+        auto* reference = dynamic_cast<corla::editeur::Fenetre::Reference*> (c);
+        juce::Component& cible = bouton != nullptr      ? bouton->getMolette()
+                                 : reference != nullptr ? reference->getMolette()
+                                                        : *c;
         const auto milieu = editeur->getLocalPoint (&cible, cible.getLocalBounds().getCentre());
         EXPECT_EQ (editeur->getComponentAt (milieu), &cible);
     }
