@@ -9,7 +9,9 @@
 // JUCE's window mutes the input until told otherwise and then shows a banner above the plug-in, which
 // makes the window taller; it lets the window manager resize it; and its Options menu says nothing of
 // feedback. Ours hears the input from the first start, keeps one size, says in its menu how to avoid
-// feedback on speakers, and opens the MIDI inputs.
+// feedback on speakers, and opens the MIDI inputs. The sung notes go to the MIDI output chosen in the
+// Audio/MIDI settings (JUCE's dialog offers one, as the plug-in makes MIDI; the device manager keeps the
+// choice in the settings with the audio devices).
 #include "EntreesMidi.h"
 #include "Processeur.h"
 #include "ReglagesAutonome.h"
@@ -42,7 +44,9 @@ enum Article
     couperEntree
 };
 
-class FenetreAutonome final : public juce::DocumentWindow, private juce::Value::Listener
+class FenetreAutonome final : public juce::DocumentWindow,
+                              private juce::Value::Listener,
+                              private juce::ChangeListener
 {
 public:
     FenetreAutonome (const juce::String& titre, juce::PropertiesFile& reglagesFichier)
@@ -55,6 +59,8 @@ public:
         auto& appareils = joueur.deviceManager;
         for (const auto& entree : entreesMidiAOuvrir (juce::MidiInput::getAvailableDevices(), reglages))
             appareils.setMidiInputDeviceEnabled (entree.identifier, true);
+        appareils.addChangeListener (this);
+        envoyerMidiALHeure();
 
         setTitleBarButtonsRequired (juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton,
                                     false);
@@ -73,6 +79,7 @@ public:
     ~FenetreAutonome() override
     {
         joueur.getMuteInputValue().removeListener (this);
+        joueur.deviceManager.removeChangeListener (this);
         reglages.setValue ("windowX", getX());
         reglages.setValue ("windowY", getY());
         joueur.stopPlaying();
@@ -109,6 +116,16 @@ private:
         if (entreeCoupee())
             signalerCoupure();
     }
+
+    // JUCE's player sends a block's MIDI at once from the audio thread, unless the output has a thread of
+    // its own: then each message leaves at its time within the block, and the audio thread only queues it.
+    void envoyerMidiALHeure()
+    {
+        if (auto* sortie = joueur.deviceManager.getDefaultMidiOutput())
+            if (!sortie->isBackgroundThreadRunning())
+                sortie->startBackgroundThread();
+    }
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { envoyerMidiALHeure(); }
 
     void ouvrirEditeur()
     {
