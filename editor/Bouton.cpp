@@ -261,8 +261,7 @@ Fenetre::Bouton::~Bouton() = default;
 void Fenetre::Bouton::setTooltip (const juce::String& texteBulle)
 {
     juce::SettableTooltipClient::setTooltip (texteBulle);
-    molette.setTooltip (texteBulle);
-    saisie.setTooltip (texteBulle);
+    poserBulle (texteBulle, molette, saisie);
 }
 
 void Fenetre::Bouton::resized()

@@ -61,8 +61,7 @@ Fenetre::Reference::~Reference() = default;
 void Fenetre::Reference::setTooltip (const juce::String& texteBulle)
 {
     juce::SettableTooltipClient::setTooltip (texteBulle);
-    molette.setTooltip (texteBulle);
-    saisie.setTooltip (texteBulle);
+    poserBulle (texteBulle, molette, saisie);
 }
 
 void Fenetre::Reference::resized()

@@ -107,6 +107,12 @@ void Saisie::mouseExit (const juce::MouseEvent&)
         surSurvol (false);
 }
 
+void poserBulle (const juce::String& texte, Molette& molette, Saisie& saisie)
+{
+    molette.setTooltip (texte);
+    saisie.setTooltip (texte);
+}
+
 std::optional<double> valeurTapee (const juce::String& saisie)
 {
     auto t = saisie.trim().replace (juce::String::fromUTF8 ("\xe2\x88\x92"), "-").replaceCharacter (',', '.');

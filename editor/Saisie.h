@@ -53,6 +53,9 @@ public:
     std::function<void (bool)> surSurvol;
 };
 
+// A control's tip on its slider and its field as well: JUCE shows the tip of the component under the mouse.
+void poserBulle (const juce::String& texte, Molette& molette, Saisie& saisie);
+
 // A typed value: a number with an optional sign (the minus sign U+2212 too), decimal point or comma,
 // and an optional unit after it ("35 ms", "−3", "+1,5 dB", "432 Hz"); nothing for any other text.
 std::optional<double> valeurTapee (const juce::String& saisie);
