@@ -194,6 +194,7 @@ void Processeur::prepareToPlay (double sampleRate, int)
     moteur.preparer (sampleRate, n);
     setLatencySamples (moteur.delai());
     reduction.pas = juce::jmax (1, static_cast<int> (std::lround (sampleRate * 0.01)));
+    msParEchantillon = 1000.0 / sampleRate;
     reduction.reinitialiserPas();
     autoReglage.preparer (sampleRate, n);
     ecouteChef.autoInterne.preparer (sampleRate, n);

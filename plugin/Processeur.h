@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -73,6 +74,11 @@ public:
     // as of the last block; 0 when none is held or Note Source is Scale. Any thread.
     uint16_t notesMidiTenues() const noexcept { return notesTenues.load (std::memory_order_relaxed); }
 
+    // How long the input has been silent: the audio processed since the last block that peaked above
+    // -60 dBFS, bypassed blocks included, in ms; infinite before any such block. It moves by whole
+    // blocks and stands still while the host calls nothing. Any thread.
+    double silenceMs() const noexcept { return silence.load (std::memory_order_relaxed); }
+
     // Rewrites the twelve note switches from key and scale. Message thread only.
     void appliquerGamme();
 
@@ -130,7 +136,10 @@ private:
     moteur::Moteur moteur;
     reseau::Membre membre;
 
-    std::atomic<double> dernierSignalMs{0.0};
+    // Counted in samples, so that the audio thread reads no clock: see silenceMs().
+    std::atomic<double> silence{std::numeric_limits<double>::infinity()};
+    double msParEchantillon = 0.0;    // at the prepared rate
+    int64_t echantillonsSilence = -1; // audio thread only; -1 before the first audible block
     std::atomic<float> crete{0.0f};
     std::atomic<double> sommeHauteur{0.0};
     std::atomic<double> sommeEcart{0.0};

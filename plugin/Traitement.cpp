@@ -95,6 +95,7 @@ void Processeur::traiterBloc (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     autoReglage.ecouter (buffer);
     ecouteChef.autoInterne.ecouter (buffer);
 
+    bool audible = false;
     if (!contourne && !buffer.hasBeenCleared())
     {
         float pic = 0.0f;
@@ -105,13 +106,19 @@ void Processeur::traiterBloc (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
         }
         if (!(pic <= std::numeric_limits<float>::max()))
             pic = creteFinie (buffer, n);
-        if (pic > 0.001f)
-            dernierSignalMs.store (juce::Time::getMillisecondCounterHiRes(), std::memory_order_relaxed);
+        audible = pic > 0.001f;
         float courant = crete.load (std::memory_order_relaxed);
         while (pic > courant && !crete.compare_exchange_weak (courant, pic, std::memory_order_relaxed))
         {
         }
     }
+    if (audible)
+        echantillonsSilence = 0;
+    else if (echantillonsSilence >= 0)
+        echantillonsSilence += nbEchantillonsBloc;
+    if (echantillonsSilence >= 0)
+        silence.store (msParEchantillon * static_cast<double> (echantillonsSilence),
+                       std::memory_order_relaxed);
 
     if (contourne)
     {
