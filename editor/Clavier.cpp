@@ -59,7 +59,6 @@ int Fenetre::Clavier::zoneSous (juce::Point<float> p) const
 
 void Fenetre::Clavier::actualiser()
 {
-    const auto reglages = processeur.reglagesActuels();
     const auto& historique = processeur.getHistorique();
     const int c = historique.position.load (std::memory_order_acquire);
     int note = -1;
@@ -72,19 +71,18 @@ void Fenetre::Clavier::actualiser()
             note = static_cast<int> (std::lround (cible) % 12);
     }
 
-    const auto lues =
-        static_cast<std::uint16_t> (reglages.notesMidi ? processeur.notesMidiTenues() : reglages.notes);
-    const int toniqueMontree = reglages.notesMidi ? -1 : reglages.tonique;
-    if (lues == masque && toniqueMontree == tonique && reglages.notesMidi == midi && note == noteCourante)
+    const auto montrees = notesMontrees (processeur);
+    if (montrees.masque == masque && montrees.tonique == tonique && montrees.midi == midi &&
+        note == noteCourante)
         return;
-    if (reglages.notesMidi != midi)
+    if (montrees.midi != midi)
     {
-        midi = reglages.notesMidi;
+        midi = montrees.midi;
         setMouseCursor (midi ? juce::MouseCursor::NormalCursor : juce::MouseCursor::PointingHandCursor);
         zoneSurvolee = -1;
     }
-    masque = lues;
-    tonique = toniqueMontree;
+    masque = montrees.masque;
+    tonique = montrees.tonique;
     noteCourante = note;
     repaint();
 }

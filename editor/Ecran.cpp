@@ -132,12 +132,12 @@ bool Fenetre::Ecran::actualiser()
     const bool enMouvement =
         std::abs (centre - centreVise) > ecartRepos || std::abs (demiHauteur - demiHauteurVisee) > ecartRepos;
     const auto& historique = processeur.getHistorique();
-    const auto reglages = processeur.reglagesActuels();
+    const auto notes = notesMontrees (processeur);
     const auto releve = relever (historique, historique.position.load (std::memory_order_acquire));
     const bool autresPoints = !(releve == releveVu);
-    const bool change = autresPoints || reglages.notes != masqueVu || reglages.tonique != toniqueVue;
-    masqueVu = reglages.notes;
-    toniqueVue = reglages.tonique;
+    const bool change = autresPoints || notes.masque != masqueVu || notes.tonique != toniqueVue;
+    masqueVu = notes.masque;
+    toniqueVue = notes.tonique;
     if (autresPoints)
     {
         releveVu = releve;

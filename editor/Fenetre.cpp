@@ -253,6 +253,14 @@ Fenetre::~Fenetre()
     bulles.setLookAndFeel (nullptr);
 }
 
+Fenetre::NotesMontrees Fenetre::notesMontrees (const corla::Processeur& processeurLu)
+{
+    const auto reglages = processeurLu.reglagesActuels();
+    if (reglages.notesMidi)
+        return {processeurLu.notesMidiTenues(), -1, true};
+    return {reglages.notes, reglages.tonique, false};
+}
+
 juce::Rectangle<int> Fenetre::controleSous (juce::Point<int> p) const
 {
     for (auto* c : getChildren())

@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -46,6 +47,16 @@ public:
     // One refresh: link state, pitch display, keyboard, Auto button and message. The window calls it on
     // the display's frames, about every 33 ms; public so that a test or a tool can tick.
     void rafraichir();
+
+    // The allowed notes as the window shows them (keyboard and display alike): the note switches and the
+    // tonic, or with Note Source on MIDI the keys held on the MIDI input and no tonic (−1).
+    struct NotesMontrees
+    {
+        std::uint16_t masque;
+        int tonique;
+        bool midi;
+    };
+    static NotesMontrees notesMontrees (const corla::Processeur& processeur);
 
     // Read by the layout tests and the pixel probes.
     juce::Rectangle<int> getZoneEntete() const noexcept { return zoneEntete; }
