@@ -1,11 +1,22 @@
-// The Standalone: JUCE's window and player (juce_StandaloneFilterWindow.h) in an application of our own.
+// The Standalone: JUCE's player (juce_StandaloneFilterWindow.h's StandalonePluginHolder: the audio and
+// MIDI devices, the plug-in's state in the settings) in a window and an application of our own.
+//
 // JUCE's application saves the plug-in's state when its window is closed, but SIGTERM (a desktop logout,
 // a service stop) ends it at once and SIGINT makes it quit without saving. Here the close button, the
 // desktop's request to quit, SIGTERM and SIGINT all take one path, and the settings file is opened only
 // once it is known to be safe for JUCE's readers.
+//
+// JUCE's window mutes the input until told otherwise and then shows a banner above the plug-in, which
+// makes the window taller; it lets the window manager resize it; and its Options menu says nothing of
+// feedback. Ours hears the input from the first start, keeps one size, says in its menu how to avoid
+// feedback on speakers, and opens the MIDI inputs. The sung notes go to the MIDI output chosen in the
+// Audio/MIDI settings (JUCE's dialog offers one, as the plug-in makes MIDI; the device manager keeps the
+// choice in the settings with the audio devices).
+#include "EntreesMidi.h"
 #include "Processeur.h"
 #include "ReglagesAutonome.h"
 #include "Signaux.h"
+#include "TailleFixe.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
@@ -19,13 +30,199 @@
 namespace
 {
 
-class FenetreAutonome final : public juce::StandaloneFilterWindow
+// The player's key: whether the input is muted (JUCE's player takes a missing one as muted).
+constexpr const char* cleMuet = "shouldMuteInput";
+
+// The Options menu's items. Like the Audio/MIDI settings dialog it opens and the title bar, the menu is
+// JUCE's and English; the plug-in's window below speaks French.
+enum Article
+{
+    reglagesAudio = 1,
+    enregistrer,
+    charger,
+    reinitialiser,
+    couperEntree
+};
+
+class FenetreAutonome final : public juce::DocumentWindow,
+                              private juce::Value::Listener,
+                              private juce::ChangeListener
 {
 public:
-    using juce::StandaloneFilterWindow::StandaloneFilterWindow;
+    FenetreAutonome (const juce::String& titre, juce::PropertiesFile& reglagesFichier)
+        : juce::DocumentWindow (titre,
+                                juce::LookAndFeel::getDefaultLookAndFeel().findColour (
+                                    juce::ResizableWindow::backgroundColourId),
+                                juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton),
+          reglages (reglagesFichier), joueur (&reglagesFichier, false)
+    {
+        auto& appareils = joueur.deviceManager;
+        for (const auto& entree : entreesMidiAOuvrir (juce::MidiInput::getAvailableDevices(), reglages))
+            appareils.setMidiInputDeviceEnabled (entree.identifier, true);
+        appareils.addChangeListener (this);
+        envoyerMidiALHeure();
+
+        setTitleBarButtonsRequired (juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton,
+                                    false);
+        juce::Component::addAndMakeVisible (options);
+        options.setTriggeredOnMouseDown (true);
+        options.onClick = [this] { montrerMenu(); };
+
+        setResizable (false, false);
+        ouvrirEditeur();
+        placer();
+        joueur.getMuteInputValue().addListener (this);
+        if (entreeCoupee())
+            signalerCoupure();
+    }
+
+    ~FenetreAutonome() override
+    {
+        joueur.getMuteInputValue().removeListener (this);
+        joueur.deviceManager.removeChangeListener (this);
+        reglages.setValue ("windowX", getX());
+        reglages.setValue ("windowY", getY());
+        joueur.stopPlaying();
+        fermerEditeur();
+    }
+
+    corla::Processeur* processeur() const
+    {
+        return dynamic_cast<corla::Processeur*> (joueur.processor.get());
+    }
+    void enregistrerEtat() { joueur.savePluginState(); }
 
     // JUCE's window saves and quits by itself; here it asks the application, as the desktop does.
     void closeButtonPressed() override { juce::JUCEApplicationBase::getInstance()->systemRequestedQuit(); }
+
+    void resized() override
+    {
+        juce::DocumentWindow::resized();
+        options.setBounds (8, 6, 60, getTitleBarHeight() - 8);
+    }
+
+private:
+    bool entreeCoupee() { return static_cast<bool> (joueur.getMuteInputValue().getValue()); }
+
+    // On the status line, where the window's own messages go: the window keeps its size.
+    void signalerCoupure()
+    {
+        if (auto* p = processeur())
+            p->poserAvis (
+                juce::String::fromUTF8 ("Entrée audio coupée : Options › Mute audio input pour la rouvrir"));
+    }
+    void valueChanged (juce::Value&) override
+    {
+        if (entreeCoupee())
+            signalerCoupure();
+    }
+
+    // JUCE's player sends a block's MIDI at once from the audio thread, unless the output has a thread of
+    // its own: then each message leaves at its time within the block, and the audio thread only queues it.
+    void envoyerMidiALHeure()
+    {
+        if (auto* sortie = joueur.deviceManager.getDefaultMidiOutput())
+            if (!sortie->isBackgroundThreadRunning())
+                sortie->startBackgroundThread();
+    }
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { envoyerMidiALHeure(); }
+
+    void ouvrirEditeur()
+    {
+        auto& processeurJoue = *joueur.processor;
+        editeur.reset (processeurJoue.createEditorIfNeeded());
+        // The window is the editor's size; a window manager that forces another gets the editor in its
+        // top-left corner at its own size (the editor keeps to it).
+        setContentNonOwned (editeur.get(), true);
+        setResizeLimits (getWidth(), getHeight(), getWidth(), getHeight());
+    }
+
+    void fermerEditeur()
+    {
+        clearContentComponent();
+        if (editeur != nullptr)
+            joueur.processor->editorBeingDeleted (editeur.get());
+        editeur = nullptr;
+    }
+
+    // Where it was last time, kept on the screen; centred the first time.
+    void placer()
+    {
+        const auto& ecrans = juce::Desktop::getInstance().getDisplays();
+        constexpr int aucun = -100;
+        const int x = reglages.getIntValue ("windowX", aucun);
+        const int y = reglages.getIntValue ("windowY", aucun);
+        if (x == aucun || y == aucun)
+        {
+            centreWithSize (getWidth(), getHeight());
+            return;
+        }
+        const auto zone = ecrans.getDisplayForRect ({x, y, getWidth(), getHeight()})->userArea;
+        setTopLeftPosition (
+            juce::jlimit (zone.getX(), std::max (zone.getX(), zone.getRight() - getWidth()), x),
+            juce::jlimit (zone.getY(), std::max (zone.getY(), zone.getBottom() - getHeight()), y));
+    }
+
+    void montrerMenu()
+    {
+        juce::PopupMenu menu;
+        menu.addItem (reglagesAudio, "Audio/MIDI Settings...");
+        menu.addSeparator();
+        menu.addSectionHeader ("On speakers, use headphones or mute the input");
+        menu.addItem (couperEntree, "Mute audio input", true, entreeCoupee());
+        menu.addSeparator();
+        menu.addItem (enregistrer, "Save current state...");
+        menu.addItem (charger, "Load a saved state...");
+        menu.addSeparator();
+        menu.addItem (reinitialiser, "Reset to default state");
+        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (options),
+                            [fenetre = juce::Component::SafePointer<FenetreAutonome> (this)] (int choix)
+                            {
+                                if (fenetre != nullptr)
+                                    fenetre->choisir (choix);
+                            });
+    }
+
+    void choisir (int choix)
+    {
+        switch (choix)
+        {
+        case reglagesAudio:
+            joueur.showAudioSettingsDialog();
+            break;
+        case couperEntree:
+            joueur.getMuteInputValue() = !entreeCoupee();
+            break;
+        case enregistrer:
+            joueur.askUserToSaveState();
+            break;
+        case charger:
+            joueur.askUserToLoadState();
+            break;
+        case reinitialiser:
+            reinitialiserGreffon();
+            break;
+        default:
+            break;
+        }
+    }
+
+    // A fresh plug-in, as JUCE's window does it: its saved state goes too.
+    void reinitialiserGreffon()
+    {
+        joueur.stopPlaying();
+        fermerEditeur();
+        joueur.deletePlugin();
+        reglages.removeValue ("filterState");
+        joueur.createPlugin();
+        ouvrirEditeur();
+        joueur.startPlaying();
+    }
+
+    juce::PropertiesFile& reglages;
+    juce::StandalonePluginHolder joueur;
+    juce::TextButton options{"Options"};
+    std::unique_ptr<juce::AudioProcessorEditor> editeur;
 };
 
 class Autonome final : public juce::JUCEApplication
@@ -41,9 +238,10 @@ public:
         // message loop runs.
         signaux = std::make_unique<Signaux> ([this] { systemRequestedQuit(); });
         reglages = reglagesAutonome (optionsReglages());
+        garderTaillesFixes();
         fenetre = ouvrirFenetre();
         fenetre->setVisible (true);
-        if (auto* processeur = dynamic_cast<corla::Processeur*> (fenetre->getAudioProcessor()))
+        if (auto* processeur = fenetre->processeur())
             if (reglages.avis.isNotEmpty())
                 processeur->poserAvis (reglages.avis);
     }
@@ -53,7 +251,7 @@ public:
     void systemRequestedQuit() override
     {
         if (fenetre != nullptr)
-            fenetre->pluginHolder->savePluginState();
+            fenetre->enregistrerEtat();
         if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
             juce::Timer::callAfterDelay (100,
                                          []
@@ -67,7 +265,7 @@ public:
 
     void shutdown() override
     {
-        // The window saves its place and the audio devices as it goes.
+        // The window saves its place and the player the audio devices as they go.
         fenetre = nullptr;
         reglages.fichier->saveIfNeeded();
         signaux = nullptr;
@@ -88,9 +286,12 @@ private:
     // The window, its player and the plug-in in it, restored from the settings.
     std::unique_ptr<FenetreAutonome> ouvrirFenetre()
     {
-        const auto fond =
-            juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
-        return std::make_unique<FenetreAutonome> (getApplicationName(), fond, reglages.fichier.get(), false);
+        auto& fichier = *reglages.fichier;
+        // A first start hears its input; users on speakers are told in the Options menu how to avoid
+        // feedback.
+        if (!fichier.containsKey (cleMuet))
+            fichier.setValue (cleMuet, false);
+        return std::make_unique<FenetreAutonome> (getApplicationName(), fichier);
     }
 
     std::unique_ptr<Signaux> signaux;

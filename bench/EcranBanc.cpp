@@ -41,7 +41,7 @@ void peindreFenetre (benchmark::State& etat)
     corla::apercu::chanterConnu (processeur.getHistorique(), corla::Historique::taille);
     corla::editeur::Fenetre fenetre (processeur);
     for (int tick = 0; tick < 60; ++tick)
-        fenetre.timerCallback();
+        fenetre.rafraichir();
 
     juce::Image image (juce::Image::ARGB, corla::editeur::Fenetre::largeur * echelle,
                        corla::editeur::Fenetre::hauteur * echelle, true);

@@ -2,10 +2,7 @@
 
 #include "Palette.h"
 #include "Parametres.h"
-#include "SansDessin.h"
 #include "Typographie.h"
-
-#include <optional>
 
 namespace corla::editeur
 {
@@ -27,9 +24,6 @@ constexpr float angleNul = 0.01f;
 // The end labels sit on the 45° diagonals below the centre.
 constexpr float cos45 = 0.70710677f;
 const juce::Colour pointeurNeutre{0xfff6f2ea};
-// With Shift or Ctrl, a drag moves the value this many times less: fine steps of a tenth.
-constexpr double facteurFin = 10.0;
-
 // Sizes of the two variants, in the knob's own pixels.
 struct Gabarit
 {
@@ -99,19 +93,6 @@ Gabarit gabarit (bool grand)
 juce::String texte (const char* c)
 {
     return c == nullptr ? juce::String() : juce::String::fromUTF8 (c);
-}
-
-// A typed value: a number with an optional sign (the minus sign U+2212 too), decimal point or comma,
-// and an optional unit after it ("35 ms", "−3", "+1,5 dB"); nothing for any other text.
-std::optional<double> valeurTapee (const juce::String& saisie)
-{
-    auto t = saisie.trim().replace (juce::String::fromUTF8 ("\xe2\x88\x92"), "-").replaceCharacter (',', '.');
-    t = t.trimCharactersAtEnd (" abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ%").trim();
-    const auto chiffres = t.trimCharactersAtStart ("+-");
-    if (chiffres.isEmpty() || t.length() - chiffres.length() > 1 || !chiffres.containsOnly ("0123456789.") ||
-        chiffres.indexOfChar ('.') != chiffres.lastIndexOfChar ('.') || chiffres == ".")
-        return std::nullopt;
-    return t.getDoubleValue();
 }
 
 juce::Point<float> surCercle (float cx, float cy, float angle, float rayon)
@@ -247,12 +228,8 @@ Fenetre::Bouton::Bouton (juce::AudioProcessorValueTreeState& arbre, const Descri
       texteValeur (d.texteValeur)
 {
     const auto gb = gabarit (grand);
-    molette.setSliderStyle (juce::Slider::RotaryVerticalDrag);
     molette.setRotaryParameters (1.25f * pi, 2.75f * pi, true);
-    molette.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    molette.setLookAndFeel (&theme::sansDessin());
     molette.setMouseDragSensitivity (gb.glisserPx);
-    molette.setVelocityModeParameters (1.0, 1, 0.0, false);
     molette.onValueChange = [this]
     {
         saisie.setText (texteValeur (molette.getValue()), juce::dontSendNotification);
@@ -269,15 +246,6 @@ Fenetre::Bouton::Bouton (juce::AudioProcessorValueTreeState& arbre, const Descri
 
     saisie.setText (texteValeur (molette.getValue()), juce::dontSendNotification);
     saisie.setFont (gb.valeur);
-    saisie.setJustificationType (juce::Justification::centred);
-    saisie.setEditable (false, false, true);
-    saisie.setMouseCursor (juce::MouseCursor::IBeamCursor);
-    saisie.setColour (juce::Label::textWhenEditingColourId, UNIQUE.textePrincipal);
-    saisie.setColour (juce::Label::backgroundWhenEditingColourId, UNIQUE.bulleFond);
-    saisie.setColour (juce::Label::outlineWhenEditingColourId, UNIQUE.accent);
-    saisie.setColour (juce::TextEditor::highlightColourId, UNIQUE.accent.withAlpha (juce::uint8 (0x66)));
-    saisie.setColour (juce::TextEditor::highlightedTextColourId, UNIQUE.textePrincipal);
-    saisie.setColour (juce::CaretComponent::caretColourId, UNIQUE.accentClair);
     saisie.onTextChange = [this] { appliquerSaisie(); };
     saisie.surSurvol = [this] (bool dessus)
     {
@@ -288,16 +256,12 @@ Fenetre::Bouton::Bouton (juce::AudioProcessorValueTreeState& arbre, const Descri
     setInterceptsMouseClicks (false, true);
 }
 
-Fenetre::Bouton::~Bouton()
-{
-    molette.setLookAndFeel (nullptr);
-}
+Fenetre::Bouton::~Bouton() = default;
 
 void Fenetre::Bouton::setTooltip (const juce::String& texteBulle)
 {
     juce::SettableTooltipClient::setTooltip (texteBulle);
-    molette.setTooltip (texteBulle);
-    saisie.setTooltip (texteBulle);
+    poserBulle (texteBulle, molette, saisie);
 }
 
 void Fenetre::Bouton::resized()
@@ -322,66 +286,6 @@ void Fenetre::Bouton::appliquerSaisie()
     if (const auto v = valeurTapee (saisie.getText()))
         corla::reglerBrut (parametre, static_cast<float> (*v));
     saisie.setText (texteValeur (molette.getValue()), juce::dontSendNotification);
-}
-
-void Fenetre::Bouton::Molette::mouseEnter (const juce::MouseEvent& e)
-{
-    juce::Slider::mouseEnter (e);
-    if (surSurvol)
-        surSurvol (true);
-}
-
-void Fenetre::Bouton::Molette::mouseExit (const juce::MouseEvent& e)
-{
-    juce::Slider::mouseExit (e);
-    if (surSurvol)
-        surSurvol (false);
-}
-
-void Fenetre::Bouton::Saisie::mouseUp (const juce::MouseEvent& e)
-{
-    if (getLocalBounds().contains (e.getPosition()) && !e.mouseWasDraggedSinceMouseDown() &&
-        !e.mods.isPopupMenu())
-        showEditor();
-}
-
-void Fenetre::Bouton::Saisie::editorShown (juce::TextEditor* champ)
-{
-    juce::Label::editorShown (champ);
-    champ->setJustification (juce::Justification::centred);
-    champ->setIndents (2, 0);
-}
-
-void Fenetre::Bouton::Saisie::mouseEnter (const juce::MouseEvent&)
-{
-    if (surSurvol)
-        surSurvol (true);
-}
-
-void Fenetre::Bouton::Saisie::mouseExit (const juce::MouseEvent&)
-{
-    if (surSurvol)
-        surSurvol (false);
-}
-
-void Fenetre::Bouton::Molette::mouseDown (const juce::MouseEvent& e)
-{
-    // The slider starts the host gesture, or returns to the default on Alt-click.
-    juce::Slider::mouseDown (e);
-    derniereY = e.position.y;
-    proportion = valueToProportionOfLength (getValue());
-    glisse = isEnabled() && !e.mods.isAltDown() && !e.mods.isPopupMenu();
-}
-
-void Fenetre::Bouton::Molette::mouseDrag (const juce::MouseEvent& e)
-{
-    if (!glisse)
-        return;
-    const bool fin = e.mods.isShiftDown() || e.mods.isCtrlDown() || e.mods.isCommandDown();
-    const double distance = getMouseDragSensitivity() * (fin ? facteurFin : 1.0);
-    proportion = juce::jlimit (0.0, 1.0, proportion + (derniereY - e.position.y) / distance);
-    derniereY = e.position.y;
-    setValue (proportionOfLengthToValue (proportion), juce::sendNotificationSync);
 }
 
 void Fenetre::Bouton::paint (juce::Graphics& g)

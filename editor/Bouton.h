@@ -1,8 +1,7 @@
 #pragma once
 
 #include "Fenetre.h"
-
-#include <functional>
+#include "Saisie.h"
 
 namespace corla::editeur
 {
@@ -48,39 +47,6 @@ public:
     juce::Label& getSaisie() noexcept { return saisie; }
 
 private:
-    // A plain drag covers the range over the variant's distance; with Shift or Ctrl held, ten times as
-    // far, for fine steps, from wherever the drag has got to (JUCE's velocity mode stays off).
-    class Molette final : public juce::Slider
-    {
-    public:
-        void mouseDown (const juce::MouseEvent& e) override;
-        void mouseDrag (const juce::MouseEvent& e) override;
-        void mouseEnter (const juce::MouseEvent& e) override;
-        void mouseExit (const juce::MouseEvent& e) override;
-
-        // Told when the mouse comes over the slider (true) and leaves it.
-        std::function<void (bool)> surSurvol;
-
-    private:
-        float derniereY = 0.0f;
-        double proportion = 0.0; // unsnapped, so that slow fine drags still add up to steps
-        bool glisse = false;
-    };
-
-    // Takes the click and edits; the knob paints the value itself.
-    class Saisie final : public juce::Label
-    {
-    public:
-        void paint (juce::Graphics&) override {}
-        // A click (not a drag) released over the value opens the field, its text centred.
-        void mouseUp (const juce::MouseEvent& e) override;
-        void editorShown (juce::TextEditor* champ) override;
-        void mouseEnter (const juce::MouseEvent& e) override;
-        void mouseExit (const juce::MouseEvent& e) override;
-
-        std::function<void (bool)> surSurvol;
-    };
-
     void appliquerSaisie();
     juce::Rectangle<float> zoneValeur() const;
 

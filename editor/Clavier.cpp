@@ -28,7 +28,8 @@ bool estNoire (int i)
 
 Fenetre::Clavier::Clavier (corla::Processeur& processeurSuivi) : processeur (processeurSuivi)
 {
-    // A reopened window shows the switches at once, not after its first tick.
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    // A reopened window shows the notes at once, not after its first refresh.
     actualiser();
 }
 
@@ -45,7 +46,7 @@ juce::Rectangle<float> Fenetre::Clavier::touche (int i) const
 
 int Fenetre::Clavier::zoneSous (juce::Point<float> p) const
 {
-    if (p.y < 0)
+    if (midi || p.y < 0)
         return -1;
     for (const int i : noires)
         if (touche (i).contains (p))
@@ -58,7 +59,6 @@ int Fenetre::Clavier::zoneSous (juce::Point<float> p) const
 
 void Fenetre::Clavier::actualiser()
 {
-    const auto reglages = processeur.reglagesActuels();
     const auto& historique = processeur.getHistorique();
     const int c = historique.position.load (std::memory_order_acquire);
     int note = -1;
@@ -71,16 +71,18 @@ void Fenetre::Clavier::actualiser()
             note = static_cast<int> (std::lround (cible) % 12);
     }
 
-    if (reglages.notes == masque && reglages.tonique == tonique)
+    const auto montrees = notesMontrees (processeur);
+    if (montrees.masque == masque && montrees.tonique == tonique && montrees.midi == midi &&
+        note == noteCourante)
+        return;
+    if (montrees.midi != midi)
     {
-        if (note == noteCourante)
-            return;
+        midi = montrees.midi;
+        setMouseCursor (midi ? juce::MouseCursor::NormalCursor : juce::MouseCursor::PointingHandCursor);
+        zoneSurvolee = -1;
     }
-    else
-    {
-        masque = reglages.notes;
-        tonique = reglages.tonique;
-    }
+    masque = montrees.masque;
+    tonique = montrees.tonique;
     noteCourante = note;
     repaint();
 }

@@ -22,7 +22,7 @@ namespace
 // Semitones: closer than this to its aim, the range lands on it (a hundredth of a semitone is a fraction
 // of a pixel at any height the plot takes).
 constexpr float ecartRepos = 0.01f;
-// The share of the way to its aim the range moves per 33 ms tick: 95 % of it in half a second.
+// The share of the way to its aim the range moves per refresh (about 33 ms): 95 % of it in half a second.
 constexpr float pasLissage = 0.18f;
 // Voiced values (both curves count): fewer say too little of the voice, a blip would move the range.
 constexpr int minimumValeurs = 11;
@@ -132,12 +132,12 @@ bool Fenetre::Ecran::actualiser()
     const bool enMouvement =
         std::abs (centre - centreVise) > ecartRepos || std::abs (demiHauteur - demiHauteurVisee) > ecartRepos;
     const auto& historique = processeur.getHistorique();
-    const auto reglages = processeur.reglagesActuels();
+    const auto notes = notesMontrees (processeur);
     const auto releve = relever (historique, historique.position.load (std::memory_order_acquire));
     const bool autresPoints = !(releve == releveVu);
-    const bool change = autresPoints || reglages.notes != masqueVu || reglages.tonique != toniqueVue;
-    masqueVu = reglages.notes;
-    toniqueVue = reglages.tonique;
+    const bool change = autresPoints || notes.masque != masqueVu || notes.tonique != toniqueVue;
+    masqueVu = notes.masque;
+    toniqueVue = notes.tonique;
     if (autresPoints)
     {
         releveVu = releve;

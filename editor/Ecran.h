@@ -11,7 +11,7 @@ namespace corla::editeur
 // The pitch display: four seconds of sung and corrected pitch over a grid of the allowed notes, and the
 // note panel with the target note and the cents meter.
 //
-// Message thread only. The editor's timer calls actualiser() on every tick: it reads the processor's
+// Message thread only. The editor calls actualiser() on each of its refreshes: it reads the processor's
 // history without locks, up to the write counter it takes, and the live settings; a paint draws what the
 // last update took, so it never chases the writer.
 class Fenetre::Ecran final : public juce::Component, public juce::SettableTooltipClient
@@ -39,7 +39,7 @@ public:
 
     explicit Ecran (corla::Processeur& processeurAffiche);
 
-    // One timer tick: takes the points it shows, note mask and tonic, eases the range, and asks for a
+    // One refresh: takes the points it shows, note mask and tonic, eases the range, and asks for a
     // repaint only when something shown changed or the range is still moving (a silent history
     // scrolling past an empty plot changes nothing). Returns whether it did.
     bool actualiser();

@@ -10,6 +10,8 @@
 #include "Interrupteur.h"
 #include "Parametres.h"
 #include "Pilule.h"
+#include "Reference.h"
+#include "Source.h"
 #include "Typographie.h"
 
 namespace corla::editeur
@@ -122,6 +124,17 @@ const char* const AIDE_CLAVIER =
     "Les notes permises : la voix est ramenée sur la plus proche des notes allumées. Clique une touche pour "
     "l'allumer ou l'éteindre (changer de Key ou de Scale rallume les notes de la gamme). Le point marque la "
     "tonique ; la touche cerclée est la note visée en ce moment.";
+const char* const AIDE_CLAVIER_MIDI =
+    "Les notes permises viennent de l'entrée MIDI : la voix est ramenée sur la plus proche des touches "
+    "tenues, allumées ici. Sans touche tenue, la voix reste telle que chantée. La touche cerclée est la note "
+    "visée en ce moment.";
+const char* const AIDE_SOURCE =
+    "D'où viennent les notes permises. SCALE : de Key, Scale et du clavier ci-dessous. MIDI : des touches "
+    "tenues sur l'entrée MIDI (un clavier, une piste MIDI), sur le canal choisi par MIDI Channel.";
+const char* const AIDE_REFERENCE =
+    "La hauteur du La (A4) sur laquelle la grille des notes est accordée, de 400 à 480 Hz. Glisse vers le "
+    "haut ou le bas (Maj : plus fin) ou tourne la molette ; double-clic : 440 Hz ; un clic pour taper une "
+    "valeur.";
 const char* const AIDE_TONIQUE =
     "Key : la tonalité (la note de base de la gamme). Pas sûr ? Clique sur AUTO en haut : il l'écoute et la "
     "trouve.";
@@ -143,6 +156,9 @@ const char* const AIDE_AUTO_SANS_TRANSPORT =
     "tonalité et règle Key, Scale (et les notes du clavier) avec une correction naturelle (Retune Speed 50 "
     "ms). Clique encore pour revenir aux réglages d'avant.";
 
+// The shortest time between two refreshes: every second frame at 60 Hz, every third at 100 Hz.
+constexpr double periodeMinMs = 30.0;
+
 // Milliseconds an Auto failure stays on show at most: time to read its advice twice.
 constexpr double dureeEchecMs = 10000.0;
 
@@ -155,7 +171,7 @@ void poser (juce::Component& parent, Controle& controle, const char* id, const c
     controle.setTooltip (utf8 (bulle));
     parent.addAndMakeVisible (controle);
 }
-// About 10 s of 33 ms ticks: how long a notice stays on show.
+// About 10 s of refreshes: how long a notice stays on show.
 constexpr int ticksAvisAffiche = 300;
 
 } // namespace
@@ -178,8 +194,12 @@ Fenetre::Fenetre (corla::Processeur& processeurAffiche)
     }
 
     clavier = std::make_unique<Clavier> (processeur);
-    clavier->setMouseCursor (pointeur);
-    poser (*this, *clavier, "clavier", AIDE_CLAVIER);
+    poser (*this, *clavier, "clavier", clavier->estMidi() ? AIDE_CLAVIER_MIDI : AIDE_CLAVIER);
+
+    source = std::make_unique<Source> (*arbre.getParameter ("sourceNotes"));
+    poser (*this, *source, "sourceNotes", AIDE_SOURCE);
+    reference = std::make_unique<Reference> (arbre);
+    poser (*this, *reference, "reference", AIDE_REFERENCE);
 
     const auto gamme = [this] { processeur.appliquerGamme(); };
     choixTonique = std::make_unique<Choix> (
@@ -220,7 +240,7 @@ Fenetre::Fenetre (corla::Processeur& processeurAffiche)
     habillageBulles.controleSous = [this] (juce::Point<int> p) { return controleSous (p); };
     bulles.setLookAndFeel (&habillageBulles);
 
-    startTimer (33);
+    images = juce::VBlankAttachment (this, [this] { surImage(); });
 }
 
 std::unique_ptr<juce::AudioProcessorEditor> Fenetre::ouvrir (corla::Processeur& processeurAffiche)
@@ -230,8 +250,15 @@ std::unique_ptr<juce::AudioProcessorEditor> Fenetre::ouvrir (corla::Processeur& 
 
 Fenetre::~Fenetre()
 {
-    stopTimer();
     bulles.setLookAndFeel (nullptr);
+}
+
+Fenetre::NotesMontrees Fenetre::notesMontrees (const corla::Processeur& processeurLu)
+{
+    const auto reglages = processeurLu.reglagesActuels();
+    if (reglages.notesMidi)
+        return {processeurLu.notesMidiTenues(), -1, true};
+    return {reglages.notes, reglages.tonique, false};
 }
 
 juce::Rectangle<int> Fenetre::controleSous (juce::Point<int> p) const
@@ -267,6 +294,8 @@ void Fenetre::resized()
     const int b = (r.getWidth() - 308) / 4;
 
     boutonAuto->setBounds (e.getRight() - 196, e.getY() + e.getHeight() / 2 - 16, 196, 32);
+    reference->setBounds (boutonAuto->getX() - 14 - 124, e.getY() + e.getHeight() / 2 - 13, 124, 26);
+    source->setBounds (reference->getX() - 12 - 116, reference->getY(), 116, 26);
     ecran->setBounds (zoneEcran);
     choixTonique->setBounds (n.getX() + 20, n.getY() + 12, 150, 58);
     choixGamme->setBounds (n.getX() + 188, n.getY() + 12, 210, 58);
@@ -280,10 +309,21 @@ void Fenetre::resized()
     fond->poserZones ({{zoneEcran.toFloat(), 10.0f},
                        {zoneNotes.toFloat(), 10.0f},
                        {zoneReglages.toFloat(), 10.0f},
-                       {boutonAuto->getBounds().toFloat(), 7.0f}});
+                       {boutonAuto->getBounds().toFloat(), 7.0f},
+                       {source->getBounds().toFloat(), 13.0f},
+                       {reference->getBounds().toFloat(), 7.0f}});
 }
 
-void Fenetre::timerCallback()
+void Fenetre::surImage()
+{
+    const double maintenant = juce::Time::getMillisecondCounterHiRes();
+    if (maintenant - derniereImageMs < periodeMinMs)
+        return;
+    derniereImageMs = maintenant;
+    rafraichir();
+}
+
+void Fenetre::rafraichir()
 {
     if (processeur.getMembre().connecte.load() != lienVu)
     {
@@ -292,7 +332,13 @@ void Fenetre::timerCallback()
     }
 
     ecran->actualiser();
+    const bool etaitMidi = clavier->estMidi();
     clavier->actualiser();
+    if (clavier->estMidi() != etaitMidi)
+    {
+        clavier->setTooltip (utf8 (clavier->estMidi() ? AIDE_CLAVIER_MIDI : AIDE_CLAVIER));
+        repeindre (zoneNotes);
+    }
     oublierEchecPasse();
     boutonAuto->majEtat();
 

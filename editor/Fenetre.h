@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -13,12 +14,12 @@ namespace corla::editeur
 {
 
 // Corla's window, 1040 × 740. It owns and places every control, keeps them in step with the processor
-// on a 33 ms timer, and paints the background, header, panels and status line under them.
+// about every 33 ms, and paints the background, header, panels and status line under them.
 //
 // Message thread only. It reads the processor's atomics without locks; the only lock it takes is the
 // Auto workflow's, to copy its message. The processor never depends on it: the host may close and
 // reopen it at any time.
-class Fenetre final : public juce::AudioProcessorEditor, private juce::Timer
+class Fenetre final : public juce::AudioProcessorEditor
 {
 public:
     class Bouton;
@@ -28,6 +29,8 @@ public:
     class Ecran;
     class Interrupteur;
     class Pilule;
+    class Reference;
+    class Source;
 
     static constexpr int largeur = 1040;
     static constexpr int hauteur = 740;
@@ -41,9 +44,19 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    // One refresh: link state, pitch display, keyboard, Auto button and message. Public so that a test
-    // can tick.
-    void timerCallback() override;
+    // One refresh: link state, pitch display, keyboard, Auto button and message. The window calls it on
+    // the display's frames, about every 33 ms; public so that a test or a tool can tick.
+    void rafraichir();
+
+    // The allowed notes as the window shows them (keyboard and display alike): the note switches and the
+    // tonic, or with Note Source on MIDI the keys held on the MIDI input and no tonic (−1).
+    struct NotesMontrees
+    {
+        std::uint16_t masque;
+        int tonique;
+        bool midi;
+    };
+    static NotesMontrees notesMontrees (const corla::Processeur& processeur);
 
     // Read by the layout tests and the pixel probes.
     juce::Rectangle<int> getZoneEntete() const noexcept { return zoneEntete; }
@@ -69,6 +82,8 @@ private:
     void oublierEchecPasse();
     // Repaints `zone` clipped to the window; nothing when that is empty.
     void repeindre (juce::Rectangle<int> zone);
+    // A frame of the display: a refresh when the last one is about 33 ms old.
+    void surImage();
 
     corla::Processeur& processeur;
     std::unique_ptr<Ecran> ecran;
@@ -79,6 +94,8 @@ private:
     std::unique_ptr<Interrupteur> interrupteurPreserver;
     std::unique_ptr<Pilule> piluleToutes, piluleGamme;
     std::unique_ptr<BoutonAuto> boutonAuto;
+    std::unique_ptr<Source> source;
+    std::unique_ptr<Reference> reference;
     juce::String messageAuto;
     theme::Habillage habillageBulles;
     juce::String avis;
@@ -91,6 +108,10 @@ private:
     int32_t positionSuivie = 0;
     juce::Rectangle<int> zoneEntete, zoneEcran, zoneNotes, zoneReglages, zoneEtat;
     std::unique_ptr<decor::Fond> fond;
+    // JUCE wakes the message thread for every frame of the window's screen anyway (that is when it
+    // paints): the refresh rides on those frames instead of waking it again with a timer of its own.
+    juce::VBlankAttachment images;
+    double derniereImageMs = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Fenetre)
 };

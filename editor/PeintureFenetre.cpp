@@ -6,6 +6,7 @@
 #include "Palette.h"
 #include "Pilule.h"
 #include "Ports.h"
+#include "Source.h"
 #include "Typographie.h"
 
 namespace corla::editeur
@@ -78,22 +79,31 @@ void Fenetre::paint (juce::Graphics& g)
                   1, UNIQUE.logoDebut, UNIQUE.logoFin);
     g.setColour (UNIQUE.texteDiscret);
     g.setFont (police (12));
-    g.drawText (
-        juce::String::fromUTF8 ("la correction de justesse : du naturel transparent à l'effet robot"),
-        juce::Rectangle<int> (e.getX() + 113, e.getY(), std::max (0, e.getWidth() - 113), e.getHeight()),
-        juce::Justification::centredLeft, false);
+    const auto s = source->getBounds();
+    g.drawText (juce::String::fromUTF8 ("la correction de justesse : du naturel transparent à l'effet robot"),
+                juce::Rectangle<int> (e.getX() + 113, e.getY(), std::max (0, s.getX() - 80 - e.getX() - 113),
+                                      e.getHeight()),
+                juce::Justification::centredLeft, false);
+    g.setColour (UNIQUE.textePrincipal);
+    g.setFont (capitales (11.5f));
+    g.drawText ("SOURCE", juce::Rectangle<int> (s.getX() - 72, s.getY(), 64, s.getHeight()),
+                juce::Justification::centredRight, true);
 
     peindrePanneau (g, zoneNotes, false);
     g.setColour (UNIQUE.textePrincipal);
     g.setFont (capitales (11.5f));
-    g.drawText ("NOTES", juce::Rectangle<int> (clavier->getX() - 52, zoneNotes.getY() + 12, 46, 16),
+    const bool midi = clavier->estMidi();
+    g.drawText (midi ? "MIDI" : "NOTES",
+                juce::Rectangle<int> (clavier->getX() - 52, zoneNotes.getY() + 12, 46, 16),
                 juce::Justification::centredRight, true);
     const auto toutes = piluleToutes->getBounds();
     g.setColour (UNIQUE.texteDiscret);
     g.setFont (police (10.5f));
-    g.drawFittedText (juce::String::fromUTF8 ("allumée = permise\nun clic : allumer / éteindre"),
-                      juce::Rectangle<int> (toutes.getX() - 4, toutes.getBottom() + 6, 208, 30),
-                      juce::Justification::centred, 2, 0.9f);
+    g.drawFittedText (
+        juce::String::fromUTF8 (midi ? "allumée = tenue sur l'entrée MIDI\nKEY et SCALE servent en SCALE"
+                                     : "allumée = permise\nun clic : allumer / éteindre"),
+        juce::Rectangle<int> (toutes.getX() - 4, toutes.getBottom() + 6, 208, 30),
+        juce::Justification::centred, 2, 0.9f);
 
     peindrePanneau (g, zoneReglages, true);
     const auto& r = zoneReglages;

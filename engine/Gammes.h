@@ -11,6 +11,12 @@ extern const char* const NOMS_NOTES[12];
 // Same order as the Scale parameter's choices.
 extern const char* const NOMS_GAMMES[10];
 
+// The pitch class of MIDI note `note`, 0 (C) to 11 (B), below 0 too (-1 is B).
+inline int classeDe (int note)
+{
+    return ((note % 12) + 12) % 12;
+}
+
 // 12-bit mask of the pitch classes of scale `gamme` (clamped to 0..9) on tonic `tonique` (taken mod 12).
 int masqueGamme (int tonique, int gamme);
 

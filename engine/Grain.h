@@ -24,6 +24,7 @@ struct Grain
     float entree = 0.0f;      // filtered input pitch (MIDI), 0 when unvoiced
     float sortie = 0.0f;      // output pitch (MIDI), 0 when unvoiced
     float note = 0.0f;        // target note (MIDI), 0 when none
+    int32_t entendue = -1;    // the MIDI note heard (target plus Transpose), -1 when none
 
     // Rendering cache: the fade's angle as a phasor (cos, sin) at sample `tFondu`, and its step per
     // sample, so that each sample costs a rotation instead of a sine.

@@ -23,4 +23,11 @@ inline double frequenceDeMidi (double midi)
     return 440.0 * std::exp2 ((midi - 69.0) / demiTonsParOctave);
 }
 
+// How far the notes tuned to A4 = `referenceHz` lie from those of A4 = 440 Hz, semitones: note n of that
+// grid is the pitch n + decalageGrille (referenceHz). Exactly 0 at 440 Hz.
+inline double decalageGrille (double referenceHz)
+{
+    return demiTonsParOctave * std::log2 (referenceHz / 440.0);
+}
+
 } // namespace corla::moteur

@@ -32,8 +32,19 @@ void Moteur::preparer (double f, int canaux)
     detecteur.preparer (frequenceHz);
     suiviMarques.preparer (frequenceHz);
     trajectoire = Trajectoire{};
+    clavier.relacher();
+    jeux.repartir ({});
+    canalSuivi = 0;
+    notesChantees.preparer (frequenceHz);
     ordonnanceur.preparer (frequenceHz, latenceEchantillons);
     rendu.preparer (frequenceHz, latenceEchantillons);
+}
+
+void Moteur::recevoirMidi (int32_t position, const uint8_t* octets, int32_t taille, int32_t canal) noexcept
+{
+    clavier.recevoir (octets, taille);
+    canalSuivi = canal;
+    jeux.poser (entree.ecrits() + std::max (position, 0), clavier.jeu (canal));
 }
 
 void Moteur::Publication::etaler (float* entree, float* sortie, float* note) const noexcept
@@ -63,7 +74,14 @@ bool Moteur::traiter (float* const* canaux, int nbCanauxBloc, int nbEchantillons
     const int c = std::min (nbCanaux, nbCanauxBloc);
     if (c < 1 || !entree.estPreparee())
         return false;
-    publication.nb = 0;
+    publication.nb = publication.nbNotes = 0;
+    if (!reglages.notesSortantes)
+        notesChantees.oublier();
+    if (reglages.canalMidi != canalSuivi)
+    {
+        canalSuivi = reglages.canalMidi;
+        jeux.poser (entree.ecrits(), clavier.jeu (canalSuivi));
+    }
 
     rendu.commencerMorceau (reglages);
     const int64_t debutMorceau = entree.ecrits();
@@ -111,7 +129,9 @@ bool Moteur::traiter (float* const* canaux, int nbCanauxBloc, int nbEchantillons
         if (static_cast<double> (tNow) >= ordonnanceur.prochaineFrontiere())
         {
             rendreJusqua (tNow);
-            ordonnanceur.planifier (tNow, detecteur.estVoise(), reglages, suiviMarques, trajectoire);
+            ordonnanceur.planifier (tNow, detecteur.estVoise(), reglages, suiviMarques, trajectoire, jeux);
+            if (reglages.notesSortantes)
+                sortirNotes (tNow, debutMorceau, publication);
         }
         else if (tNow - rendus >= differeMaxEchantillons)
             rendreJusqua (tNow);
@@ -123,6 +143,19 @@ bool Moteur::traiter (float* const* canaux, int nbCanauxBloc, int nbEchantillons
     detecteur.filtreAntiRepliement() = antiRepliement;
     rendreJusqua (entree.ecrits());
     return true;
+}
+
+void Moteur::sortirNotes (int64_t tNow, int64_t debutMorceau, Publication& publication) noexcept
+{
+    const Ordonnanceur::Publiees& p = ordonnanceur.publiees();
+    // A note starts only with room left for it and the note-offs that may follow within the chunk.
+    const bool place = publication.nbNotes + 3 <= Publication::nbNotesMax;
+    const NotesChantees::Decision d =
+        notesChantees.suivre (tNow, p.entendue, p.entree, p.note, entree, place);
+    for (int32_t k = 0; k < d.nb; ++k)
+        publication.notes[static_cast<size_t> (publication.nbNotes++)] = {
+            static_cast<int32_t> (d.messages[k].instant - debutMorceau), d.messages[k].numero,
+            d.messages[k].velocite};
 }
 
 int64_t Moteur::echantillonsSansEvenement (int64_t rendus) const noexcept

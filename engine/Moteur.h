@@ -2,6 +2,7 @@
 
 #include "Detecteur.h"
 #include "Entree.h"
+#include "NotesChantees.h"
 #include "Ordonnanceur.h"
 #include "Reglages.h"
 #include "RenduGrains.h"
@@ -61,6 +62,17 @@ public:
         std::array<Serie, tailleMorceau> series;
         int32_t nb = 0;
 
+        // The sung notes' MIDI messages over the chunk, in order: a note-on of `numero` at `velocite`,
+        // or its note-off (`velocite` 0), at sample `position` from the chunk's start.
+        struct Note
+        {
+            int32_t position;
+            uint8_t numero, velocite;
+        };
+        static constexpr int32_t nbNotesMax = 16;
+        std::array<Note, nbNotesMax> notes{};
+        int32_t nbNotes = 0;
+
         void ajouter (int32_t fin, float entree, float sortie, float note) noexcept
         {
             if (nb > 0)
@@ -87,10 +99,25 @@ public:
     bool traiter (float* const* canaux, int nbCanauxBloc, int nbEchantillons, const Reglages& reglages,
                   float* hauteursEntree, float* hauteursSortie, float* notes) noexcept;
 
+    // One MIDI message at sample `position` of the next chunk `traiter` processes (or further on): the
+    // keys and pitch bend of channel `canal` (1 to 16, 0 any) act on the grains whose input time is at or
+    // after it. Any bytes are harmless (ClavierMidi). Audio thread, between chunks.
+    void recevoirMidi (int32_t position, const uint8_t* octets, int32_t taille, int32_t canal) noexcept;
+
+    // What the MIDI input plays on channel `canal` after the messages received so far.
+    Jeu jeuMidi (int32_t canal) const noexcept { return clavier.jeu (canal); }
+
+    // The sung note on now as MIDI, -1 for none; and silence from here on without a note-off, for an owner
+    // that ends the note itself (bypass, a reset, a restore, a change of Note Source). Audio thread.
+    int32_t noteSortante() const noexcept { return notesChantees.sonnante(); }
+    void oublierNoteSortante() noexcept { notesChantees.oublier(); }
+
     // The pitch marks that the grains replay, for whoever watches the engine at work.
     const SuiviMarques& marques() const noexcept { return suiviMarques; }
 
 private:
+    // The sung notes' messages the grain just reached decides, into the chunk's publication.
+    void sortirNotes (int64_t tNow, int64_t debutMorceau, Publication& publication) noexcept;
     // Samples from the newest stored on during which nothing but storing and filtering happens.
     int64_t echantillonsSansEvenement (int64_t rendus) const noexcept;
 
@@ -105,6 +132,11 @@ private:
     Trajectoire trajectoire;
     Ordonnanceur ordonnanceur;
     RenduGrains rendu;
+    ClavierMidi clavier;
+    SuiteJeux jeux;
+    NotesChantees notesChantees;
+    // The channel whose play `jeux` follows.
+    int32_t canalSuivi = 0;
     // The pitches of the chunk, for the per-sample `traiter`.
     Publication publiees;
 };

@@ -81,7 +81,7 @@ void Ordonnanceur::preparer (double f, int32_t l) noexcept
 }
 
 void Ordonnanceur::planifier (int64_t tNow, bool voise, const Reglages& reglages, const SuiviMarques& marques,
-                              Trajectoire& trajectoire) noexcept
+                              Trajectoire& trajectoire, SuiteJeux& jeux) noexcept
 {
     const auto maintenant = static_cast<double> (tNow);
     for (int nouveaux = 0; nouveaux < grainsParEchantillonMax && maintenant >= grains[courant].temps;
@@ -95,14 +95,14 @@ void Ordonnanceur::planifier (int64_t tNow, bool voise, const Reglages& reglages
 
         Grain nouveau;
         if (!(voise && marques.nombre() >= 1 && marques.periodeReference() >= periodeMinimale &&
-              faireGrainVoise (tPrev, fr, reglages, marques, trajectoire, nouveau)))
+              faireGrainVoise (tPrev, fr, reglages, marques, trajectoire, jeux, nouveau)))
         {
             trajectoire.liberer();
             faireGrainNonVoise (tPrev, fr, nouveau);
         }
 
         g.descente = std::min (g.descenteMax, nouveau.temps - tPrev);
-        publie = g.voise ? Publiees{g.entree, g.sortie, g.note} : Publiees{};
+        publie = g.voise ? Publiees{g.entree, g.sortie, g.note, g.entendue} : Publiees{};
         tempsPrecedent = tPrev;
 
         const int32_t place = placeLibre();
@@ -129,7 +129,7 @@ int32_t Ordonnanceur::placeLibre() const noexcept
 }
 
 bool Ordonnanceur::faireGrainVoise (double tPrev, double fr, const Reglages& reglages,
-                                    const SuiviMarques& marques, Trajectoire& trajectoire,
+                                    const SuiviMarques& marques, Trajectoire& trajectoire, SuiteJeux& jeux,
                                     Grain& nouveau) noexcept
 {
     const bool preserver = reglages.preserver;
@@ -155,7 +155,7 @@ bool Ordonnanceur::faireGrainVoise (double tPrev, double fr, const Reglages& reg
 
     const double mMarque = midiDePeriode (frequenceHz, b);
     const double dt = std::max (tPrev - tempsPrecedent, 1.0) / frequenceHz;
-    const Trajectoire::Hauteurs hauteurs = trajectoire.corriger (mMarque, dt, reglages);
+    const Trajectoire::Hauteurs hauteurs = trajectoire.corriger (mMarque, dt, reglages, jeux.a (marque));
     const double z = hauteurs.sortie;
 
     const double r = tauxDeLecture (preserver, z - mMarque, fr);
@@ -191,6 +191,7 @@ bool Ordonnanceur::faireGrainVoise (double tPrev, double fr, const Reglages& reg
     nouveau.entree = static_cast<float> (hauteurs.entree);
     nouveau.sortie = static_cast<float> (z);
     nouveau.note = static_cast<float> (hauteurs.note);
+    nouveau.entendue = hauteurs.entendue;
     return true;
 }
 

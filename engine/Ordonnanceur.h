@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Grain.h"
+#include "JeuMidi.h"
 #include "Reglages.h"
 #include "SuiviMarques.h"
 #include "Trajectoire.h"
@@ -26,10 +27,11 @@ class Ordonnanceur
 {
 public:
     // The pitches published for the output: those of the grain whose centre was reached last (MIDI,
-    // 0 for an unvoiced grain).
+    // 0 for an unvoiced grain), with the note it makes heard (-1 for none).
     struct Publiees
     {
         float entree = 0.0f, sortie = 0.0f, note = 0.0f;
+        int32_t entendue = -1;
     };
 
     // Slot 0 replays the input exactly `latenceEchantillons` late until the first grain boundary, so the
@@ -40,16 +42,17 @@ public:
     double prochaineFrontiere() const noexcept { return grains[courant].temps; }
 
     // Schedules the grains due at time tNow (up to eight at once, to work off a backlog), voiced when
-    // the detector's latest frame is voiced and a mark fits, and asks the trajectory for their pitches.
+    // the detector's latest frame is voiced and a mark fits, and asks the trajectory for their pitches,
+    // with what the MIDI input plays at the input time of each grain's mark.
     void planifier (int64_t tNow, bool voise, const Reglages& reglages, const SuiviMarques& marques,
-                    Trajectoire& trajectoire) noexcept;
+                    Trajectoire& trajectoire, SuiteJeux& jeux) noexcept;
 
     Grain* emplacements() noexcept { return grains; }
     const Publiees& publiees() const noexcept { return publie; }
 
 private:
     bool faireGrainVoise (double tPrev, double fr, const Reglages& reglages, const SuiviMarques& marques,
-                          Trajectoire& trajectoire, Grain& nouveau) noexcept;
+                          Trajectoire& trajectoire, SuiteJeux& jeux, Grain& nouveau) noexcept;
     void faireGrainNonVoise (double tPrev, double fr, Grain& nouveau) noexcept;
     int32_t placeLibre() const noexcept;
 

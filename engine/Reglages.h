@@ -20,6 +20,14 @@ struct Reglages
     float transposeDemiTons = 0.0f; // whole semitones
     float mixPourcent = 100.0f;     // percent of corrected signal
     float sortieDb = 0.0f;          // output gain, tenths
+    // Note Source MIDI: the allowed notes are the pitch classes of the keys held on the MIDI input, in
+    // place of `notes`.
+    bool notesMidi = false;
+    int32_t canalMidi = 0;          // the channel whose keys count, 1 to 16; 0 = any
+    float bendPlageDemiTons = 2.0f; // a full pitch bend moves the output this far, whole semitones
+    float referenceHz = 440.0f;     // A4, tenths of Hz: note n sounds at referenceHz x 2^((n - 69) / 12)
+    // The sung notes go out as MIDI notes (not while bypassed).
+    bool notesSortantes = true;
 };
 
 inline bool operator== (const Reglages& a, const Reglages& b)
@@ -28,7 +36,9 @@ inline bool operator== (const Reglages& a, const Reglages& b)
            a.humanizePourcent == b.humanizePourcent && a.vibratoPourcent == b.vibratoPourcent &&
            a.formantDemiTons == b.formantDemiTons && a.preserver == b.preserver &&
            a.transposeDemiTons == b.transposeDemiTons && a.mixPourcent == b.mixPourcent &&
-           a.sortieDb == b.sortieDb;
+           a.sortieDb == b.sortieDb && a.notesMidi == b.notesMidi && a.canalMidi == b.canalMidi &&
+           a.bendPlageDemiTons == b.bendPlageDemiTons && a.referenceHz == b.referenceHz &&
+           a.notesSortantes == b.notesSortantes;
 }
 
 } // namespace corla::moteur

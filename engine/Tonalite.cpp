@@ -129,7 +129,7 @@ Histogramme histogrammeDe (const float* x, size_t n, double frequenceHz)
     return h;
 }
 
-Tonalite tonaliteDe (const Histogramme& h)
+Tonalite tonaliteDe (const Histogramme& h, double grilleDemiTons)
 {
     Tonalite t;
     t.duree = h.dureeVoisee;
@@ -141,14 +141,16 @@ Tonalite tonaliteDe (const Histogramme& h)
     for (double c : h.cases)
         poids += c;
     const bool accordes = std::hypot (h.sommeCos, h.sommeSin) >= accordMinimal * poids && poids > 0.0;
-    const double decalage = accordes ? std::atan2 (h.sommeSin, h.sommeCos) / deuxPi : 0.0;
+    // The bins and the phasors lie on the 440 Hz grid; the offset is measured from the reference's.
+    const double decalage =
+        accordes ? std::remainder (std::atan2 (h.sommeSin, h.sommeCos) / deuxPi - grilleDemiTons, 1.0) : 0.0;
     t.decalage = 100.0 * decalage;
 
     // Each bin goes to the pitch class its centre is nearest to once the singer's offset is removed.
     for (int i = 0; i < 120; ++i)
         if (h.cases[i] > 0.0)
         {
-            const long k = ((std::lround (i / 10.0 - decalage) % 12) + 12) % 12;
+            const long k = ((std::lround (i / 10.0 - grilleDemiTons - decalage) % 12) + 12) % 12;
             t.profil[k] += h.cases[i];
         }
 

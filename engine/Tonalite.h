@@ -42,8 +42,9 @@ struct Tonalite
     // major or minor shares the note set and does not count).
     double marge = 0.0;
     double duree = 0.0; // seconds of voice the decision rests on
-    // Singer's tuning offset from A = 440 Hz equal temperament, cents, -50..50, as removed before the
-    // fold: 0 when the notes scatter too widely to share one.
+    // Singer's tuning offset from the equal-tempered grid of the reference pitch (A = 440 Hz unless
+    // told otherwise), cents, -50..50, as removed before the fold: 0 when the notes scatter too widely
+    // to share one.
     double decalage = 0.0;
     double profil[12] = {}; // folded pitch-class profile, index = pitch class
 };
@@ -57,10 +58,11 @@ extern const std::array<double, 12> PROFIL_MINEUR;
 // A null buffer, n = 0 or a rate <= 0 gives an all-zero histogram.
 Histogramme histogrammeDe (const float* x, size_t n, double frequenceHz);
 
-// The most likely key of the histogram; `trouvee` is false below 1.5 s of voiced frames. The tuning
+// The most likely key of the histogram, on the note grid of a reference that lies `grilleDemiTons` from
+// A4 = 440 Hz (decalageGrille in Hauteur.h); `trouvee` is false below 1.5 s of voiced frames. The tuning
 // offset is removed only when the note centres agree on it (resultant length at least half the weight).
 // On equal correlations the smaller tonic wins, then major over minor.
-Tonalite tonaliteDe (const Histogramme& h);
+Tonalite tonaliteDe (const Histogramme& h, double grilleDemiTons = 0.0);
 
 // "C Major", "Eb Minor", ...; the tonic is clamped to 0..11.
 std::string nomTonalite (const Tonalite& t);

@@ -1,6 +1,7 @@
 #include "Trajectoire.h"
 
 #include "Gammes.h"
+#include "Hauteur.h"
 #include "Numerique.h"
 
 #include <algorithm>
@@ -55,6 +56,8 @@ constexpr double relachementMaxS = 0.8;
 
 // Output.
 constexpr double transpositionMaxDemiTons = 12.0;
+constexpr double bendPlageMaxDemiTons = 12.0;
+constexpr int32_t noteMidiMin = 0, noteMidiMax = 127;
 
 // A percentage setting as a fraction within `minimum` .. 1 (0 or -1).
 double fractionDe (float pourcent, double minimum) noexcept
@@ -64,13 +67,19 @@ double fractionDe (float pourcent, double minimum) noexcept
 
 } // namespace
 
-Trajectoire::Hauteurs Trajectoire::corriger (double m, double dt, const Reglages& reglages) noexcept
+Trajectoire::Hauteurs Trajectoire::corriger (double m, double dt, const Reglages& reglages,
+                                             const Jeu& jeu) noexcept
 {
-    const bool depart = filtrerEntree (m, dt);
+    if (reglages.referenceHz != referenceVueHz)
+    {
+        referenceVueHz = reglages.referenceHz;
+        grilleDemiTons = decalageGrille (referenceVueHz);
+    }
+    const bool depart = filtrerEntree (m - grilleDemiTons, dt);
     if (depart)
         tempsDepuisDepartS = 0.0;
     const double x = hauteurFiltree;
-    const int masque = reglages.notes & 0xFFF;
+    const int masque = (reglages.notesMidi ? jeu.notes : reglages.notes) & 0xFFF;
     double y = x;
     if (masque == 0)
         verrouille = false;
@@ -81,8 +90,13 @@ Trajectoire::Hauteurs Trajectoire::corriger (double m, double dt, const Reglages
                          ? -transpositionMaxDemiTons
                          : std::round (std::min (static_cast<double> (reglages.transposeDemiTons),
                                                  transpositionMaxDemiTons));
-    sortie = std::clamp (y + t, sortieMinMidi, sortieMaxMidi);
-    return {hauteurFiltree, sortie, masque != 0 ? cible : 0.0};
+    const double bend =
+        jeu.bend * std::clamp (static_cast<double> (reglages.bendPlageDemiTons), 0.0, bendPlageMaxDemiTons);
+    sortie = std::clamp (y + t + grilleDemiTons + bend, sortieMinMidi, sortieMaxMidi);
+    if (masque == 0)
+        return {hauteurFiltree + grilleDemiTons, sortie, 0.0, -1};
+    return {hauteurFiltree + grilleDemiTons, sortie, cible + grilleDemiTons,
+            std::clamp (static_cast<int32_t> (cible + t), noteMidiMin, noteMidiMax)};
 }
 
 bool Trajectoire::filtrerEntree (double m, double dt) noexcept
@@ -168,15 +182,18 @@ Trajectoire::Ecart Trajectoire::choisirNote (double x, int masque) noexcept
     return {d, d};
 }
 
-// A note being followed: the target moves with hysteresis, and a move shifts the smoothers so that the
-// glide to the new note starts from the old one at the retune speed.
+// A note being followed: the target moves with hysteresis, or at once when its pitch class is no longer
+// allowed, and a move shifts the smoothers so that the glide to the new note starts from the old one at
+// the retune speed.
 Trajectoire::Ecart Trajectoire::suivreNote (double x, double dt, int masque) noexcept
 {
     hauteurChoix += (x - hauteurChoix) * (1.0 - std::exp (-dt / lissageChoixS));
     const double h = vibratoChoix.suivre (hauteurChoix, dt);
     const int b = notePlusProche (h, masque);
     const auto c = static_cast<int> (cible);
-    if (b != c && std::abs (h - c) > std::abs (h - b) + hysteresisDemiTons && vibratoChoix.permet (b - c))
+    const bool cibleQuittee = ((masque >> classeDe (c)) & 1) == 0;
+    if (b != c && (cibleQuittee ||
+                   (std::abs (h - c) > std::abs (h - b) + hysteresisDemiTons && vibratoChoix.permet (b - c))))
     {
         const double saut = b - cible;
         cible = b;

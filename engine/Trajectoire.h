@@ -1,5 +1,6 @@
 #pragma once
 
+#include "JeuMidi.h"
 #include "Reglages.h"
 #include "SuiviVibrato.h"
 
@@ -21,7 +22,9 @@ namespace corla::moteur
 // split by three cascaded 60 ms smoothers into a slow part (drift, scoops) and a fast part (vibrato);
 // both are followed by one-pole filters at the retune speed and what the filters have caught up with
 // is removed. Humanize slows the followers down on held notes; the vibrato setting scales the fast
-// part's removal; transposition comes last.
+// part's removal; transposition and the pitch bend come last. The notes lie on the grid of the reference
+// pitch: note n at referenceHz x 2^((n - 69) / 12), which the whole choice works in; a target whose
+// pitch class is no longer allowed (a key let go) is left at once for the nearest allowed note.
 //
 // Pitches are fractional MIDI notes, times seconds. Plain state, stepped on the audio thread once per
 // voiced grain: nothing allocates, locks or waits. A default-constructed trajectory is free (follows no
@@ -33,17 +36,20 @@ public:
     // an absurd period.
     static constexpr double sortieMinMidi = 16.0, sortieMaxMidi = 108.0;
 
-    // The three pitches of a grain: the filtered input pitch, the output pitch (transposed, within
-    // MIDI 16 .. 108) and the target note (0 when the settings allow no note).
+    // The three pitches of a grain: the filtered input pitch, the output pitch (transposed and bent,
+    // within MIDI 16 .. 108) and the target note's pitch on the reference's grid (0 when no note is
+    // allowed); and the note heard, the target's number plus Transpose (-1 when no note is allowed).
     struct Hauteurs
     {
         double entree, sortie, note;
+        int32_t entendue;
     };
 
     // One voiced grain: `midi` is the input pitch at its mark, `dt` (at least one sample period) the
-    // time since the previous grain; reads the allowed notes, Retune Speed, Humanize, Vibrato and
-    // Transpose of `reglages`.
-    Hauteurs corriger (double midi, double dt, const Reglages& reglages) noexcept;
+    // time since the previous grain, `jeu` what the MIDI input plays at the grain's input time; reads the
+    // allowed notes (the switches, or with Note Source MIDI the keys held), Retune Speed, Humanize,
+    // Vibrato, Transpose, Bend Range and the reference of `reglages`.
+    Hauteurs corriger (double midi, double dt, const Reglages& reglages, const Jeu& jeu = {}) noexcept;
 
     // An unvoiced grain came: the next voiced grain chooses its note afresh.
     void liberer() noexcept { verrouille = false; }
@@ -84,6 +90,9 @@ private:
     double suiviRapide = 0.0;        // the part of the fast deviation already removed
     double tempsSurNoteS = 0.0;      // since the target note was chosen
     double sortie = 0.0;             // output pitch of the last voiced grain
+    // The grid of the last reference seen: how far its notes lie from those of A4 = 440 Hz, semitones.
+    float referenceVueHz = 440.0f;
+    double grilleDemiTons = 0.0;
 };
 
 } // namespace corla::moteur

@@ -156,6 +156,7 @@ void Processeur::setStateInformation (const void* data, int sizeInBytes)
     parametres.replaceState (arbre);
 
     noterReglagesPoses();
+    couperNotes = true;
 }
 
 } // namespace corla

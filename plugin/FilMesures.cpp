@@ -12,7 +12,8 @@ namespace
 {
 
 constexpr int periodeMs = 300;
-constexpr double silenceMs = 1000.0;
+// After a second of silent audio the feed says only what the leader's listening is doing.
+constexpr double silenceMaxMs = 1000.0;
 constexpr double dureeEcouteMs = 120000.0;
 constexpr float planDb = -150.0f;
 constexpr double noteMidiMax = 127.0;
@@ -58,7 +59,7 @@ Processeur::FilMesures::Releve Processeur::FilMesures::relever()
     r.sommeCorrection = p.sommeCorrection.exchange (0.0);
     r.echantillons = p.nbEchantillons.exchange (0);
     r.voises = p.nbVoises.exchange (0);
-    r.dernierSignalMs = p.dernierSignalMs.load();
+    r.silenceMs = p.silenceMs();
     return r;
 }
 
@@ -69,7 +70,7 @@ juce::var Processeur::FilMesures::composer (const Releve& releve, double mainten
     const juce::var ecoute =
         debutEcouteMs > 0.0 && maintenantMs - debutEcouteMs < dureeEcouteMs ? etatEcoute() : juce::var();
 
-    if (maintenantMs - releve.dernierSignalMs < silenceMs && releve.echantillons > 0)
+    if (releve.silenceMs < silenceMaxMs && releve.echantillons > 0)
     {
         const auto v = releve.voises;
         const double diviseur = v >= 2 ? static_cast<double> (v) : 1.0;

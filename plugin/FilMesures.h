@@ -16,7 +16,8 @@ namespace corla
 class Processeur::FilMesures final : public juce::Thread
 {
 public:
-    // One turn's totals, taken from the processor by exchange with 0, and the last audible block's time.
+    // One turn's totals, taken from the processor by exchange with 0, and how long the input has been
+    // silent (Processeur::silenceMs()).
     struct Releve
     {
         float crete = 0.0f;
@@ -25,7 +26,7 @@ public:
         double sommeCorrection = 0.0;
         int64_t echantillons = 0;
         int64_t voises = 0;
-        double dernierSignalMs = 0.0;
+        double silenceMs = 0.0;
     };
 
     explicit FilMesures (Processeur& proprietaire);

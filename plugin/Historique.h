@@ -18,7 +18,10 @@ struct Historique
 
     std::array<std::atomic<float>, taille> hauteurEntree{}; // mean detected pitch, MIDI; 0 = none
     std::array<std::atomic<float>, taille> hauteurSortie{}; // mean output pitch, MIDI; 0 = none
-    std::array<std::atomic<float>, taille> noteCible{};     // target note of the last voiced sample
+    // The target of the last voiced sample, as a pitch: note n of the reference's grid is
+    // n + moteur::decalageGrille (referenceHz), so its note number is the nearest integer to
+    // noteCible - decalageGrille (exactly the integer at A4 = 440 Hz); 0 = none.
+    std::array<std::atomic<float>, taille> noteCible{};
     // The Transpose in force, semitones, included in hauteurSortie; the window draws the corrected
     // pitch without it, on the grid of the allowed notes.
     std::array<std::atomic<float>, taille> transposition{};

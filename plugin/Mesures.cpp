@@ -46,9 +46,10 @@ corla::moteur::Histogramme histogrammeDe (const juce::AudioBuffer<float>& audio,
     return corla::moteur::histogrammeDe (mono.data(), mono.size(), frequence);
 }
 
-corla::moteur::Tonalite tonaliteDe (const juce::AudioBuffer<float>& audio, double frequence)
+corla::moteur::Tonalite tonaliteDe (const juce::AudioBuffer<float>& audio, double frequence,
+                                    double grilleDemiTons)
 {
-    return corla::moteur::tonaliteDe (histogrammeDe (audio, frequence));
+    return corla::moteur::tonaliteDe (histogrammeDe (audio, frequence), grilleDemiTons);
 }
 
 corla::autoreglage::Resultat resultatDe (const corla::moteur::Tonalite& tonalite)
@@ -86,15 +87,16 @@ corla::autoreglage::Resultat resultatDe (const corla::moteur::Tonalite& tonalite
     return r;
 }
 
-corla::autoreglage::Resultat mesurerTonalite (const juce::AudioBuffer<float>& audio, double frequence)
+corla::autoreglage::Resultat mesurerTonalite (const juce::AudioBuffer<float>& audio, double frequence,
+                                              double grilleDemiTons)
 {
-    return resultatDe (tonaliteDe (audio, frequence));
+    return resultatDe (tonaliteDe (audio, frequence, grilleDemiTons));
 }
 
-juce::var mesurerPourMix (const juce::AudioBuffer<float>& audio, double frequence, const juce::var&)
+juce::var mesurerPourMix (const juce::AudioBuffer<float>& audio, double frequence, double grilleDemiTons)
 {
     const corla::moteur::Histogramme h = histogrammeDe (audio, frequence);
-    const corla::moteur::Tonalite tonalite = corla::moteur::tonaliteDe (h);
+    const corla::moteur::Tonalite tonalite = corla::moteur::tonaliteDe (h, grilleDemiTons);
 
     juce::Array<juce::var> histogramme;
     histogramme.ensureStorageAllocated (123);

@@ -2,6 +2,7 @@
 
 #include "FilMesures.h"
 #include "Gammes.h"
+#include "Hauteur.h"
 #include "Mesures.h"
 #include "Objet.h"
 #include "Parametres.h"
@@ -54,13 +55,16 @@ juce::AudioProcessorValueTreeState::ParameterLayout reglages()
         layout.add (std::make_unique<juce::AudioParameterBool> (
             juce::ParameterID{idNote (i), versionHint}, juce::String ("Note ") + moteur::NOMS_NOTES[i],
             true));
+    // Added after the first release, after all the others (tousLesIds()).
+    layout.add (std::make_unique<juce::AudioParameterChoice> (
+        juce::ParameterID{"sourceNotes", versionHint}, "Note Source", juce::StringArray{"Scale", "MIDI"}, 0));
+    layout.add (std::make_unique<juce::AudioParameterInt> (
+        juce::ParameterID{"canalMidi", versionHint}, "MIDI Channel", 0, 16, 0,
+        juce::AudioParameterIntAttributes().withStringFromValueFunction ([] (int canal, int)
+                                                                         { return texteCanal (canal); })));
+    continu ("bend", "Bend Range", {0.0f, 12.0f, 1.0f}, 2.0f, "st", texteEntier);
+    continu ("reference", "Reference A", {400.0f, 480.0f, 0.1f}, 440.0f, "Hz", texteDixieme);
     return layout;
-}
-
-// Halves to even, like the host-facing integer texts.
-int arrondiPair (float v)
-{
-    return static_cast<int> (std::nearbyint (v));
 }
 
 } // namespace
@@ -69,15 +73,10 @@ Processeur::Processeur()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Entree", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Sortie", juce::AudioChannelSet::stereo(), true)),
-      parametres (*this, nullptr, typeEtat, reglages()), membre ("Reseau Brenvik", "Corla", "plugin", "1.0.0")
+      parametres (*this, nullptr, typeEtat, reglages()),
+      membre ("Reseau Brenvik", "Corla", "plugin", "1.0.0"), liens (parametres),
+      reglagesDernierBloc (instantaneDernierBloc.reglages())
 {
-    for (const auto& id : tousLesIds())
-        valeurs.push_back (parametres.getRawParameterValue (id));
-    jassert (valeurs.size() == valeursDernierBloc.size());
-    reglagesDernierBloc = reglagesDe (valeursDernierBloc);
-    for (int i = 0; i < 12; ++i)
-        interrupteurs[static_cast<size_t> (i)] = parametres.getParameter (idNote (i));
-
     noterReglagesPoses();
 
     filMesures = std::make_unique<FilMesures> (*this);
@@ -92,9 +91,13 @@ Processeur::Processeur()
     };
     membre.startThread (juce::Thread::Priority::low);
 
-    autoReglage.mesure = mesurerTonalite;
+    // The key is found on the grid of the reference set when the measurement runs.
+    const auto grille = [this] { return moteur::decalageGrille (reglagesActuels().referenceHz); };
+    autoReglage.mesure = [grille] (const juce::AudioBuffer<float>& audio, double frequence)
+    { return mesurerTonalite (audio, frequence, grille()); };
     autoReglage.apresPose = [this] { noterReglagesPoses(); };
-    ecouteChef.mesure = mesurerPourMix;
+    ecouteChef.mesure = [grille] (const juce::AudioBuffer<float>& audio, double frequence, const juce::var&)
+    { return mesurerPourMix (audio, frequence, grille()); };
 
     startTimer (50);
 }
@@ -113,17 +116,21 @@ const juce::String Processeur::getName() const
     return "Corla";
 }
 void Processeur::releaseResources() {}
+void Processeur::reset()
+{
+    couperNotes = true;
+}
 double Processeur::getTailLengthSeconds() const
 {
     return 0.0;
 }
 bool Processeur::acceptsMidi() const
 {
-    return false;
+    return true;
 }
 bool Processeur::producesMidi() const
 {
-    return false;
+    return true;
 }
 bool Processeur::isMidiEffect() const
 {
@@ -182,77 +189,41 @@ int Processeur::nbCanauxTraites() const
 void Processeur::prepareToPlay (double sampleRate, int)
 {
     const int n = nbCanauxTraites();
+    // Preparing forgets the note on: its end goes out with the next block.
+    noteInterrompue = moteur.noteSortante();
     moteur.preparer (sampleRate, n);
     setLatencySamples (moteur.delai());
     reduction.pas = juce::jmax (1, static_cast<int> (std::lround (sampleRate * 0.01)));
+    msParEchantillon = 1000.0 / sampleRate;
     reduction.reinitialiserPas();
     autoReglage.preparer (sampleRate, n);
     ecouteChef.autoInterne.preparer (sampleRate, n);
 }
 
-moteur::Reglages Processeur::reglagesDe (const Valeurs& v)
-{
-    const auto dixiemes = [] (float x) { return std::round (x / 0.1f) * 0.1f; };
-
-    moteur::Reglages r;
-    r.tonique = juce::jlimit (0, 11, arrondiPair (v[0]));
-    r.gamme = juce::jlimit (0, 9, arrondiPair (v[1]));
-    uint16_t notes = 0;
-    for (size_t i = 0; i < 12; ++i)
-        if (v[10 + i] > 0.5f)
-            notes = static_cast<uint16_t> (notes | (1u << i));
-    r.notes = notes;
-    r.vitesseMs = std::round (v[2]);
-    r.humanizePourcent = std::round (v[3]);
-    r.vibratoPourcent = std::round (v[4]);
-    r.formantDemiTons = dixiemes (v[5]);
-    r.preserver = v[6] > 0.5f;
-    r.transposeDemiTons = std::round (v[7]);
-    r.mixPourcent = std::round (v[8]);
-    r.sortieDb = dixiemes (v[9]);
-    return r;
-}
-
-Processeur::Valeurs Processeur::lireValeurs() const noexcept
-{
-    Valeurs v;
-    for (size_t i = 0; i < v.size(); ++i)
-        v[i] = valeurs[i]->load (std::memory_order_relaxed);
-    return v;
-}
-
 moteur::Reglages Processeur::reglagesActuels() const
 {
-    return reglagesDe (lireValeurs());
+    return liens.lire().reglages();
 }
 
 const moteur::Reglages& Processeur::reglagesDuBloc() noexcept
 {
-    const Valeurs v = lireValeurs();
-    if (std::memcmp (v.data(), valeursDernierBloc.data(), sizeof v) != 0)
+    static_assert (sizeof (Instantane) == 26 * sizeof (float), "compared by its bytes: no padding");
+    const Instantane v = liens.lire();
+    if (std::memcmp (&v, &instantaneDernierBloc, sizeof v) != 0)
     {
-        valeursDernierBloc = v;
-        reglagesDernierBloc = reglagesDe (v);
+        instantaneDernierBloc = v;
+        reglagesDernierBloc = v.reglages();
     }
     return reglagesDernierBloc;
 }
 
-int Processeur::masqueInterrupteurs() const
-{
-    int masque = 0;
-    for (size_t i = 0; i < 12; ++i)
-        if (valeurs[10 + i]->load() > 0.5f)
-            masque |= 1 << i;
-    return masque;
-}
-
 void Processeur::timerCallback()
 {
-    const int tonique = arrondiPair (*valeurs[0]);
-    const int gamme = arrondiPair (*valeurs[1]);
+    const int tonique = indiceDe (liens.tonique.lire());
+    const int gamme = indiceDe (liens.gamme.lire());
     if (tonique != toniqueAppliquee.load() || gamme != gammeAppliquee.load())
     {
-        const bool interrupteursIntacts = masqueInterrupteurs() == masqueNotes.load();
+        const bool interrupteursIntacts = liens.masqueInterrupteurs() == masqueNotes.load();
         toniqueAppliquee = tonique;
         gammeAppliquee = gamme;
         // When the switches moved in the same tick (a preset, a restore, the leader setting both),
@@ -260,19 +231,17 @@ void Processeur::timerCallback()
         if (interrupteursIntacts)
             appliquerGamme();
     }
-    masqueNotes = masqueInterrupteurs();
+    masqueNotes = liens.masqueInterrupteurs();
 }
 
 void Processeur::appliquerGamme()
 {
-    const int t = arrondiPair (*valeurs[0]);
-    const int g = arrondiPair (*valeurs[1]);
+    const int t = indiceDe (liens.tonique.lire());
+    const int g = indiceDe (liens.gamme.lire());
     const int masque = moteur::masqueGamme (t, g);
-    for (size_t i = 0; i < 12; ++i)
+    for (size_t i = 0; i < liens.notes.size(); ++i)
     {
-        auto* interrupteur = interrupteurs[i];
-        if (interrupteur == nullptr)
-            continue;
+        juce::RangedAudioParameter* interrupteur = liens.notes[i].parametre;
         const float cible = (masque >> i) & 1 ? 1.0f : 0.0f;
         if (std::abs (interrupteur->getValue() - cible) > 0.5f)
             reglerNormalise (*interrupteur, cible);
@@ -282,9 +251,9 @@ void Processeur::appliquerGamme()
 
 void Processeur::noterReglagesPoses()
 {
-    toniqueAppliquee = arrondiPair (*valeurs[0]);
-    gammeAppliquee = arrondiPair (*valeurs[1]);
-    masqueNotes = masqueInterrupteurs();
+    toniqueAppliquee = indiceDe (liens.tonique.lire());
+    gammeAppliquee = indiceDe (liens.gamme.lire());
+    masqueNotes = liens.masqueInterrupteurs();
 }
 
 void Processeur::updateTrackProperties (const TrackProperties& proprietes)

@@ -3,6 +3,7 @@
 #include "Auto.h"
 #include "EcouteChef.h"
 #include "Historique.h"
+#include "Instantane.h"
 #include "Membre.h"
 #include "Moteur.h"
 #include "Reduction.h"
@@ -12,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -36,6 +38,8 @@ public:
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void releaseResources() override;
+    // Ends the sung note on, at the next block.
+    void reset() override;
     using juce::AudioProcessor::processBlock;
     using juce::AudioProcessor::processBlockBypassed;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
@@ -65,6 +69,15 @@ public:
 
     // The live settings, condensed. Lock-free and allocation-free: safe on the audio thread.
     moteur::Reglages reglagesActuels() const;
+
+    // The pitch classes of the keys held now on the MIDI input's chosen channel, bit i for class i (0 = C),
+    // as of the last block; 0 when none is held or Note Source is Scale. Any thread.
+    uint16_t notesMidiTenues() const noexcept { return notesTenues.load (std::memory_order_relaxed); }
+
+    // How long the input has been silent: the audio processed since the last block that peaked above
+    // -60 dBFS, bypassed blocks included, in ms; infinite before any such block. It moves by whole
+    // blocks and stands still while the host calls nothing. Any thread.
+    double silenceMs() const noexcept { return silence.load (std::memory_order_relaxed); }
 
     // Rewrites the twelve note switches from key and scale. Message thread only.
     void appliquerGamme();
@@ -99,16 +112,20 @@ private:
     // The tree of a block setStateInformation takes, before its values are read; invalid otherwise.
     static juce::ValueTree arbreEtat (const void* data, int sizeInBytes);
 
-    // Runs the engine over channels 0 .. n-1 in chunks and reduces its per-sample output into the
-    // history and the measurement sums.
-    void traiterMoteur (juce::AudioBuffer<float>& buffer, int n, const moteur::Reglages& reglages);
-    void traiterBloc (juce::AudioBuffer<float>& buffer, bool contourne);
+    // Runs the engine over channels 0 .. n-1 in chunks, reduces its per-sample output into the history and
+    // the measurement sums, and adds the sung notes' MIDI messages to `midi`.
+    void traiterMoteur (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int n,
+                        const moteur::Reglages& reglages);
+    void traiterBloc (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool contourne);
+    // Gives the block's MIDI input to the engine, at its times, and empties the buffer: what the
+    // processor leaves in it is its own output.
+    void recevoirMidi (juce::MidiBuffer& midi, const moteur::Reglages& reglages) noexcept;
+    // No sung note is left on: bypassed, at a change of Note Source, after a reset, a restore or a new
+    // preparation, the note on ends at the block's start and the engine starts again from silence.
+    void couperNoteSortante (juce::MidiBuffer& midi, const moteur::Reglages& reglages,
+                             bool contourne) noexcept;
+    static void ajouterNote (juce::MidiBuffer& midi, int position, int numero, int velocite) noexcept;
     int nbCanauxTraites() const;
-    int masqueInterrupteurs() const;
-    // The 22 raw values, in the order of tousLesIds().
-    using Valeurs = std::array<float, 22>;
-    Valeurs lireValeurs() const noexcept;
-    static moteur::Reglages reglagesDe (const Valeurs& v);
     // reglagesActuels() for the audio thread: remade only when a raw value changed since the last block.
     const moteur::Reglages& reglagesDuBloc() noexcept;
     // Takes the key, scale and switches now set as applied, so that the timer sees no change in them:
@@ -119,7 +136,10 @@ private:
     moteur::Moteur moteur;
     reseau::Membre membre;
 
-    std::atomic<double> dernierSignalMs{0.0};
+    // Counted in samples, so that the audio thread reads no clock: see silenceMs().
+    std::atomic<double> silence{std::numeric_limits<double>::infinity()};
+    double msParEchantillon = 0.0;    // at the prepared rate
+    int64_t echantillonsSilence = -1; // audio thread only; -1 before the first audible block
     std::atomic<float> crete{0.0f};
     std::atomic<double> sommeHauteur{0.0};
     std::atomic<double> sommeEcart{0.0};
@@ -128,11 +148,10 @@ private:
     std::atomic<int64_t> nbVoises{0};
     Historique historique;
 
-    std::vector<std::atomic<float>*> valeurs;
-    // Always the settings of valeursDernierBloc, bit for bit.
-    Valeurs valeursDernierBloc{};
+    const LiensParametres liens;
+    // Always the settings of instantaneDernierBloc, bit for bit.
+    Instantane instantaneDernierBloc;
     moteur::Reglages reglagesDernierBloc;
-    std::array<juce::RangedAudioParameter*, 12> interrupteurs{};
     std::unique_ptr<FilMesures> filMesures;
 
     // The factory preset last chosen as a program (prereglages()); a fresh instance is the first.
@@ -141,6 +160,12 @@ private:
     std::atomic<int32_t> toniqueAppliquee{0};
     std::atomic<int32_t> gammeAppliquee{0};
     std::atomic<int32_t> masqueNotes{0};
+    std::atomic<uint16_t> notesTenues{0};
+    // The sung note's end to send: asked for by a reset or a restore (any thread), or the note on when the
+    // engine was prepared again (audio stopped), -1 for none; and Note Source at the last block.
+    std::atomic<bool> couperNotes{false};
+    int32_t noteInterrompue = -1;
+    bool notesMidiDernierBloc = false;
 
     moteur::Moteur::Publication publication;
 

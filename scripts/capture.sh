@@ -36,10 +36,7 @@ if [ -z "$mode" ]; then
     exit 0
 fi
 
-# Auto and the display must hear the input: the Standalone mutes it unless told otherwise.
-mkdir -p "$maison/.config"
-printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="shouldMuteInput" val="0"/>\n</PROPERTIES>\n' \
-    >"$maison/.config/Corla.settings"
+# A first start hears its input: Auto and the display hear the demo voice.
 export JACK_DEFAULT_SERVER="corla-capture" JACK_NO_AUDIO_RESERVATION=1
 jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$maison/jackd.log" 2>&1 &
 sleep 1

@@ -152,7 +152,7 @@ void Controles::annoncer (LV2UI_Write_Function ecrire, LV2UI_Controller controle
         if (std::isnan (hote) || valeur == hote || c.echos.attend (valeur))
             continue;
         c.echos.ajouter (valeur);
-        ecrire (controleur, premierParametre + k, sizeof (float), 0, &valeur);
+        ecrire (controleur, portDuParametre (k), sizeof (float), 0, &valeur);
     }
 }
 

@@ -33,7 +33,7 @@ namespace corla::lv2
 class Controles
 {
 public:
-    // Control k is the port premierParametre + k; its parameter is the k-th of the processor's layout.
+    // Control k is the port portDuParametre (k); its parameter is the k-th of the processor's layout.
     explicit Controles (juce::AudioProcessorValueTreeState& parametres);
 
     void connecter (uint32_t k, const float* tampon) noexcept;

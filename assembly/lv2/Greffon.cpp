@@ -88,15 +88,12 @@ Greffon::~Greffon()
 
 void Greffon::connecter (uint32_t port, void* donnees) noexcept
 {
-    if (port < premierParametre)
-    {
-        if (port < premiereSortieAudio)
-            entrees[port - premiereEntreeAudio] = static_cast<const float*> (donnees);
-        else
-            sorties[port - premiereSortieAudio] = static_cast<float*> (donnees);
-    }
-    else if (port < portLatence)
-        controles.connecter (port - premierParametre, static_cast<const float*> (donnees));
+    if (const int k = parametreDuPort (port); k >= 0)
+        controles.connecter (static_cast<uint32_t> (k), static_cast<const float*> (donnees));
+    else if (port < premiereSortieAudio)
+        entrees[port - premiereEntreeAudio] = static_cast<const float*> (donnees);
+    else if (port < premierParametre)
+        sorties[port - premiereSortieAudio] = static_cast<float*> (donnees);
     else if (port == portLatence)
         latence = static_cast<float*> (donnees);
     else if (port == portActif)

@@ -41,6 +41,19 @@ const Complement* complementDe (const juce::String& id)
         {"mix",
          {"pc", groupeSortie, "Share of corrected voice: 0 is the voice as sung, 100 fully corrected."}},
         {"sortie", {"db", groupeSortie, "Output gain."}},
+        {"sourceNotes",
+         {nullptr, groupeMidi,
+          "Where the allowed notes come from: Scale, the key, scale and note switches; MIDI, the keys held "
+          "on the MIDI input (none held: the voice as sung)."}},
+        {"canalMidi",
+         {nullptr, groupeMidi,
+          "The MIDI channel whose keys choose the notes, 1 to 16; 0 takes every channel."}},
+        {"bend",
+         {"semitone12TET", groupeMidi,
+          "How far a full MIDI pitch bend moves the corrected voice, either way, in semitones."}},
+        {"reference",
+         {"hz", groupeNotes,
+          "The pitch of A4, which tunes every note: note n sounds at this times 2^((n - 69) / 12)."}},
     };
     // The twelve note switches n0 .. n11 share one explanation; their names say which note they are.
     static const Complement note{

@@ -170,9 +170,13 @@ juce::String descriptionGreffon (juce::AudioProcessor& processeur, const Identit
     for (uint32_t c = 0; c < nbCanaux; ++c)
         ports.add (portAudio (premiereSortieAudio + c, false, c));
     const auto& parametres = processeur.getParameters();
-    for (uint32_t k = 0; k < nbParametres; ++k)
-        ports.add (portParametre (premierParametre + k, *dynamic_cast<juce::RangedAudioParameter*> (
-                                                            parametres[static_cast<int> (k)])));
+    const auto portsParametres = [&] (uint32_t debut, uint32_t fin)
+    {
+        for (uint32_t k = debut; k < fin; ++k)
+            ports.add (portParametre (portDuParametre (k), *dynamic_cast<juce::RangedAudioParameter*> (
+                                                               parametres[static_cast<int> (k)])));
+    };
+    portsParametres (0, nbParametresPremiers);
     ports.add ("\t\ta lv2:ControlPort , lv2:OutputPort ;\n\t\tlv2:index " + juce::String (portLatence) +
                " ;\n\t\tlv2:symbol \"latency\" ;\n\t\tlv2:name \"Latency\" ;\n"
                "\t\trdfs:comment \"The delay of the output, which the host compensates.\" ;\n"
@@ -193,6 +197,7 @@ juce::String descriptionGreffon (juce::AudioProcessor& processeur, const Identit
                    (entree ? "\"MIDI In\"" : "\"MIDI Out\"") +
                    " ;\n\t\tatom:bufferType atom:Sequence ;\n\t\tatom:supports midi:MidiEvent ;\n"
                    "\t\tlv2:portProperty lv2:connectionOptional ;\n");
+    portsParametres (nbParametresPremiers, nbParametres);
     t << ports.joinIntoString ("\t] , [\n") << "\t] .\n";
     return t;
 }

@@ -22,9 +22,11 @@ juce::String idNote (int classe)
 
 juce::StringArray tousLesIds()
 {
-    juce::StringArray ids (IDS, 10);
+    juce::StringArray ids{"tonique", "gamme",     "vitesse",   "humanize", "vibrato",
+                          "formant", "preserver", "transpose", "mix",      "sortie"};
     for (int i = 0; i < 12; ++i)
         ids.add (idNote (i));
+    ids.addArray ({"sourceNotes", "canalMidi", "bend", "reference"});
     return ids;
 }
 
@@ -42,6 +44,16 @@ juce::String texteEntierSigne (float valeur)
 juce::String texteDixiemeSigne (float valeur)
 {
     return (valeur > 0.04f ? "+" : "") + juce::String (valeur, 1);
+}
+
+juce::String texteDixieme (float valeur)
+{
+    return juce::String (valeur, 1);
+}
+
+juce::String texteCanal (int canal)
+{
+    return canal <= 0 ? "Any" : juce::String (canal);
 }
 
 void reglerNormalise (juce::RangedAudioParameter& parametre, float normalisee)

@@ -729,7 +729,7 @@ TEST (AutoTonalite, TooLittleSingingIsAFailureWithoutValues)
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < souffle.getNumSamples(); ++i)
             souffle.setSample (c, i, 0.05f * (aleas.nextFloat() - 0.5f));
-    const Resultat r = corla::mesurerTonalite (souffle, 48000.0);
+    const Resultat r = corla::mesurerTonalite (souffle, 48000.0, 0.0);
     EXPECT_EQ (r.erreur,
                utf8 ("je n'ai pas assez entendu chanter : lance un passage où la voix tient des notes"));
     EXPECT_TRUE (r.reglages.empty());
@@ -743,10 +743,12 @@ TEST (AutoTonalite, SungMelodyThroughTheProcessorSetsKeyScaleAndSwitches)
         int tonique; // MIDI note of the tonic
         bool mineur;
         const char* debut;
+        bool notesMidi; // Note Source MIDI while Auto listens: the key is set for the return to Scale
     };
     const Cas cas[] = {
-        {"E major", 64, false, "Tonalité trouvée : E Major (confiance "},
-        {"G minor", 55, true, "Tonalité trouvée : G Minor (confiance "},
+        {"E major", 64, false, "Tonalité trouvée : E Major (confiance ", false},
+        {"G minor", 55, true, "Tonalité trouvée : G Minor (confiance ", false},
+        {"G minor in MIDI mode", 55, true, "Tonalité trouvée : G Minor (confiance ", true},
     };
     for (const auto& c : cas)
     {
@@ -765,6 +767,8 @@ TEST (AutoTonalite, SungMelodyThroughTheProcessorSetsKeyScaleAndSwitches)
 
         corla::Processeur p;
         p.prepareToPlay (48000.0, 512);
+        auto* source = p.getParametres().getParameter ("sourceNotes");
+        source->setValueNotifyingHost (c.notesMidi ? 1.0f : 0.0f);
         auto& a = p.getAutoReglage();
         a.cliquer (p.getParametres());
         ASSERT_EQ (a.etatActuel(), ea::ecoute);
@@ -789,8 +793,11 @@ TEST (AutoTonalite, SungMelodyThroughTheProcessorSetsKeyScaleAndSwitches)
         EXPECT_TRUE (a.messageActuel().endsWith (utf8 (" %) · Retune Speed 50 ms"))) << a.messageActuel();
         EXPECT_EQ (brute (arbre, "tonique"), float (classe));
         EXPECT_EQ (brute (arbre, "gamme"), float (gamme));
-        EXPECT_EQ (p.reglagesActuels().notes, corla::moteur::masqueGamme (classe, gamme));
         EXPECT_EQ (brute (arbre, "vitesse"), 50.0f);
+        EXPECT_EQ (brute (arbre, "sourceNotes"), c.notesMidi ? 1.0f : 0.0f) << "Auto leaves Note Source";
+        source->setValueNotifyingHost (0.0f);
+        EXPECT_FALSE (p.reglagesActuels().notesMidi);
+        EXPECT_EQ (p.reglagesActuels().notes, corla::moteur::masqueGamme (classe, gamme));
     }
 }
 

@@ -6,6 +6,8 @@
 #include "Fenetre.h"
 #include "Habillage.h"
 #include "Palette.h"
+#include "Parametres.h"
+#include "Reference.h"
 #include "Souris.h"
 
 #include <memory>
@@ -55,6 +57,14 @@ TEST_F (Lisible, AtRestAndWithEveryControlUnderTheMouse)
             for (const float x : {10.0f, static_cast<float> (c->getWidth()) / 2, c->getWidth() - 10.0f})
                 survoler (*c, {x, 39}, id + " at " + std::to_string (x));
         }
+        else if (auto* r = dynamic_cast<corla::editeur::Fenetre::Reference*> (c))
+            survoler (r->getMolette(), r->getMolette().getLocalBounds().getCentre().toFloat(), id);
+        else if (id == "sourceNotes")
+        {
+            // The half not lit, then the lit one.
+            for (const float x : {c->getWidth() * 0.75f, c->getWidth() * 0.25f})
+                survoler (*c, {x, c->getHeight() / 2.0f}, id + " at " + std::to_string (x));
+        }
         else if (id == "clavier")
         {
             // A lit white key and a lit black one.
@@ -74,7 +84,7 @@ TEST_F (Lisible, WithAVoiceTransposedTheLinkAndAValueBeingTyped)
     auto& connecte = const_cast<std::atomic<bool>&> (processeur.getMembre().connecte);
     connecte = true;
     for (int tick = 0; tick < 60; ++tick)
-        editeur->timerCallback();
+        editeur->rafraichir();
     verifier ("singing");
 
     auto& saisie = bouton ("transpose").getSaisie();
@@ -83,6 +93,24 @@ TEST_F (Lisible, WithAVoiceTransposedTheLinkAndAValueBeingTyped)
     verifier ("typing a value");
     saisie.hideEditor (true);
     connecte = false;
+}
+
+TEST_F (Lisible, WithNotesFromMidiKeysHeldAndTheReferenceOffItsDefaultOrBeingTyped)
+{
+    corla::reglerBrut (*processeur.getParametres().getParameter ("sourceNotes"), 1);
+    for (const int note : {62, 66, 69})
+        toucher (note, true);
+    editeur->rafraichir();
+    verifier ("MIDI keys held");
+    survoler (enfant<juce::Component> ("clavier"), {24, 50}, "MIDI keyboard under the mouse");
+
+    corla::reglerBrut (*processeur.getParametres().getParameter ("reference"), 432);
+    verifier ("reference at 432 Hz");
+    auto& reference = enfant<corla::editeur::Fenetre::Reference> ("reference");
+    reference.ouvrirSaisie();
+    ASSERT_NE (reference.getSaisie().getCurrentTextEditor(), nullptr);
+    verifier ("typing a reference");
+    reference.getSaisie().hideEditor (true);
 }
 
 TEST_F (Lisible, ThroughAutosRunListeningAppliedAndFailed)
@@ -96,7 +124,7 @@ TEST_F (Lisible, ThroughAutosRunListeningAppliedAndFailed)
 
     auto& bouton = boutonAuto();
     bouton.mouseUp (evenement (bouton, {100, 16}));
-    editeur->timerCallback();
+    editeur->rafraichir();
     survoler (bouton, {100, 16}, "listening");
 
     juce::AudioBuffer<float> bloc (2, 48000 * 6);
@@ -111,7 +139,7 @@ TEST_F (Lisible, ThroughAutosRunListeningAppliedAndFailed)
         workflow.timerCallback();
     }
     ASSERT_EQ (workflow.etatActuel(), ea::applique);
-    editeur->timerCallback();
+    editeur->rafraichir();
     verifier ("applied");
     survoler (bouton, {100, 16}, "applied");
 
@@ -121,7 +149,7 @@ TEST_F (Lisible, ThroughAutosRunListeningAppliedAndFailed)
     *maintenant = 30000;
     workflow.timerCallback();
     ASSERT_EQ (workflow.etatActuel(), ea::echec);
-    editeur->timerCallback();
+    editeur->rafraichir();
     verifier ("failed");
 }
 

@@ -7,6 +7,8 @@
 #include "Palette.h"
 #include "Parametres.h"
 #include "Pilule.h"
+#include "Reference.h"
+#include "Source.h"
 #include "Souris.h"
 
 namespace
@@ -221,7 +223,7 @@ TEST_F (Controles, TheRingFollowsTheRoundedTargetAndTheDotFollowsKeyWithinOneTic
     for (const auto& k : cas)
     {
         viser (k.cible);
-        editeur->timerCallback();
+        editeur->rafraichir();
         EXPECT_EQ (c.getNoteCourante(), k.note) << k.cible;
     }
 
@@ -230,13 +232,13 @@ TEST_F (Controles, TheRingFollowsTheRoundedTargetAndTheDotFollowsKeyWithinOneTic
     regler ("gamme", 1);
     tonique().mouseDown (evenement (tonique(), {140, 39}));
     tonique().mouseDown (evenement (tonique(), {140, 39}));
-    editeur->timerCallback();
+    editeur->rafraichir();
     EXPECT_EQ (c.getTonique(), 2);
     EXPECT_EQ (c.getMasque(), corla::moteur::masqueGamme (2, 1));
 
     // Switches changed elsewhere show on the next tick too.
     eteindreToutes();
-    editeur->timerCallback();
+    editeur->rafraichir();
     EXPECT_EQ (c.getMasque(), 0);
 }
 
@@ -248,7 +250,7 @@ TEST_F (Controles, SnapshotShowsLitAndUnlitKeysTheTonicDotAndTheRing)
     corla::reglerNormalise (*processeur.getParametres().getParameter ("n2"), 0);
     corla::reglerNormalise (*processeur.getParametres().getParameter ("n1"), 1);
     viser (64);
-    editeur->timerCallback();
+    editeur->rafraichir();
     const auto image = instantane();
     const auto ici = [this] (int x, int y, int w, int h)
     { return juce::Rectangle<int> (x, y, w, h) + clavier().getPosition(); };
@@ -272,10 +274,121 @@ TEST_F (Controles, SnapshotShowsLitAndUnlitKeysTheTonicDotAndTheRing)
 
     // Every switch off: no key lit, the dot stays visible in accent.
     eteindreToutes();
-    editeur->timerCallback();
+    editeur->rafraichir();
     const auto eteint = instantane();
     EXPECT_EQ (pixelsProches (eteint, ici (5, 42, 10, 4), p.toucheBlanche), tout);
     EXPECT_GT (pixelsProches (eteint, ici (22, 36, 4, 4), p.accent, 40), 8);
+}
+
+TEST_F (Controles, NoteSourceChangesOnAClickOfTheHalfNotLitAndTheKeyboardThenShowsTheKeysHeldOnMidi)
+{
+    auto& source = enfant<corla::editeur::Fenetre::Source> ("sourceNotes");
+    auto& c = clavier();
+    const juce::Point<float> scale (source.getWidth() * 0.25f, source.getHeight() / 2.0f);
+    const juce::Point<float> midi (source.getWidth() * 0.75f, source.getHeight() / 2.0f);
+    Gestes gestes (processeur);
+    source.mouseDown (evenement (source, scale));
+    EXPECT_TRUE (gestes.journal.empty()) << "the half lit already";
+    source.mouseDown (evenement (source, midi));
+    EXPECT_EQ (gestes.journal, (Journal{"+sourceNotes", "sourceNotes=1", "-sourceNotes"}));
+    EXPECT_EQ (source.getIndex(), 1);
+
+    toucher (62, true);
+    toucher (69, true);
+    editeur->rafraichir();
+    EXPECT_TRUE (c.estMidi());
+    EXPECT_EQ (c.getMasque(), (1 << 2) | (1 << 9)) << "D and A held";
+    EXPECT_EQ (c.getTonique(), -1) << "no tonic: Key does not apply";
+    EXPECT_TRUE (c.getTooltip().contains ("MIDI"));
+    EXPECT_TRUE (c.getMouseCursor() == juce::MouseCursor::NormalCursor);
+
+    gestes.journal.clear();
+    c.mouseMove (evenement (c, {48, 10}));
+    c.mouseDown (evenement (c, {48, 10}));
+    EXPECT_EQ (c.getZoneSurvolee(), -1) << "no hover";
+    EXPECT_TRUE (gestes.journal.empty()) << "a click switches nothing";
+    EXPECT_EQ (masque(), 0xFFF);
+
+    toucher (62, false);
+    editeur->rafraichir();
+    EXPECT_EQ (c.getMasque(), 1 << 9) << "D released";
+
+    source.mouseDown (evenement (source, scale));
+    editeur->rafraichir();
+    EXPECT_FALSE (c.estMidi());
+    EXPECT_EQ (c.getMasque(), 0xFFF) << "the switches again";
+    EXPECT_EQ (c.getTonique(), 0);
+    EXPECT_FALSE (c.getTooltip().contains ("MIDI"));
+}
+
+TEST_F (Controles, TheReferenceDragsWheelsReturnsTo440OnADoubleClickAndTakesATypedValue)
+{
+    auto& reference = enfant<corla::editeur::Fenetre::Reference> ("reference");
+    auto& molette = reference.getMolette();
+    EXPECT_EQ (reference.texte(), "A = 440,0 Hz");
+    const juce::Point<float> centre (molette.getWidth() / 2.0f, molette.getHeight() / 2.0f);
+    const auto bouton = juce::ModifierKeys::leftButtonModifier;
+    const juce::ModifierKeys fin (bouton | juce::ModifierKeys::shiftModifier);
+    const auto glisser = [&] (float dy, juce::ModifierKeys touches)
+    {
+        molette.mouseDown (evenement (molette, centre, touches, centre));
+        molette.mouseDrag (evenement (molette, centre.translated (0, -dy), touches, centre));
+        molette.mouseUp (evenement (molette, centre.translated (0, -dy), touches, centre));
+    };
+
+    regler ("reference", 400);
+    glisser (200, bouton);
+    EXPECT_NEAR (brut ("reference"), 440, 0.01) << "400 px cover the range";
+    glisser (100, fin);
+    EXPECT_NEAR (brut ("reference"), 442, 0.01) << "a tenth as far with Shift";
+    EXPECT_EQ (reference.texte(), "A = 442,0 Hz");
+
+    juce::MouseWheelDetails molettePas{};
+    molettePas.deltaY = 50.0f / 256.0f;
+    molette.mouseWheelMove (evenement (molette, centre, {}), molettePas);
+    const float apresMolette = brut ("reference");
+    EXPECT_GT (apresMolette, 442);
+    juce::Thread::sleep (5);
+    molettePas.deltaY = -molettePas.deltaY;
+    molette.mouseWheelMove (evenement (molette, centre, {}), molettePas);
+    EXPECT_LT (brut ("reference"), apresMolette);
+
+    // A double-click: back to 440 Hz, and no field opens.
+    molette.mouseDown (evenement (molette, centre, bouton, centre, 1));
+    molette.mouseUp (evenement (molette, centre, bouton, centre, 1));
+    molette.mouseDown (evenement (molette, centre, bouton, centre, 2));
+    molette.mouseUp (evenement (molette, centre, bouton, centre, 2));
+    molette.mouseDoubleClick (evenement (molette, centre, bouton, centre, 2));
+    EXPECT_FLOAT_EQ (brut ("reference"), 440);
+    juce::Thread::sleep (juce::MouseEvent::getDoubleClickTimeout() + 100);
+    distribuerMessages();
+    EXPECT_EQ (reference.getSaisie().getCurrentTextEditor(), nullptr);
+
+    // A single click opens the field once a double-click's time has passed.
+    const struct
+    {
+        const char* texte;
+        float apres;
+    } cas[] = {{"432", 432}, {"431,5 Hz", 431.5f}, {"500", 480}, {"la", 480}};
+    for (const auto& k : cas)
+    {
+        SCOPED_TRACE (k.texte);
+        molette.mouseDown (evenement (molette, centre, bouton, centre, 1));
+        molette.mouseUp (evenement (molette, centre, bouton, centre, 1));
+        juce::TextEditor* champ = nullptr;
+        for (int i = 0; i < 40 && champ == nullptr; ++i)
+        {
+            juce::Thread::sleep (50);
+            distribuerMessages();
+            champ = reference.getSaisie().getCurrentTextEditor();
+        }
+        ASSERT_NE (champ, nullptr);
+        champ->setText (juce::String::fromUTF8 (k.texte), false);
+        champ->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        distribuerMessages();
+        EXPECT_EQ (reference.getSaisie().getCurrentTextEditor(), nullptr);
+        EXPECT_FLOAT_EQ (brut ("reference"), k.apres);
+    }
 }
 
 TEST_F (Controles, EveryClickableControlShowsThePointingHand)
@@ -286,13 +399,14 @@ TEST_F (Controles, EveryClickableControlShowsThePointingHand)
             dynamic_cast<corla::editeur::Fenetre::Clavier*> (c) != nullptr ||
             dynamic_cast<corla::editeur::Fenetre::Interrupteur*> (c) != nullptr ||
             dynamic_cast<corla::editeur::Fenetre::Pilule*> (c) != nullptr ||
+            dynamic_cast<corla::editeur::Fenetre::Source*> (c) != nullptr ||
             dynamic_cast<corla::editeur::Fenetre::BoutonAuto*> (c) != nullptr)
         {
             ++cliquables;
             EXPECT_TRUE (c->getMouseCursor() == juce::MouseCursor::PointingHandCursor)
                 << c->getBounds().toString();
         }
-    EXPECT_EQ (cliquables, 7);
+    EXPECT_EQ (cliquables, 8);
 }
 
 } // namespace

@@ -222,16 +222,29 @@ TEST_F (Affichage, GridLinesAreSolidForAllowedNotesDashedAndUnlabelledForTheOthe
     {
         const char* nom;
         int tonique, gamme;
+        bool midi; // then E, G and B held on the MIDI input: those lines allowed, no tonic
     };
-    for (const Cas c : {Cas{"C Chromatic", 0, 0}, Cas{"D Major", 2, 1}})
+    for (const Cas c : {Cas{"C Chromatic", 0, 0, false}, Cas{"D Major", 2, 1, false},
+                        Cas{"D Major, notes from MIDI", 2, 1, true}})
     {
         regler ("tonique", static_cast<float> (c.tonique));
         regler ("gamme", static_cast<float> (c.gamme));
         processeur.appliquerGamme();
+        regler ("sourceNotes", c.midi ? 1.0f : 0.0f);
+        if (c.midi)
+        {
+            juce::MidiBuffer touches;
+            for (const int note : {64, 67, 71})
+                touches.addEvent (juce::MidiMessage::noteOn (1, note, juce::uint8 (90)), 0);
+            juce::AudioBuffer<float> silence (2, 512);
+            silence.clear();
+            processeur.processBlock (silence, touches);
+        }
         ecran.actualiser();
         const auto image = instantane();
-        const int tonique = c.tonique;
-        const int masque = corla::moteur::masqueGamme (c.tonique, c.gamme);
+        const int tonique = c.midi ? -1 : c.tonique;
+        const int masque =
+            c.midi ? (1 << 4) | (1 << 7) | (1 << 11) : corla::moteur::masqueGamme (c.tonique, c.gamme);
         for (int n = 53; n <= 66; ++n)
         {
             const auto l = ligne (image, ecran, n);
@@ -247,7 +260,7 @@ TEST_F (Affichage, GridLinesAreSolidForAllowedNotesDashedAndUnlabelledForTheOthe
                 EXPECT_LT (l.couverture, 0.7) << c.nom << " note " << n;
                 EXPECT_EQ (l.etiquette, 0) << c.nom << " note " << n;
             }
-            if (permise && n % 12 != tonique)
+            if (permise && n % 12 != tonique && tonique >= 0)
             {
                 EXPECT_LT (l.rougeur + 10, ligne (image, ecran, tonique == 0 ? 60 : 62).rougeur)
                     << c.nom << " note " << n;

@@ -5,6 +5,7 @@
 #include "Palette.h"
 #include "Parametres.h"
 #include "Pilule.h"
+#include "Reference.h"
 #include "Souris.h"
 
 #include <algorithm>
@@ -45,7 +46,8 @@ TEST_F (Fenetre, ControlsLieInOnePanelEachOverlapNothingAndTakeTheMouseWhereThey
     }
 
     const auto liste = controles();
-    EXPECT_EQ (liste.size(), 15u) << "display, seven knobs, keyboard, two boxes, two pills, switch, Auto";
+    EXPECT_EQ (liste.size(), 17u)
+        << "display, seven knobs, keyboard, two boxes, two pills, switch, Auto, note source, reference";
     for (auto* c : liste)
     {
         SCOPED_TRACE (c->getComponentID());
@@ -61,7 +63,10 @@ TEST_F (Fenetre, ControlsLieInOnePanelEachOverlapNothingAndTakeTheMouseWhereThey
 
         // The mouse at the middle of what takes the clicks (a knob's slider) reaches that control.
         auto* bouton = dynamic_cast<corla::editeur::Fenetre::Bouton*> (c);
-        juce::Component& cible = bouton != nullptr ? bouton->getMolette() : *c;
+        auto* reference = dynamic_cast<corla::editeur::Fenetre::Reference*> (c);
+        juce::Component& cible = bouton != nullptr      ? bouton->getMolette()
+                                 : reference != nullptr ? reference->getMolette()
+                                                        : *c;
         const auto milieu = editeur->getLocalPoint (&cible, cible.getLocalBounds().getCentre());
         EXPECT_EQ (editeur->getComponentAt (milieu), &cible);
     }
@@ -295,7 +300,7 @@ TEST_F (Fenetre, AutoButtonClickedInsideStartsListeningAndShowsItsStateAlsoInARe
         for (int i = 0; i < bloc.getNumSamples(); ++i)
             bloc.setSample (c, i, 0.3f * std::sin (0.05f * static_cast<float> (i)));
     processeur.getAutoReglage().ecouter (bloc);
-    editeur->timerCallback();
+    editeur->rafraichir();
     EXPECT_EQ (bouton.getTexte(), juce::String::fromUTF8 ("ÉCOUTE… 3 s"));
 
     // The host closes and reopens the window: the new button shows the run at once, before any tick.
@@ -327,7 +332,7 @@ TEST_F (Fenetre, AutoButtonThroughASuccessfulRunComputingThenUndoOnTheAccentGrad
     processeur.getAutoReglage().ecouter (bloc);
     workflow.timerCallback();
     ASSERT_EQ (workflow.etatActuel(), ea::calcul);
-    editeur->timerCallback();
+    editeur->rafraichir();
     EXPECT_EQ (bouton.getTexte(), juce::String::fromUTF8 ("CALCUL…"));
 
     libere.signal();
@@ -338,7 +343,7 @@ TEST_F (Fenetre, AutoButtonThroughASuccessfulRunComputingThenUndoOnTheAccentGrad
     }
     ASSERT_EQ (workflow.etatActuel(), ea::applique);
     EXPECT_EQ (brut ("tonique"), 2.0f);
-    editeur->timerCallback();
+    editeur->rafraichir();
     EXPECT_EQ (bouton.getTexte(), juce::String::fromUTF8 ("ANNULER L'AUTO"));
     EXPECT_GT (pixelsProches (instantane(), hautDuBouton, corla::editeur::theme::UNIQUE.accent, 60), 300);
 
@@ -417,7 +422,7 @@ TEST_F (Fenetre, TheStatusLineFollowsTheLinkAndTheAutoMessageWithinOneTick)
     const auto avant = instantane();
     auto& connecte = const_cast<std::atomic<bool>&> (processeur.getMembre().connecte);
     connecte = true;
-    editeur->timerCallback();
+    editeur->rafraichir();
     const auto relie = instantane();
     connecte = false;
     EXPECT_GT (pixelsClairs (relie, finDeLigne), pixelsClairs (avant, finDeLigne) + 50)
@@ -426,7 +431,7 @@ TEST_F (Fenetre, TheStatusLineFollowsTheLinkAndTheAutoMessageWithinOneTick)
     // A failed run: nothing was heard in 25 s. Its message is amber, without the AUTO label.
     echouerAuto (processeur);
     ASSERT_EQ (processeur.getAutoReglage().etatActuel(), ea::echec);
-    editeur->timerCallback();
+    editeur->rafraichir();
     const auto echec = instantane();
     const auto& p = corla::editeur::theme::UNIQUE;
     const auto etat = editeur->getZoneEtat();
@@ -458,21 +463,21 @@ TEST_F (Fenetre, AnAutoFailureLeavesTheWindowTenSecondsOnOrOnceAVoiceIsHeard)
         SCOPED_TRACE (c.nom);
         const auto maintenant = echouerAuto (processeur);
         ASSERT_EQ (workflow.etatActuel(), ea::echec);
-        editeur->timerCallback();
+        editeur->rafraichir();
         EXPECT_GT (ambre(), 20);
 
         // Silent points and the time before the end keep the message.
         for (int i = 0; i < 30; ++i)
             historique.ecrire (0.0f, 0.0f, 0.0f);
         *maintenant += c.attenteMs;
-        editeur->timerCallback();
+        editeur->rafraichir();
         EXPECT_EQ (workflow.etatActuel(), ea::echec);
 
         if (c.fin == Fin::temps)
             *maintenant += 100;
         else
             historique.ecrire (57.0f, 57.0f, 57.0f);
-        editeur->timerCallback();
+        editeur->rafraichir();
         EXPECT_EQ (workflow.etatActuel(), ea::repos) << "the button is back at rest";
         EXPECT_EQ (workflow.messageActuel(), "");
         EXPECT_EQ (ambre(), 0);
@@ -512,7 +517,7 @@ TEST_F (Fenetre, ANoticeShowsOnceForAboutTenSecondsAndGivesWayToAuto)
     const auto ticks = [this] (int n)
     {
         for (int i = 0; i < n; ++i)
-            editeur->timerCallback();
+            editeur->rafraichir();
     };
 
     processeur.poserAvis (texte);
@@ -584,7 +589,7 @@ TEST_F (Fenetre, TheTimerRepaintsTheStatusLineOnlyWhenItsTextChanges)
     const auto ticks = [this]
     {
         for (int i = 0; i < 60; ++i)
-            editeur->timerCallback();
+            editeur->rafraichir();
     };
 
     ASSERT_GT (repeints->touchant (etat), 0) << "showing the window repaints it: the count is live";
@@ -594,17 +599,17 @@ TEST_F (Fenetre, TheTimerRepaintsTheStatusLineOnlyWhenItsTextChanges)
 
     auto& connecte = const_cast<std::atomic<bool>&> (processeur.getMembre().connecte);
     connecte = true;
-    editeur->timerCallback();
+    editeur->rafraichir();
     EXPECT_EQ (repeints->touchant (etat), 1) << "the link came";
     ticks();
     EXPECT_EQ (repeints->touchant (etat), 0) << "still linked";
     connecte = false;
-    editeur->timerCallback();
+    editeur->rafraichir();
     EXPECT_EQ (repeints->touchant (etat), 1) << "the link went";
 
     echouerAuto (processeur);
     ASSERT_EQ (processeur.getAutoReglage().etatActuel(), ea::echec);
-    editeur->timerCallback();
+    editeur->rafraichir();
     EXPECT_EQ (repeints->touchant (etat), 1) << "a message came";
     ticks();
     EXPECT_EQ (repeints->touchant (etat), 0) << "the same message";

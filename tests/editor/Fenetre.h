@@ -47,6 +47,23 @@ struct Fenetre : testing::Test
 
     float brut (const char* id) { return processeur.getParametres().getRawParameterValue (id)->load(); }
 
+    // One silent block with `midi` as the MIDI input, as the host gives it.
+    void jouerMidi (juce::MidiBuffer midi)
+    {
+        juce::AudioBuffer<float> bloc (2, 512);
+        bloc.clear();
+        processeur.processBlock (bloc, midi);
+    }
+    // Key `note` pressed (or released) on channel 1.
+    void toucher (int note, bool enfoncee)
+    {
+        juce::MidiBuffer midi;
+        midi.addEvent (enfoncee ? juce::MidiMessage::noteOn (1, note, juce::uint8 (100))
+                                : juce::MidiMessage::noteOff (1, note),
+                       0);
+        jouerMidi (std::move (midi));
+    }
+
     juce::Image instantane (float echelle = 1.0f)
     {
         return editeur->createComponentSnapshot (editeur->getLocalBounds(), true, echelle);

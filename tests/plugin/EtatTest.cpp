@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 
 namespace
 {
@@ -57,11 +58,57 @@ TEST (Etat, RoundTripsIntoAFreshInstance)
     regler (a, "formant", -3.4f);
     regler (a, "gamme", 4.0f);
     regler (a, "n5", 0.0f);
+    regler (a, "sourceNotes", 1.0f);
+    regler (a, "canalMidi", 10.0f);
+    regler (a, "bend", 7.0f);
+    regler (a, "reference", 432.5f);
     const auto bloc = sauver (a);
 
     corla::Processeur b;
     b.setStateInformation (bloc.getData(), static_cast<int> (bloc.getSize()));
     EXPECT_EQ (valeurs (a), valeurs (b));
+    const auto r = b.reglagesActuels();
+    EXPECT_TRUE (r.notesMidi);
+    EXPECT_EQ (r.canalMidi, 10);
+    EXPECT_EQ (r.bendPlageDemiTons, 7.0f);
+    EXPECT_EQ (r.referenceHz, 432.5f);
+}
+
+TEST (Etat, AStateSavedBeforeTheMidiParametersRestoresAsBeforeWithThemAtTheirDefaults)
+{
+    // Saved by the 22-parameter release: D Dorian with hand-picked switches, every control off its
+    // default.
+    const auto ancien = blocXml (
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <CORLA><PARAM id=\"formant\" value=\"-2.5\"/>"
+        "<PARAM id=\"gamme\" value=\"4.0\"/><PARAM id=\"humanize\" value=\"35.0\"/>"
+        "<PARAM id=\"mix\" value=\"80.0\"/><PARAM id=\"n0\" value=\"1.0\"/><PARAM id=\"n1\" value=\"0.0\"/>"
+        "<PARAM id=\"n10\" value=\"0.0\"/><PARAM id=\"n11\" value=\"1.0\"/><PARAM id=\"n2\" value=\"1.0\"/>"
+        "<PARAM id=\"n3\" value=\"0.0\"/><PARAM id=\"n4\" value=\"1.0\"/><PARAM id=\"n5\" value=\"1.0\"/>"
+        "<PARAM id=\"n6\" value=\"0.0\"/><PARAM id=\"n7\" value=\"1.0\"/><PARAM id=\"n8\" value=\"0.0\"/>"
+        "<PARAM id=\"n9\" value=\"1.0\"/><PARAM id=\"preserver\" value=\"0.0\"/>"
+        "<PARAM id=\"sortie\" value=\"-3.5\"/><PARAM id=\"tonique\" value=\"2.0\"/>"
+        "<PARAM id=\"transpose\" value=\"-5.0\"/><PARAM id=\"vibrato\" value=\"-40.0\"/>"
+        "<PARAM id=\"vitesse\" value=\"120.0\"/></CORLA>");
+    const std::map<juce::String, float> attendues = {
+        {"formant", -2.5f},  {"gamme", 4.0f},      {"humanize", 35.0f},   {"mix", 80.0f},
+        {"n0", 1.0f},        {"n1", 0.0f},         {"n2", 1.0f},          {"n3", 0.0f},
+        {"n4", 1.0f},        {"n5", 1.0f},         {"n6", 0.0f},          {"n7", 1.0f},
+        {"n8", 0.0f},        {"n9", 1.0f},         {"n10", 0.0f},         {"n11", 1.0f},
+        {"preserver", 0.0f}, {"sortie", -3.5f},    {"tonique", 2.0f},     {"transpose", -5.0f},
+        {"vibrato", -40.0f}, {"vitesse", 120.0f},  {"sourceNotes", 0.0f}, {"canalMidi", 0.0f},
+        {"bend", 2.0f},      {"reference", 440.0f}};
+
+    // Into an instance whose new parameters are off their defaults: the restore puts them back.
+    corla::Processeur p;
+    regler (p, "sourceNotes", 1.0f);
+    regler (p, "canalMidi", 3.0f);
+    regler (p, "bend", 12.0f);
+    regler (p, "reference", 415.0f);
+    p.setStateInformation (ancien.getData(), static_cast<int> (ancien.getSize()));
+    EXPECT_EQ (corla::essais::brutes (p), attendues);
+    for (int tic = 0; tic < 3; ++tic)
+        p.timerCallback();
+    EXPECT_EQ (p.reglagesActuels().notes, 0b1010'1011'0101);
 }
 
 TEST (Etat, BlockIsTheBinaryWrappedOneLineXml)
@@ -79,13 +126,15 @@ TEST (Etat, BlockIsTheBinaryWrappedOneLineXml)
     const auto texte = texteXml (bloc);
     EXPECT_TRUE (texte.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <CORLA>"));
     EXPECT_FALSE (texte.containsChar ('\n'));
-    const char* ordre[] = {"formant",   "gamme",  "humanize", "mix",       "n0",      "n1",     "n10", "n11",
-                           "n2",        "n3",     "n4",       "n5",        "n6",      "n7",     "n8",  "n9",
-                           "preserver", "sortie", "tonique",  "transpose", "vibrato", "vitesse"};
+    const char* ordre[] = {"bend",      "canalMidi", "formant", "gamme",       "humanize", "mix",
+                           "n0",        "n1",        "n10",     "n11",         "n2",       "n3",
+                           "n4",        "n5",        "n6",      "n7",          "n8",       "n9",
+                           "preserver", "reference", "sortie",  "sourceNotes", "tonique",  "transpose",
+                           "vibrato",   "vitesse"};
     auto xml = juce::parseXML (texte);
     ASSERT_NE (xml, nullptr);
-    ASSERT_EQ (xml->getNumChildElements(), 22);
-    for (int i = 0; i < 22; ++i)
+    ASSERT_EQ (xml->getNumChildElements(), 26);
+    for (int i = 0; i < 26; ++i)
         EXPECT_EQ (xml->getChildElement (i)->getStringAttribute ("id"), ordre[i]);
     EXPECT_EQ (xml->getChildByAttribute ("id", "vitesse")->getDoubleAttribute ("value"), 20.0);
 }

@@ -28,7 +28,7 @@ juce::var composer (const Releve& r, double debutEcouteMs = 0.0)
 Releve audible (float crete, int64_t echantillons, int64_t voises, double hauteur, double ecart,
                 double correction)
 {
-    return {crete, hauteur, ecart, correction, echantillons, voises, maintenant - 500.0};
+    return {crete, hauteur, ecart, correction, echantillons, voises, 500.0};
 }
 
 TEST (FilMesures, MeasurementValues)
@@ -84,8 +84,8 @@ TEST (FilMesures, ListeningStateTravelsForTwoMinutes)
         const char* type; // nullptr: nothing sent
         bool avecEtat;
     };
-    const Releve silence{0.0f, 0.0, 0.0, 0.0, 14400, 0, maintenant - 1000.0};
-    const Releve rien{0.0f, 0.0, 0.0, 0.0, 0, 0, maintenant - 10.0};
+    const Releve silence{0.0f, 0.0, 0.0, 0.0, 14400, 0, 1000.0};
+    const Releve rien{0.0f, 0.0, 0.0, 0.0, 0, 0, 10.0};
     const Releve voix = audible (0.5f, 14400, 14400, 69.0 * 14400, 0.0, 0.0);
     const Cas cas[] = {
         {"audible, no request", voix, 0.0, "mesures", false},
@@ -118,6 +118,50 @@ TEST (FilMesures, ListeningStateTravelsForTwoMinutes)
     using Fil = corla::Processeur::FilMesures;
     EXPECT_FALSE (Fil::composer (voix, maintenant, maintenant - 1000.0, sansEtat).hasProperty ("ecouteChef"));
     EXPECT_TRUE (Fil::composer (silence, maintenant, maintenant - 1000.0, sansEtat).isVoid());
+}
+
+// The silence is counted in the audio processed, block by block: at 48 kHz in blocks of 512 the feed
+// sends measurements for 93 silent blocks after an audible one (992 ms), not for 94 (1,003 ms); a
+// bypassed block counts as silent, and nothing is audible before the first block that is.
+TEST (FilMesures, SilenceIsCountedInTheAudioProcessed)
+{
+    constexpr int bloc = 512;
+    corla::Processeur p;
+    p.prepareToPlay (48000.0, bloc);
+    juce::AudioBuffer<float> tampon (2, bloc);
+    juce::MidiBuffer midi;
+    const auto mesure = [&p]
+    {
+        Releve r;
+        r.echantillons = bloc;
+        r.silenceMs = p.silenceMs();
+        return !composer (r).isVoid();
+    };
+    const auto jouer = [&] (float niveau, bool contourne)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < bloc; ++i)
+                tampon.setSample (c, i, niveau * std::sin (0.05f * static_cast<float> (i)));
+        if (contourne)
+            p.processBlockBypassed (tampon, midi);
+        else
+            p.processBlock (tampon, midi);
+    };
+    EXPECT_FALSE (mesure()) << "before any block";
+    jouer (0.0005f, false);
+    EXPECT_FALSE (mesure()) << "below -60 dBFS";
+    for (const bool contourne : {false, true})
+    {
+        SCOPED_TRACE (contourne ? "bypassed" : "silent");
+        jouer (0.5f, false);
+        EXPECT_EQ (p.silenceMs(), 0.0);
+        for (int k = 1; k <= 93; ++k)
+            jouer (0.0f, contourne);
+        EXPECT_NEAR (p.silenceMs(), 93.0 * bloc / 48.0, 1e-9);
+        EXPECT_TRUE (mesure());
+        jouer (0.0f, contourne);
+        EXPECT_FALSE (mesure());
+    }
 }
 
 } // namespace

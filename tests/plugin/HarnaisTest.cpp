@@ -121,7 +121,7 @@ TEST (Harnais, ParametersMovedFromAnotherThreadWhileAudioRuns)
             EXPECT_NE (fenetre, nullptr);
             if (fenetre != nullptr)
             {
-                fenetre->timerCallback();
+                fenetre->rafraichir();
                 fenetre->createComponentSnapshot (fenetre->getLocalBounds());
             }
         }

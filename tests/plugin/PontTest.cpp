@@ -123,8 +123,8 @@ TEST (Membre, LeaderOnTheThirdPortIsFoundAndGreetedFirst)
     EXPECT_EQ (premier["logiciel"].toString(), "Unknown");
 
     const auto& liste = premier["parametres"];
-    ASSERT_EQ (liste.size(), 22);
-    for (int i = 0; i < 22; ++i)
+    ASSERT_EQ (liste.size(), 26);
+    for (int i = 0; i < 26; ++i)
     {
         SCOPED_TRACE (i);
         EXPECT_EQ (liste[i]["id"].toString(), corla::tousLesIds()[i]);
@@ -138,6 +138,15 @@ TEST (Membre, LeaderOnTheThirdPortIsFoundAndGreetedFirst)
     EXPECT_EQ (static_cast<double> (entreeDe (liste, "preserver")["brut"]), 1.0);
     EXPECT_EQ (entreeDe (liste, "gamme")["texte"].toString(), "Chromatic");
     EXPECT_EQ (entreeDe (liste, "transpose")["texte"].toString(), "0 st");
+    // The parameters added after the first 22, by ID.
+    EXPECT_EQ (entreeDe (liste, "sourceNotes")["nom"].toString(), "Note Source");
+    EXPECT_EQ (entreeDe (liste, "sourceNotes")["texte"].toString(), "Scale");
+    EXPECT_EQ (entreeDe (liste, "canalMidi")["texte"].toString(), "Any");
+    EXPECT_EQ (static_cast<int> (entreeDe (liste, "canalMidi")["pas"]), 17);
+    EXPECT_EQ (entreeDe (liste, "bend")["texte"].toString(), "2 st");
+    EXPECT_EQ (entreeDe (liste, "reference")["nom"].toString(), "Reference A");
+    EXPECT_EQ (static_cast<double> (entreeDe (liste, "reference")["brut"]), 440.0);
+    EXPECT_EQ (entreeDe (liste, "reference")["texte"].toString(), "440.0 Hz");
 
     // Another instance introduces itself under its own identity.
     corla::Processeur autre;
@@ -205,6 +214,11 @@ TEST_F (ReseauTest, ReglerSetsRawOrNormalisedValuesWithAGesture)
          "vitesse", 100.0f},
         {"null raw is raw 0", regler ("vitesse", "brut", juce::var()), "vitesse", 0.0f},
         {"boolean raw", regler ("preserver", "brut", false), "preserver", 0.0f},
+        {"Note Source", regler ("sourceNotes", "brut", 1), "sourceNotes", 1.0f},
+        {"MIDI channel above the range", regler ("canalMidi", "brut", 40), "canalMidi", 16.0f},
+        {"bend range", regler ("bend", "brut", 7), "bend", 7.0f},
+        {"reference in tenths of Hz", regler ("reference", "brut", 432.04), "reference", 432.0f},
+        {"reference normalised", regler ("reference", "valeur", 0.0), "reference", 400.0f},
     };
     for (const auto& c : cas)
     {

@@ -55,7 +55,10 @@ TEST (Processeur, AcceptsOnlyMatchingMonoOrStereo)
     EXPECT_EQ (p.getBus (true, 0)->getName(), "Entree");
     EXPECT_EQ (p.getBus (false, 0)->getName(), "Sortie");
     EXPECT_EQ (p.getTailLengthSeconds(), 0.0);
-    EXPECT_FALSE (p.acceptsMidi());
+    // A keyboard chooses the notes; the sung notes go out.
+    EXPECT_TRUE (p.acceptsMidi());
+    EXPECT_TRUE (p.producesMidi());
+    EXPECT_FALSE (p.isMidiEffect());
 }
 
 struct CompteurLatence final : juce::AudioProcessorListener

@@ -18,9 +18,30 @@ namespace
 
 using corla::essais::regler;
 
+// MIDI input for block `numero` of `taille` samples: keys pressed and let go, chords, pitch bends, the
+// controllers that end every note, sysex and messages JUCE lets through that mean nothing.
+void remplirMidi (juce::MidiBuffer& midi, int numero, int taille)
+{
+    midi.clear();
+    const auto note = static_cast<uint8_t> (36 + numero % 48);
+    const uint8_t messages[][3] = {
+        {0x90, note, 100},
+        {0x80, static_cast<uint8_t> (note - 1), 0},
+        {0x90, static_cast<uint8_t> (note + 4), 0},
+        {0xE0, static_cast<uint8_t> (numero % 128), static_cast<uint8_t> (numero % 128)},
+        {0xB0, static_cast<uint8_t> (numero % 7 == 0 ? 123 : 64), 0},
+        {0x81, 200, 7}};
+    int position = 0;
+    for (const auto& m : messages)
+        midi.addEvent (m, 3, (position += 7) % taille);
+    const uint8_t sysex[] = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+    midi.addEvent (sysex, sizeof sysex, taille / 2);
+}
+
 // The sung demo phrase through the whole block path, in settings that wake every part of the engine
 // (hard correction, transposition with and without formant preservation, formant shift with jittered
-// unvoiced grains, humanize, vibrato smoothing, dry/wet and gain), with a few bypassed blocks among them.
+// unvoiced grains, humanize, vibrato smoothing, dry/wet and gain, the keys of a MIDI input choosing the
+// notes), with a few bypassed blocks among them: nothing allocates, locks or waits.
 TEST (TempsReel, ProcessBlockAllocatesNothing)
 {
     if (!corla::essais::CompteurAllocations::disponible())
@@ -31,6 +52,7 @@ TEST (TempsReel, ProcessBlockAllocatesNothing)
         int canaux;
         int bloc;
         std::vector<std::pair<const char*, float>> reglages;
+        bool avecMidi = false;
     };
     const Cas cas[] = {
         {1, 64, {{"tonique", 9.0f}, {"gamme", 2.0f}, {"vitesse", 0.0f}}},
@@ -42,6 +64,9 @@ TEST (TempsReel, ProcessBlockAllocatesNothing)
           {"humanize", 50.0f},
           {"vibrato", -60.0f}}},
         {2, 1500, {{"mix", 40.0f}, {"sortie", -6.0f}, {"formant", -7.0f}, {"gamme", 7.0f}}},
+        {1, 256, {{"sourceNotes", 1.0f}, {"vitesse", 0.0f}, {"bend", 12.0f}}, true},
+        {2, 333, {{"sourceNotes", 1.0f}, {"canalMidi", 1.0f}, {"reference", 415.3f}}, true},
+        {2, 128, {{"reference", 432.0f}, {"vitesse", 30.0f}}, true},
     };
     const auto chant = corla::voix::chanter (corla::demo::phraseDemo(), corla::demo::chanteurDemo(), 48000.0);
     const int n = static_cast<int> (chant.signal.size());
@@ -62,14 +87,19 @@ TEST (TempsReel, ProcessBlockAllocatesNothing)
         p.prepareToPlay (48000.0, c.bloc);
 
         juce::AudioBuffer<float> tampon (c.canaux, c.bloc);
+        // With room for the sung notes' messages, as hosts give it (JUCE's VST3 wrapper 2,048 bytes, our
+        // LV2 16 KiB).
         juce::MidiBuffer midi;
-        long allocations = 0;
+        midi.ensureSize (2048);
+        long allocations = 0, attentes = 0;
         for (int debut = 0, numero = 0; debut < n; debut += c.bloc, ++numero)
         {
             const int longueur = std::min (c.bloc, n - debut);
             juce::AudioBuffer<float> bloc (tampon.getArrayOfWritePointers(), c.canaux, longueur);
             for (int canal = 0; canal < c.canaux; ++canal)
                 bloc.copyFrom (canal, 0, chant.signal.data() + debut, longueur);
+            if (c.avecMidi)
+                remplirMidi (midi, numero, longueur);
 
             const corla::essais::CompteurAllocations compteur;
             if (numero % 16 == 5)
@@ -77,8 +107,10 @@ TEST (TempsReel, ProcessBlockAllocatesNothing)
             else
                 p.processBlock (bloc, midi);
             allocations += compteur.nombre();
+            attentes += compteur.attentes();
         }
         EXPECT_EQ (allocations, 0);
+        EXPECT_EQ (attentes, 0);
     }
 }
 

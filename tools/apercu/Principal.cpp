@@ -1,8 +1,9 @@
 // corla-apercu: the Corla window rendered without a display, to PNG files at 1× and 2×, from a fixed
 // processor state (prepared at 48 kHz, A Minor, a few knobs off their defaults) and a known pitch
-// history, so that the pictures change only when the window's drawing does.
+// history, so that the pictures change only when the window's drawing does. The third picture, when
+// asked for, shows the notes taken from MIDI (D, F# and A held) and A tuned to 432 Hz.
 //
-//   corla-apercu fenetre.png fenetre@2x.png
+//   corla-apercu fenetre.png fenetre@2x.png [fenetre-midi.png]
 
 #include "Fenetre.h"
 #include "Parametres.h"
@@ -31,9 +32,9 @@ bool ecrire (const juce::Image& image, const char* chemin)
 
 int main (int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc != 3 && argc != 4)
     {
-        std::cerr << "usage: corla-apercu <1x.png> <2x.png>\n";
+        std::cerr << "usage: corla-apercu <1x.png> <2x.png> [midi.png]\n";
         return 2;
     }
     const juce::ScopedJuceInitialiser_GUI juce;
@@ -55,10 +56,25 @@ int main (int argc, char** argv)
     corla::editeur::Fenetre fenetre (processeur);
     // Enough ticks for the display's range to settle on the voice.
     for (int tick = 0; tick < 60; ++tick)
-        fenetre.timerCallback();
+        fenetre.rafraichir();
     const auto bornes = fenetre.getLocalBounds();
-    if (!ecrire (fenetre.createComponentSnapshot (bornes, true, 1.0f), argv[1]) ||
-        !ecrire (fenetre.createComponentSnapshot (bornes, true, 2.0f), argv[2]))
+    const auto simple = fenetre.createComponentSnapshot (bornes, true, 1.0f);
+    const auto agrandie = fenetre.createComponentSnapshot (bornes, true, 2.0f);
+    juce::Image midi;
+    if (argc == 4)
+    {
+        regler (arbre, "sourceNotes", 1);
+        regler (arbre, "reference", 432);
+        juce::MidiBuffer touches;
+        for (const int note : {62, 66, 69})
+            touches.addEvent (juce::MidiMessage::noteOn (1, note, juce::uint8 (100)), 0);
+        juce::AudioBuffer<float> silence (2, 512);
+        silence.clear();
+        processeur.processBlock (silence, touches);
+        fenetre.rafraichir();
+        midi = fenetre.createComponentSnapshot (bornes, true, 1.0f);
+    }
+    if (!ecrire (simple, argv[1]) || !ecrire (agrandie, argv[2]) || (argc == 4 && !ecrire (midi, argv[3])))
     {
         std::cerr << "corla-apercu: cannot write the pictures\n";
         return 1;

@@ -1,6 +1,7 @@
 #include "Analyse.h"
 
 #include "Auto.h"
+#include "Hauteur.h"
 #include "Mesures.h"
 #include "Parametres.h"
 
@@ -55,10 +56,11 @@ juce::Result analyser (corla::Processeur& processeur, juce::AudioFormatReader& s
     // The same measurement as the plug-in's Auto, keeping the key itself for the report. It runs on
     // Auto's worker; `analyse` and `mesuree` are read only once Auto has joined that thread.
     bool mesuree = false;
-    ecoute.mesure = [&analyse, &mesuree] (const juce::AudioBuffer<float>& audio, double f)
+    const double grille = corla::moteur::decalageGrille (processeur.reglagesActuels().referenceHz);
+    ecoute.mesure = [&analyse, &mesuree, grille] (const juce::AudioBuffer<float>& audio, double f)
     {
         mesuree = true;
-        analyse.tonalite = corla::tonaliteDe (audio, f);
+        analyse.tonalite = corla::tonaliteDe (audio, f, grille);
         analyse.resultat = corla::resultatDe (analyse.tonalite);
         return analyse.resultat;
     };

@@ -2,6 +2,7 @@
 
 #include "Auto.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -58,6 +59,15 @@ juce::Result lireFichier (const juce::String& option, const juce::String& texte,
     return juce::Result::ok();
 }
 
+juce::Result lireMelodie (const juce::String& texte, Commande& commande)
+{
+    if (const auto nomme = lireFichier ("midi-cible", texte, commande.midiCible); nomme.failed())
+        return nomme;
+    if (const auto lu = lireFichierMidi (commande.midiCible, commande.melodie); lu.failed())
+        return juce::Result::fail ("--midi-cible " + lu.getErrorMessage());
+    return juce::Result::ok();
+}
+
 const Option OPTIONS[] = {
     {"bloc", "N",
      "processing block size, 1 to " + juce::String (tailleBlocMax) + " samples (default " +
@@ -74,6 +84,12 @@ const Option OPTIONS[] = {
      [] (const juce::String& v, Commande& c) { return lireFichier ("courbe-csv", v, c.courbeCsv); }},
     {"courbe-png", "FILE", "draw the pitch track as a PNG picture",
      [] (const juce::String& v, Commande& c) { return lireFichier ("courbe-png", v, c.courbePng); }},
+    {"midi-cible", "FILE",
+     "play a standard MIDI file (format 0 or 1) to the MIDI input, its times from the start of INPUT;\n" +
+         juce::String::repeatedString (" ", 22) + "Note Source becomes MIDI unless given",
+     lireMelodie},
+    {"midi-notes", "FILE", "write the sung notes, as the plug-in sends them, as a standard MIDI file",
+     [] (const juce::String& v, Commande& c) { return lireFichier ("midi-notes", v, c.notesMidi); }},
     {"auto", nullptr,
      "find the key as the Auto button does and print it; with OUTPUT, render with Auto's settings",
      [] (const juce::String&, Commande& c)
@@ -188,9 +204,14 @@ juce::Result lireFichiers (const juce::StringArray& fichiers, Commande& commande
     if (fichiers.size() == 2)
         commande.sortie = fichierDe (fichiers[1]);
     else if (!commande.reglages.empty() || commande.garderLatence || commande.courbeCsv != juce::File() ||
-             commande.courbePng != juce::File())
+             commande.courbePng != juce::File() || commande.midiCible != juce::File() ||
+             commande.notesMidi != juce::File())
         return juce::Result::fail ("--auto without an output file renders nothing: parameters, "
-                                   "--garder-latence and the pitch-track files need an OUTPUT");
+                                   "--garder-latence, the pitch-track and MIDI files need an OUTPUT");
+    if (commande.midiCible != juce::File())
+        if (const auto distinctes = verifierDistinctes (commande.midiCible, sortiesDe (commande));
+            distinctes.failed())
+            return distinctes;
     return verifierDistinctes (commande.entree, sortiesDe (commande));
 }
 
@@ -278,14 +299,22 @@ juce::Result analyserArguments (const juce::StringArray& arguments, const juce::
         else if (const auto lu = lireOption (arguments, i, processeur, commande); lu.failed())
             return lu;
     }
-    return lireFichiers (fichiers, commande);
+    if (const auto lus = lireFichiers (fichiers, commande); lus.failed())
+        return lus;
+    // A melody is there to choose the notes: as the plug-in with its MIDI input in use.
+    if (commande.midiCible != juce::File() &&
+        std::none_of (commande.reglages.begin(), commande.reglages.end(),
+                      [] (const Reglage& r) { return r.id == "sourceNotes"; }))
+        commande.reglages.insert (commande.reglages.begin(), {"sourceNotes", 1.0f});
+    return juce::Result::ok();
 }
 
 std::vector<Sortie> sortiesDe (const Commande& commande)
 {
     std::vector<Sortie> sorties;
-    for (const auto& sortie : {Sortie{{}, commande.sortie}, Sortie{"courbe-csv", commande.courbeCsv},
-                               Sortie{"courbe-png", commande.courbePng}})
+    for (const auto& sortie :
+         {Sortie{{}, commande.sortie}, Sortie{"courbe-csv", commande.courbeCsv},
+          Sortie{"courbe-png", commande.courbePng}, Sortie{"midi-notes", commande.notesMidi}})
         if (sortie.fichier != juce::File())
             sorties.push_back (sortie);
     return sorties;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FichierMidi.h"
 #include "Fichiers.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -30,16 +31,21 @@ struct Commande
     bool toutLeFichier = false; // Auto listens to every audible block, not the first six seconds of them
     int tailleBloc = 512;
     bool garderLatence = false;
-    std::vector<Reglage> reglages; // in command-line order
-    juce::File courbeCsv;          // empty: no CSV pitch track
-    juce::File courbePng;          // empty: no picture
+    std::vector<Reglage> reglages;    // in command-line order
+    juce::File courbeCsv;             // empty: no CSV pitch track
+    juce::File courbePng;             // empty: no picture
+    juce::File midiCible;             // empty: nothing is played to the MIDI input
+    std::vector<MessageMidi> melodie; // midiCible's messages, times from the input's start
+    juce::File notesMidi;             // empty: the sung notes are not written
     bool aide = false;
 };
 
 // Reads `arguments` (without the program name) into `commande`. Parameters are looked up among those of
 // `processeur`. Fails with a one-line message on an unknown option or parameter, a missing value, a value
 // that is not valid or out of range, a wrong number of files, --all without --auto, parameters and
-// rendering options with nothing to render, or an output that is the input or another output.
+// rendering options with nothing to render, an output that is the input or another output, or a MIDI
+// file given to --midi-cible that cannot be read. That file's notes set Note Source to MIDI unless the
+// command sets it.
 juce::Result analyserArguments (const juce::StringArray& arguments, const juce::AudioProcessor& processeur,
                                 Commande& commande);
 

@@ -3,6 +3,7 @@
 #include "Fichiers.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 
 namespace corla::rendu
@@ -42,6 +43,35 @@ bool ecrireBloc (juce::AudioFormatWriter& destination, const juce::AudioBuffer<f
     }
     return destination.write (canaux, n);
 }
+
+// The notes the processor has on, so that the file ends none of them hanging: the last note a render
+// sends may still sound when the output ends.
+class JeuEnvoye
+{
+public:
+    void noter (const juce::MidiMessageMetadata& message, double secondes, std::vector<MessageMidi>& notes)
+    {
+        MessageMidi m;
+        m.secondes = secondes;
+        m.taille = static_cast<uint8_t> (std::min<int> (message.numBytes, 3));
+        std::copy (message.data, message.data + m.taille, m.octets.begin());
+        const auto type = m.octets[0] & 0xF0;
+        if (m.taille == 3 && (type == 0x80 || type == 0x90))
+            tenues[m.octets[1] & 0x7F] = type == 0x90 && m.octets[2] > 0;
+        notes.push_back (m);
+    }
+
+    void terminer (double secondes, std::vector<MessageMidi>& notes)
+    {
+        for (uint8_t k = 0; k < 128; ++k)
+            if (tenues[k])
+                notes.push_back ({secondes, {0x80, k, 0}, 3});
+        tenues.reset();
+    }
+
+private:
+    std::bitset<128> tenues;
+};
 
 // FLAC's usual compression level; the PCM formats ignore it.
 constexpr int qualiteFlac = 5;
@@ -143,8 +173,8 @@ juce::Result ecouterAuto (corla::Processeur& processeur, juce::AudioFormatReader
 }
 
 juce::Result ecrireAudio (Ecritures& ecritures, corla::Processeur& processeur, const Commande& commande,
-                          juce::AudioFormatReader& source, const FormatSortie& choix,
-                          std::vector<PointCourbe>& courbe, const Progression& progression)
+                          juce::AudioFormatReader& source, const FormatSortie& choix, Releve& releve,
+                          const Progression& progression)
 {
     juce::Result ouvert = juce::Result::ok();
     auto flux = ecritures.ouvrir (commande.sortie, ouvert);
@@ -156,8 +186,7 @@ juce::Result ecrireAudio (Ecritures& ecritures, corla::Processeur& processeur, c
         return juce::Result::fail ("cannot write " + nomDe (commande.sortie) + " as " +
                                    choix.format->getFormatName());
     flux.release(); // now owned by the writer, which flushes and closes it when it goes
-    return traiter (processeur, source, *destination, commande.tailleBloc, commande.garderLatence, courbe,
-                    progression);
+    return traiter (processeur, source, *destination, commande, releve, progression);
 }
 
 juce::Result ecrireFichier (Ecritures& ecritures, const juce::File& cible,
@@ -175,10 +204,17 @@ juce::Result ecrireFichier (Ecritures& ecritures, const juce::File& cible,
     return juce::Result::ok();
 }
 
-// The pitch-track files, beside their targets under temporary names too.
-juce::Result ecrireCourbes (Ecritures& ecritures, const Commande& commande,
-                            const std::vector<PointCourbe>& courbe, double dureeS)
+// The pitch-track and MIDI files, beside their targets under temporary names too.
+juce::Result ecrireReleve (Ecritures& ecritures, const Commande& commande, const Releve& releve,
+                           double dureeS)
 {
+    const auto& courbe = releve.courbe;
+    if (commande.notesMidi != juce::File())
+        if (const auto ecrit =
+                ecrireFichier (ecritures, commande.notesMidi,
+                               [&] (juce::OutputStream& f) { return ecrireFichierMidi (releve.notes, f); });
+            ecrit.failed())
+            return ecrit;
     if (commande.courbeCsv != juce::File())
     {
         const auto ecrit = ecrireFichier (ecritures, commande.courbeCsv,
@@ -203,15 +239,15 @@ juce::Result ecrireSorties (corla::Processeur& processeur, const Commande& comma
                             const Progression& progression)
 {
     Ecritures ecritures;
-    std::vector<PointCourbe> courbe;
-    const auto rendu = ecrireAudio (ecritures, processeur, commande, source, choix, courbe, progression);
+    Releve releve;
+    const auto rendu = ecrireAudio (ecritures, processeur, commande, source, choix, releve, progression);
     processeur.releaseResources();
     if (rendu.failed())
         return rendu;
     const auto longueur =
         source.lengthInSamples + (commande.garderLatence ? processeur.getLatencySamples() : 0);
     if (const auto pistes =
-            ecrireCourbes (ecritures, commande, courbe, static_cast<double> (longueur) / source.sampleRate);
+            ecrireReleve (ecritures, commande, releve, static_cast<double> (longueur) / source.sampleRate);
         pistes.failed())
         return pistes;
     return ecritures.remplacer();
@@ -248,14 +284,14 @@ void appliquerReglages (corla::Processeur& processeur, const std::vector<Reglage
 }
 
 juce::Result traiter (corla::Processeur& processeur, juce::AudioFormatReader& source,
-                      juce::AudioFormatWriter& destination, int tailleBloc, bool garderLatence,
-                      std::vector<PointCourbe>& courbe, const Progression& progression)
+                      juce::AudioFormatWriter& destination, const Commande& commande, Releve& releve,
+                      const Progression& progression)
 {
     const int canaux = destination.getNumChannels();
     const double frequence = source.sampleRate;
     const juce::int64 longueur = source.lengthInSamples;
     const juce::int64 latence = processeur.getLatencySamples();
-    const juce::int64 aJeter = garderLatence ? 0 : latence;
+    const juce::int64 aJeter = commande.garderLatence ? 0 : latence;
     const juce::int64 total = longueur + latence;
     const juce::int64 pas = processeur.getPasHistorique();
     const auto& historique = processeur.getHistorique();
@@ -263,11 +299,14 @@ juce::Result traiter (corla::Processeur& processeur, juce::AudioFormatReader& so
     juce::int64 point = 0;
 
     // At absurdly low rates a block could outrun the 1024-point history ring before it is read back.
-    const int tailleUtile = static_cast<int> (std::min<juce::int64> (tailleBloc, Historique::taille * pas));
+    const int tailleUtile =
+        static_cast<int> (std::min<juce::int64> (commande.tailleBloc, Historique::taille * pas));
     juce::AudioBuffer<float> tampon (canaux, tailleUtile);
     std::vector<std::vector<int>> entiers (static_cast<size_t> (canaux),
                                            std::vector<int> (static_cast<size_t> (tailleUtile)));
     juce::MidiBuffer midi;
+    JeuEnvoye envoye;
+    size_t joues = 0;
     for (juce::int64 debut = 0; debut < total; debut += tailleUtile)
     {
         const int n = static_cast<int> (std::min<juce::int64> (tailleUtile, total - debut));
@@ -277,7 +316,23 @@ juce::Result traiter (corla::Processeur& processeur, juce::AudioFormatReader& so
         if (aLire > 0 && !source.read (&bloc, 0, aLire, debut, true, true))
             return juce::Result::fail ("cannot read the input at sample " + juce::String (debut));
 
+        midi.clear();
+        for (; joues < commande.melodie.size(); ++joues)
+        {
+            const auto& m = commande.melodie[joues];
+            const auto echantillon = static_cast<juce::int64> (std::llround (m.secondes * frequence));
+            if (echantillon >= debut + n)
+                break;
+            midi.addEvent (m.octets.data(), m.taille,
+                           static_cast<int> (std::max<juce::int64> (0, echantillon - debut)));
+        }
         processeur.processBlock (bloc, midi);
+        for (const auto message : midi)
+            envoye.noter (
+                message,
+                static_cast<double> (std::max<juce::int64> (0, debut + message.samplePosition - latence)) /
+                    frequence,
+                releve.notes);
 
         const auto premier = std::max (debut, aJeter);
         if (debut + n > premier && !ecrireBloc (destination, bloc, static_cast<int> (premier - debut),
@@ -290,16 +345,17 @@ juce::Result traiter (corla::Processeur& processeur, juce::AudioFormatReader& so
             const auto i = static_cast<size_t> (lus & (Historique::taille - 1));
             const juce::int64 debutPoint = point * pas - aJeter;
             if (debutPoint >= 0)
-                courbe.push_back ({static_cast<double> (debutPoint) / frequence,
-                                   historique.hauteurEntree[i].load (std::memory_order_relaxed),
-                                   historique.hauteurSortie[i].load (std::memory_order_relaxed),
-                                   historique.noteCible[i].load (std::memory_order_relaxed)});
+                releve.courbe.push_back ({static_cast<double> (debutPoint) / frequence,
+                                          historique.hauteurEntree[i].load (std::memory_order_relaxed),
+                                          historique.hauteurSortie[i].load (std::memory_order_relaxed),
+                                          historique.noteCible[i].load (std::memory_order_relaxed)});
         }
 
         if (progression && !progression (static_cast<double> (std::min (debut + n, longueur)) / frequence,
                                          static_cast<double> (longueur) / frequence))
             return juce::Result::fail ("interrupted");
     }
+    envoye.terminer (static_cast<double> (longueur) / frequence, releve.notes);
     return juce::Result::ok();
 }
 

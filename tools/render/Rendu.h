@@ -43,13 +43,24 @@ juce::Result preparer (corla::Processeur& processeur, int canaux, double frequen
 // switches given explicitly win over it.
 void appliquerReglages (corla::Processeur& processeur, const std::vector<Reglage>& reglages);
 
-// Feeds `source` through the prepared processor in blocks of `tailleBloc` samples and writes the result to
-// `destination`. Unless `garderLatence`, the first getLatencySamples() output samples are dropped and as many
-// zeros are fed after the input, so the output lines up with the input and has its length; otherwise the
-// output keeps the delay and is longer by it. `courbe` receives one point per history point of the
-// processor that starts inside the output.
+// What a render records beside its audio, in seconds from the start of the input: the pitch track and
+// the MIDI messages the processor sends, every note ended by the end of the output.
+struct Releve
+{
+    std::vector<PointCourbe> courbe;
+    std::vector<MessageMidi> notes;
+};
+
+// Feeds `source` through the prepared processor in blocks of commande.tailleBloc samples and writes the
+// result to `destination`. Unless commande.garderLatence, the first getLatencySamples() output samples are
+// dropped and as many zeros are fed after the input, so the output lines up with the input and has its
+// length; otherwise the output keeps the delay and is longer by it. commande.melodie goes to the MIDI
+// input, each message in the block that holds its input sample, at that sample. `releve.courbe` receives
+// one point per history point of the processor that starts inside the output, `releve.notes` the MIDI the
+// processor sends, less its delay, so that a note's time is the time in the input of the audio it
+// describes (or a little after).
 juce::Result traiter (corla::Processeur& processeur, juce::AudioFormatReader& source,
-                      juce::AudioFormatWriter& destination, int tailleBloc, bool garderLatence,
-                      std::vector<PointCourbe>& courbe, const Progression& progression = {});
+                      juce::AudioFormatWriter& destination, const Commande& commande, Releve& releve,
+                      const Progression& progression = {});
 
 } // namespace corla::rendu

@@ -1,6 +1,8 @@
 // Loads the built VST3 and LV2 binaries the way a host does, through JUCE's own plug-in hosting, and
 // checks what a host sees from outside: parameters, latency, state, the delay of the audio and the window.
 
+#include "ChantAuClavier.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -61,7 +63,7 @@ TEST_P (Chargement, HostSeesParametersLatencyStateAndDelay)
     ASSERT_NE (plugin, nullptr) << "could not load " << f.identifiant;
     EXPECT_EQ (plugin->getName(), "Corla");
 
-    // VST3 adds to our 22 the host's bypass parameter and the program list's, which JUCE's wrapper
+    // VST3 adds to our 26 the host's bypass parameter and the program list's, which JUCE's wrapper
     // publishes as a parameter named "Program".
     juce::StringArray noms;
     juce::AudioProcessorParameter* vitesse = nullptr;
@@ -72,9 +74,10 @@ TEST_P (Chargement, HostSeesParametersLatencyStateAndDelay)
             if (noms.strings.getLast() == "Retune Speed")
                 vitesse = p;
         }
-    ASSERT_EQ (noms.size(), 22) << noms.joinIntoString (", ");
+    ASSERT_EQ (noms.size(), 26) << noms.joinIntoString (", ");
     for (auto* attendu : {"Key", "Scale", "Retune Speed", "Humanize", "Vibrato", "Formant",
-                          "Preserve Formants", "Transpose", "Mix", "Output", "Note C", "Note F#", "Note B"})
+                          "Preserve Formants", "Transpose", "Mix", "Output", "Note C", "Note F#", "Note B",
+                          "Note Source", "MIDI Channel", "Bend Range", "Reference A"})
         EXPECT_TRUE (noms.contains (attendu)) << attendu;
     ASSERT_NE (vitesse, nullptr);
 
@@ -138,6 +141,90 @@ TEST_P (Chargement, HostSeesParametersLatencyStateAndDelay)
     EXPECT_EQ (plugin->getLatencySamples(), 480);
     EXPECT_EQ (position - 100, 480);
     plugin->releaseResources();
+}
+
+// Every parameter the host sees: ours and the bypass (the LV2's enable port), and for the VST3 the program
+// list. Without
+// JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS=0 the VST3 would add 2,080 more, one per controller and channel.
+TEST_P (Chargement, HostSeesOurParametersAndNoMidiControllers)
+{
+    const auto& f = GetParam();
+    auto format = f.creer();
+    auto plugin = charger (f, *format, 48000.0);
+    ASSERT_NE (plugin, nullptr) << "could not load " << f.identifiant;
+    EXPECT_EQ (plugin->getParameters().size(), juce::String (f.nom) == "VST3" ? 28 : 27);
+    EXPECT_TRUE (plugin->acceptsMidi());
+    EXPECT_TRUE (plugin->producesMidi());
+}
+
+// The scene sung to a keyboard through the host's MIDI stream: the keys choose the notes in the audio,
+// and the notes heard come out on the plug-in's MIDI output, D4 then E4, each on within 30 ms of its key
+// and off by 30 ms after its release.
+TEST_P (Chargement, SingingToAKeyboardThroughTheHostsMidi)
+{
+    using Scene = corla::essais::ChantAuClavier;
+    constexpr double frequence = 48000.0;
+    constexpr int bloc = 512;
+    const auto& f = GetParam();
+    auto format = f.creer();
+    auto plugin = charger (f, *format, frequence);
+    ASSERT_NE (plugin, nullptr) << "could not load " << f.identifiant;
+    plugin->enableAllBuses();
+    plugin->setPlayConfigDetails (2, 2, frequence, bloc);
+    plugin->prepareToPlay (frequence, bloc);
+    // The LV2 takes the ports as they stand at its first run as the state it was instantiated with.
+    juce::AudioBuffer<float> tampon (2, bloc);
+    juce::MidiBuffer midi;
+    tampon.clear();
+    plugin->processBlock (tampon, midi);
+    for (auto* p : plugin->getParameters())
+    {
+        if (p->getName (64) == "Note Source")
+            p->setValueNotifyingHost (1.0f);
+        if (p->getName (64) == "Retune Speed")
+            p->setValueNotifyingHost (0.0f);
+    }
+
+    const auto voix = Scene::voix (frequence);
+    const auto clavier = Scene::clavier();
+    // The tail plays the latency out.
+    const int total = static_cast<int> (voix.size()) + bloc;
+    std::vector<float> sortie;
+    std::vector<std::pair<double, juce::MidiMessage>> sortis;
+    size_t touche = 0;
+    for (int debut = 0; debut + bloc <= total; debut += bloc)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < bloc; ++i)
+            {
+                const auto k = static_cast<size_t> (debut + i);
+                tampon.setSample (c, i, k < voix.size() ? voix[k] : 0.0f);
+            }
+        midi.clear();
+        for (; touche < clavier.size() && std::lround (clavier[touche].secondes * frequence) < debut + bloc;
+             ++touche)
+            midi.addEvent (clavier[touche].octets.data(), 3,
+                           static_cast<int> (std::lround (clavier[touche].secondes * frequence)) - debut);
+        plugin->processBlock (tampon, midi);
+        sortie.insert (sortie.end(), tampon.getReadPointer (0), tampon.getReadPointer (0) + bloc);
+        for (const auto m : midi)
+            sortis.emplace_back ((debut + m.samplePosition - 480) / frequence, m.getMessage());
+    }
+    plugin->releaseResources();
+    Scene::verifier (sortie, frequence, 480);
+
+    ASSERT_EQ (sortis.size(), 4u);
+    for (size_t i = 0; i < sortis.size(); ++i)
+    {
+        SCOPED_TRACE (i);
+        const auto& [secondes, message] = sortis[i];
+        EXPECT_EQ (message.isNoteOn(), i % 2 == 0);
+        EXPECT_EQ (message.isNoteOff(), i % 2 == 1);
+        EXPECT_EQ (message.getChannel(), 1);
+        EXPECT_EQ (message.getNoteNumber(), clavier[i].octets[1]);
+        EXPECT_GE (secondes, clavier[i].secondes - 0.001);
+        EXPECT_LE (secondes, clavier[i].secondes + 0.030);
+    }
 }
 
 // The VST3 alone: JUCE's LV2 host embeds the plug-in's X11 window into a desktop window of its own and

@@ -60,7 +60,7 @@ public:
             auto* p = greffon().getProcesseur().getParameters()[static_cast<int> (k)];
             controles[k] =
                 dynamic_cast<juce::RangedAudioParameter*> (p)->convertFrom0to1 (p->getDefaultValue());
-            descripteur->connect_port (instance, premierParametre + k, &controles[k]);
+            descripteur->connect_port (instance, portDuParametre (k), &controles[k]);
         }
         descripteur->connect_port (instance, portLatence, &latence);
         descripteur->connect_port (instance, portActif, &actif);
@@ -112,6 +112,22 @@ public:
         std::memcpy (fin, &evenement, sizeof evenement);
         std::memcpy (fin + sizeof evenement, octets, sizeof octets);
         sequence->atom.size += lv2_atom_pad_size (sizeof evenement + sizeof octets);
+    }
+
+    // The events of the last run's MIDI output: time, then the message's bytes.
+    std::vector<std::pair<int64_t, std::vector<uint8_t>>> midiSorti()
+    {
+        std::vector<std::pair<int64_t, std::vector<uint8_t>>> sortis;
+        const LV2_URID midi = urid (LV2_MIDI__MidiEvent);
+        auto* sortie = reinterpret_cast<const LV2_Atom_Sequence*> (midiSortie.data());
+        for (auto* e = lv2_atom_sequence_begin (&sortie->body);
+             !lv2_atom_sequence_is_end (&sortie->body, sortie->atom.size, e); e = lv2_atom_sequence_next (e))
+            if (e->body.type == midi)
+            {
+                const auto* octets = reinterpret_cast<const uint8_t*> (e + 1);
+                sortis.emplace_back (e->time.frames, std::vector<uint8_t> (octets, octets + e->body.size));
+            }
+        return sortis;
     }
 
     // The plug-in's saved state, as the host stores it.
@@ -183,10 +199,12 @@ TEST (Lv2Greffon, HostPortChangePlaysAtOnceAndReachesParametersAndState)
 {
     Hote hote;
     hote.port ("vitesse") = 0.0f;
-    hote.port ("formant") = 2.54f; // between two steps: the parameter's own step wins
+    hote.port ("formant") = 2.54f;    // between two steps: the parameter's own step wins
+    hote.port ("reference") = 432.0f; // a port after the MIDI pair
     hote.traiter();
     EXPECT_EQ (brute (hote, "vitesse"), 0.0f);
     EXPECT_NEAR (brute (hote, "formant"), 2.5f, 1e-5f);
+    EXPECT_NEAR (brute (hote, "reference"), 432.0f, 1e-3f);
     EXPECT_TRUE (attendre ([&] { return objet (hote, "vitesse") == 0.0f; }));
     EXPECT_EQ (corla::essais::valeursEtat (hote.sauver())["vitesse"], 0.0f);
 
@@ -254,7 +272,7 @@ TEST (Lv2Greffon, WindowWritesEachChangeOnceAndIgnoresItsEchoes)
     Hote hote;
     std::vector<Ecrit> ecrits;
     const auto annoncer = [&] { hote.greffon().getControles().annoncer (noter, &ecrits); };
-    const uint32_t portVitesse = premierParametre + 2;
+    const uint32_t portVitesse = portDuParametre (2);
 
     annoncer(); // the host's values are not known before its first run: nothing is written
     hote.traiter();
@@ -303,26 +321,25 @@ TEST (Lv2Greffon, WindowWritesEachChangeOnceAndIgnoresItsEchoes)
     ecrits.clear();
     annoncer();
     ASSERT_EQ (ecrits.size(), 2u); // vitesse back to 20, mix to 0
-    EXPECT_EQ (ecrits[1].port, premierParametre + 8);
+    EXPECT_EQ (ecrits[1].port, portDuParametre (8));
     EXPECT_EQ (ecrits[1].valeur, 0.0f);
 }
 
-// What the processor leaves in the block's MIDI buffer goes out on the MIDI output, at the same times;
-// with the MIDI ports left unconnected, as PipeWire's filter chain leaves them, the audio runs alike.
-TEST (Lv2Greffon, MidiGoesThroughAndAtomPortsAreOptional)
+// The MIDI input's keys reach the processor at their times and are not echoed on the MIDI output; with
+// the MIDI ports left unconnected, as PipeWire's filter chain leaves them, the audio runs alike.
+TEST (Lv2Greffon, MidiInputReachesTheProcessorAndAtomPortsAreOptional)
 {
     Hote hote;
-    const LV2_URID midi = hote.urid (LV2_MIDI__MidiEvent);
-    hote.ajouterMidi (10, 0x90, 60, 100);
-    hote.ajouterMidi (200, 0x90, 64, 100);
+    hote.port ("sourceNotes") = 1.0f;
+    hote.ajouterMidi (10, 0x90, 62, 100);  // D, channel 1
+    hote.ajouterMidi (200, 0x91, 67, 100); // G, channel 2
     hote.traiter();
-    std::vector<std::pair<int64_t, int>> sortis;
-    auto* sortie = reinterpret_cast<const LV2_Atom_Sequence*> (hote.midiSortie.data());
-    for (auto* e = lv2_atom_sequence_begin (&sortie->body);
-         !lv2_atom_sequence_is_end (&sortie->body, sortie->atom.size, e); e = lv2_atom_sequence_next (e))
-        if (e->body.type == midi)
-            sortis.emplace_back (e->time.frames, reinterpret_cast<const uint8_t*> (e + 1)[1]);
-    EXPECT_EQ (sortis, (std::vector<std::pair<int64_t, int>>{{10, 60}, {200, 64}}));
+    EXPECT_EQ (hote.processeur().notesMidiTenues(), (1 << 2) | (1 << 7));
+    EXPECT_TRUE (hote.midiSorti().empty());
+    hote.viderMidi();
+    hote.port ("canalMidi") = 2.0f;
+    hote.traiter();
+    EXPECT_EQ (hote.processeur().notesMidiTenues(), 1 << 7);
 
     hote.descripteur->connect_port (hote.instance, portMidiEntree, nullptr);
     hote.descripteur->connect_port (hote.instance, portMidiSortie, nullptr);

@@ -123,7 +123,8 @@ TEST (Lv2Hote, EachFactoryPresetLoadsExactly)
 
 // A project saved with the build before this wrapper (JUCE's LV2, same URI, its state under JUCE's key,
 // jalv's save folder) opens with its settings, and the host's ports, which knew none of them, do not
-// undo them. The folder was written by lilv from that build's bundle, parameters set as patch:Set messages.
+// undo them; the parameters added since take their defaults. The folder was written by lilv from that
+// build's bundle, parameters set as patch:Set messages.
 TEST (Lv2Hote, ProjectSavedBeforeOurWrapperOpensWithItsSettings)
 {
     LilvState* etat =
@@ -135,10 +136,11 @@ TEST (Lv2Hote, ProjectSavedBeforeOurWrapperOpensWithItsSettings)
     lilv_state_free (etat);
     traiter (*corla, 8);
 
-    std::map<juce::String, float> attendues{{"tonique", 9.0f},   {"gamme", 2.0f},      {"vitesse", 37.0f},
-                                            {"humanize", 25.0f}, {"vibrato", -40.0f},  {"formant", 2.5f},
-                                            {"preserver", 0.0f}, {"transpose", -3.0f}, {"mix", 0.0f},
-                                            {"sortie", -6.0f}};
+    std::map<juce::String, float> attendues{{"tonique", 9.0f},   {"gamme", 2.0f},       {"vitesse", 37.0f},
+                                            {"humanize", 25.0f}, {"vibrato", -40.0f},   {"formant", 2.5f},
+                                            {"preserver", 0.0f}, {"transpose", -3.0f},  {"mix", 0.0f},
+                                            {"sortie", -6.0f},   {"sourceNotes", 0.0f}, {"canalMidi", 0.0f},
+                                            {"bend", 2.0f},      {"reference", 440.0f}};
     for (const auto& [id, valeur] : laMineurEtFaDiese())
         if (id[0] == 'n')
             attendues[id] = valeur;

@@ -25,10 +25,10 @@ sed -n 's/^[[:space:]]*rdfs:label "\(.*\)" ;$/\1/p' "$dossier/Corla.lv2/presets.
 cmp -s "$travail/presets.txt" "$travail/etiquettes.txt" && [ "$(wc -l <"$travail/presets.txt")" -ge 6 ] ||
     { echo "lv2info lists these presets:"; cat "$travail/presets.txt"; echo "the bundle labels:";
       cat "$travail/etiquettes.txt"; exit 1; }
-# 22 parameters, each a control input whose symbol is its ID.
-controles=$(grep -c "Symbol: *\(tonique\|gamme\|vitesse\|humanize\|vibrato\|formant\|preserver\|transpose\|mix\|sortie\|n[0-9]\+\)$" "$travail/info.txt")
-[ "$controles" -eq 22 ] || { echo "expected 22 parameter ports, found $controles"; exit 1; }
-echo "lv2_validate: no error; lv2info: pitch plug-in, latency port, 22 parameter ports, $(wc -l <"$travail/presets.txt") presets"
+# 26 parameters, each a control input whose symbol is its ID.
+controles=$(grep -c "Symbol: *\(tonique\|gamme\|vitesse\|humanize\|vibrato\|formant\|preserver\|transpose\|mix\|sortie\|n[0-9]\+\|sourceNotes\|canalMidi\|bend\|reference\)$" "$travail/info.txt")
+[ "$controles" -eq 26 ] || { echo "expected 26 parameter ports, found $controles"; exit 1; }
+echo "lv2_validate: no error; lv2info: pitch plug-in, latency port, 26 parameter ports, $(wc -l <"$travail/presets.txt") presets"
 
 # jalv reads back what its command line set, by ID (its output line by line, to read it meanwhile).
 lancerJalv "$uri" stdbuf -oL jalv -p -n corla -c vitesse=0 -c transpose=5 -c preserver=0 -c mix=50

@@ -42,6 +42,11 @@ TEST (RenduArguments, ParametersByIdHostNameChoiceNameOrNumber)
         {{"--n1", "0"}, "n1", 0.0f},
         {{"--note-c#", "1"}, "n1", 1.0f},
         {{"--sortie", "-12"}, "sortie", -12.0f},
+        {{"--note-source", "midi"}, "sourceNotes", 1.0f},
+        {{"--canalMidi", "16"}, "canalMidi", 16.0f},
+        {{"--bend-range", "12"}, "bend", 12.0f},
+        {{"--reference", "432"}, "reference", 432.0f},
+        {{"--reference-a=400.5"}, "reference", 400.5f},
     };
     for (const auto& c : cas)
     {
@@ -94,6 +99,11 @@ TEST (RenduArguments, BadCommandLinesSayWhatIsWrong)
         {{"--auto", "e.wav", "--vitesse", "0"}, "--auto without an output file renders nothing"},
         {{"e.wav", "--auto", "--garder-latence"}, "renders nothing"},
         {{"e.wav", "--auto", "--courbe-csv", "c.csv"}, "renders nothing"},
+        {{"e.wav", "--auto", "--midi-notes", "n.mid"}, "renders nothing"},
+        {{"e.wav", "s.wav", "--reference", "480.1"},
+         "Reference A (--reference): \"480.1\" is out of range (400 to 480 Hz)"},
+        {{"e.wav", "s.wav", "--bend", "13"}, "is out of range (0 to 12"},
+        {{"e.wav", "s.wav", "--midi-cible"}, "missing value after --midi-cible"},
     };
     for (const auto& c : cas)
     {

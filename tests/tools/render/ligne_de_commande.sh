@@ -38,6 +38,12 @@ refuse "cannot find absent.wav" 1 absent.wav sortie.wav
 refuse "unknown option or parameter --inconnu" 2 "$voix" sortie.wav --inconnu 1
 refuse "out of range (0 to 400 ms)" 2 "$voix" sortie.wav --"Retune Speed" 500
 refuse "unsupported output format" 1 "$voix" sortie.mp3
+# A melody that is no MIDI file is refused with the command line, before any audio is read or written.
+printf 'MThd\0\0\0\6\0\2\0\1\1\340' >"$dossier/format2.mid"
+refuse "--midi-cible $dossier/format2.mid: format 2 (only formats 0 and 1 are read)" 2 \
+    "$voix" sortie.wav --midi-cible "$dossier/format2.mid" --midi-notes notes.mid
+refuse "--midi-cible absent.mid: cannot be read" 2 "$voix" sortie.wav --midi-cible absent.mid
+refuse "--midi-notes notes.wav is the same file as the output" 2 "$voix" notes.wav --midi-notes notes.wav
 
 # The demo, corrected hard in A minor, as FLAC with its pitch track. stderr is not a terminal here, so
 # a successful run prints nothing at all.
