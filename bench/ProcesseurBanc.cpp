@@ -17,8 +17,9 @@ struct Reglage
 };
 
 // processBlock over the whole phrase per iteration, in blocks of `tailleBloc` samples on `canaux` channels,
-// with `reglages` applied to the default setting.
-void mesurer (benchmark::State& etat, int tailleBloc, int canaux, std::initializer_list<Reglage> reglages)
+// with `reglages` applied to the default setting and the keys `touches` held on the MIDI input throughout.
+void mesurer (benchmark::State& etat, int tailleBloc, int canaux, std::initializer_list<Reglage> reglages,
+              std::initializer_list<uint8_t> touches = {})
 {
     corla::Processeur processeur;
     corla::banc::preparer (processeur, canaux, tailleBloc);
@@ -26,6 +27,11 @@ void mesurer (benchmark::State& etat, int tailleBloc, int canaux, std::initializ
         corla::banc::regler (processeur, r.id, r.valeur);
     const auto voix = corla::banc::voixChantee (canaux);
     juce::AudioBuffer<float> tampon (canaux, tailleBloc);
+    juce::MidiBuffer cles;
+    for (const auto touche : touches)
+        cles.addEvent (juce::MidiMessage::noteOn (1, touche, static_cast<uint8_t> (100)), 0);
+    tampon.clear();
+    processeur.processBlock (tampon, cles);
 
     double cpu = 0.0;
     for (auto _ : etat)
@@ -57,6 +63,13 @@ void processBlockReglage (benchmark::State& etat, std::initializer_list<Reglage>
     mesurer (etat, 512, 1, reglages);
 }
 
+// Note Source MIDI with the keys of A minor held, the notes the default setting allows: MIDI mode against
+// processBlockVoix/bloc:512/canaux:1.
+void processBlockMidi (benchmark::State& etat)
+{
+    mesurer (etat, 512, 1, {{"sourceNotes", 1.0f}}, {57, 59, 60, 62, 64, 65, 67});
+}
+
 BENCHMARK (processBlockVoix)
     ->ArgNames ({"bloc", "canaux"})
     ->ArgsProduct ({{64, 512, 2048}, {1, 2}})
@@ -71,5 +84,6 @@ BENCHMARK_CAPTURE (processBlockReglage, transpose_moins12_sans_preserver,
 BENCHMARK_CAPTURE (processBlockReglage, formant_plus12, {{"formant", 12.0f}})->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (processBlockReglage, formant_moins12, {{"formant", -12.0f}})
     ->Unit (benchmark::kMillisecond);
+BENCHMARK (processBlockMidi)->Unit (benchmark::kMillisecond);
 
 } // namespace
