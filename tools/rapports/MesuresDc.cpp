@@ -56,10 +56,19 @@ Transposition mesurerTransposition (const corla::voix::Rendu& propre, const std:
         t.justesPropres += justePropre;
         t.justes += justePropre && juste (sortie);
     }
+    return t;
+}
 
-    // The added sound as it comes out, against the added sound itself: both below 20 Hz, where the voice
-    // (70 Hz and up) has next to nothing, through a low-pass run forwards then backwards so that neither
-    // is delayed.
+double ecartDeLAjout (const corla::voix::Rendu& propre, const std::vector<float>& x,
+                      const Correcteur& correcteur, float transposeDemiTons)
+{
+    corla::moteur::Reglages r;
+    r.transposeDemiTons = transposeDemiTons;
+    const Sortie sortie = correcteur (x, frequenceDc, r);
+    const Sortie sortiePropre = correcteur (propre.signal, frequenceDc, r);
+    // The added sound as it comes out (the output less the clean phrase's), against the added sound
+    // itself: both below 20 Hz, where the voice (70 Hz and up) has next to nothing, through a low-pass run
+    // forwards then backwards so that neither is delayed.
     const auto grave = [] (std::vector<double> v)
     {
         corla::moteur::Biquad b;
@@ -76,7 +85,9 @@ Transposition mesurerTransposition (const corla::voix::Rendu& propre, const std:
     double crete = 0.0;
     for (size_t i = 0; i < x.size(); ++i)
     {
-        ajoutSorti[i] = i + delai < sortie.signal.size() ? sortie.signal[i + delai] : 0.0;
+        ajoutSorti[i] = i + delai < sortie.signal.size()
+                            ? static_cast<double> (sortie.signal[i + delai]) - sortiePropre.signal[i + delai]
+                            : 0.0;
         ajoutEntre[i] = static_cast<double> (x[i]) - propre.signal[i];
         crete = std::max (crete, std::abs (ajoutEntre[i]));
     }
@@ -84,10 +95,10 @@ Transposition mesurerTransposition (const corla::voix::Rendu& propre, const std:
     ajoutEntre = grave (std::move (ajoutEntre));
     // Away from the ends, where the filter starts and the output runs out.
     const auto bord = static_cast<size_t> (0.2 * frequenceDc);
+    double ecart = 0.0;
     for (size_t i = bord; i + bord < x.size(); ++i)
-        t.ecartAjout =
-            std::max (t.ecartAjout, std::abs (ajoutSorti[i] - ajoutEntre[i]) / std::max (crete, 1e-9));
-    return t;
+        ecart = std::max (ecart, std::abs (ajoutSorti[i] - ajoutEntre[i]) / std::max (crete, 1e-9));
+    return ecart;
 }
 
 corla::moteur::Tonalite tonaliteDe (const std::vector<float>& x)

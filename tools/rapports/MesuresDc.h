@@ -23,16 +23,20 @@ std::vector<float> avecGrondement (const std::vector<float>& x, double hz, doubl
 
 // The phrase's voiced 10 ms frames corrected with Transpose +3 (defaults otherwise, every note allowed)
 // and heard within 20 cents of their note plus 3 semitones, out of the frames the same correction gets
-// right without the added sound; and how far the output below 20 Hz strays from the added sound
-// delayed by the latency, at most, in parts of the added sound's peak.
+// right without the added sound.
 struct Transposition
 {
     int voisees = 0, justesPropres = 0, justes = 0;
-    double ecartAjout = 0.0;
 };
 
-Transposition mesurerTransposition (const corla::voix::Rendu& propre, const std::vector<float>& ajout,
+Transposition mesurerTransposition (const corla::voix::Rendu& propre, const std::vector<float>& x,
                                     const Correcteur& correcteur);
+
+// How far the output of x less that of the phrase, below 20 Hz, strays from the sound added to the phrase
+// in x, delayed by the latency, at most, in parts of the added sound's peak, with `transposeDemiTons`
+// (defaults otherwise).
+double ecartDeLAjout (const corla::voix::Rendu& propre, const std::vector<float>& x,
+                      const Correcteur& correcteur, float transposeDemiTons);
 
 corla::moteur::Tonalite tonaliteDe (const std::vector<float>& x);
 
