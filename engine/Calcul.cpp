@@ -120,6 +120,11 @@ double carres (const float* x, int64_t n) noexcept
     return sommeCarres<Doubles2> (x, n);
 }
 
+CarresEtSomme carresEtSomme (const float* x, int64_t n) noexcept
+{
+    return sommeCarresEtSomme<Doubles2> (x, n);
+}
+
 void lectures (const float* coefs, const float* x, const float* facteurs, float* cumul, int32_t n) noexcept
 {
     lecturesSuccessives<Flottants4> (coefs, x, facteurs, cumul, n);
@@ -201,6 +206,11 @@ __attribute__ ((target ("avx2"))) double carresAvx2 (const float* x, int64_t n) 
     return sommeCarres<Doubles4> (x, n);
 }
 
+__attribute__ ((target ("avx2"))) CarresEtSomme carresEtSommeAvx2 (const float* x, int64_t n) noexcept
+{
+    return sommeCarresEtSomme<Doubles4> (x, n);
+}
+
 __attribute__ ((target ("avx2"))) void lecturesAvx2 (const float* coefs, const float* x,
                                                      const float* facteurs, float* cumul, int32_t n) noexcept
 {
@@ -263,18 +273,19 @@ Noyaux choisir() noexcept
     __builtin_cpu_init();
     if (__builtin_cpu_supports ("avx2"))
         return {carresFlottantsAvx2, carresDoublesAvx2, correlationsAvx2, carresAvx2,
-                lecturesAvx2,        alterneesAvx2,     auDoubleAvx2,     coefficientsAvx2,
-                etireesAvx2,         sommesAvx2,        normaliserAvx2,   filtrerSectionsAvx2};
-    return {carresFlottants, carresDoubles, correlations, carres, lectures,   alternees,
-            auDouble,        coefficients,  etirees,      sommes, normaliser, filtrerSections};
+                carresEtSommeAvx2,   lecturesAvx2,      alterneesAvx2,    auDoubleAvx2,
+                coefficientsAvx2,    etireesAvx2,       sommesAvx2,       normaliserAvx2,
+                filtrerSectionsAvx2};
+    return {carresFlottants, carresDoubles, correlations, carres, carresEtSomme, lectures,       alternees,
+            auDouble,        coefficients,  etirees,      sommes, normaliser,    filtrerSections};
 }
 
 #else
 
 Noyaux choisir() noexcept
 {
-    return {carresFlottants, carresDoubles, correlations, carres, lectures,   alternees,
-            auDouble,        coefficients,  etirees,      sommes, normaliser, filtrerSections};
+    return {carresFlottants, carresDoubles, correlations, carres, carresEtSomme, lectures,       alternees,
+            auDouble,        coefficients,  etirees,      sommes, normaliser,    filtrerSections};
 }
 
 #endif

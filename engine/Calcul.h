@@ -400,15 +400,20 @@ correlationsDecalees (const double* y, int32_t nbI, int32_t decalage, double* pr
 
 // Sum of x[i]^2 for i < n in double precision, as eight partial sums (i mod 8) combined as
 // ((0 + 4) + (2 + 6)) + ((1 + 5) + (3 + 7)), then the last n mod 8 terms in order: the same result with
-// vectors of two or of four doubles.
+// vectors of two or of four doubles. Beside it, the sum of x[i] in the same pattern.
+struct CarresEtSomme
+{
+    double carres, somme;
+};
+
 template <typename V>
-__attribute__ ((always_inline)) inline double sommeCarres (const float* x, int64_t n) noexcept
+__attribute__ ((always_inline)) inline CarresEtSomme sommeCarresEtSomme (const float* x, int64_t n) noexcept
 {
     constexpr int voies = static_cast<int> (sizeof (V) / sizeof (double));
     static_assert (voies == 2 || voies == 4, "vectors of two or four doubles");
     using F = typename Compagnons<V>::Flottants;
     constexpr int nbVecteurs = 8 / voies;
-    V s[nbVecteurs] = {};
+    V s[nbVecteurs] = {}, t[nbVecteurs] = {};
     int64_t i = 0;
     for (; i + 8 <= n; i += 8)
         for (int q = 0; q < nbVecteurs; ++q)
@@ -417,21 +422,34 @@ __attribute__ ((always_inline)) inline double sommeCarres (const float* x, int64
             std::memcpy (&f, x + i + q * voies, sizeof (F));
             const V v = __builtin_convertvector(f, V);
             s[q] += v * v;
+            t[q] += v;
         }
-    double total;
-    if constexpr (voies == 4)
+    const auto reunir = [] (const V* p)
     {
-        const V t = s[0] + s[1];
-        total = (t[0] + t[2]) + (t[1] + t[3]);
-    }
-    else
-    {
-        const V z = (s[0] + s[2]) + (s[1] + s[3]);
-        total = z[0] + z[1];
-    }
+        if constexpr (voies == 4)
+        {
+            const V u = p[0] + p[1];
+            return (u[0] + u[2]) + (u[1] + u[3]);
+        }
+        else
+        {
+            const V z = (p[0] + p[2]) + (p[1] + p[3]);
+            return z[0] + z[1];
+        }
+    };
+    CarresEtSomme total{reunir (s), reunir (t)};
     for (; i < n; ++i)
-        total += static_cast<double> (x[i]) * x[i];
+    {
+        total.carres += static_cast<double> (x[i]) * x[i];
+        total.somme += x[i];
+    }
     return total;
+}
+
+template <typename V>
+__attribute__ ((always_inline)) inline double sommeCarres (const float* x, int64_t n) noexcept
+{
+    return sommeCarresEtSomme<V> (x, n).carres;
 }
 
 // The normalised square-difference function from the lagged differences and window energies:
@@ -699,6 +717,7 @@ struct Noyaux
     void (*correlations) (const double* y, int32_t nbI, int32_t decalage, double* produits, double* energies,
                           int32_t nbRetards) noexcept;
     double (*sommeCarres) (const float* x, int64_t n) noexcept;
+    CarresEtSomme (*carresEtSomme) (const float* x, int64_t n) noexcept;
     void (*lecturesSuccessives) (const float* coefs, const float* x, const float* facteurs, float* cumul,
                                  int32_t n) noexcept;
     void (*lecturesAlternees) (const float* coefsPairs, const float* xPairs, const float* coefsImpairs,

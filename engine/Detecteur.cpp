@@ -21,6 +21,11 @@ constexpr double coupureAntiRepliementHz = 3000.0;
 constexpr double coupureMaxParEntree = 0.45, coupureMaxParAnalyse = 0.3;
 // The fourth-order Butterworth low-pass as two sections of these quality factors.
 constexpr double qSection1 = 0.5411961, qSection2 = 1.30656296;
+// A DC offset and sub-audio rumble are taken out of the decimated copy by a first-order high-pass here:
+// 9 dB down at 10 Hz, 14 dB at 5 Hz, enough that a rumble at the voice's own level no longer hides the
+// voice's zero crossings; half a decibel at the lowest pitch followed (70 Hz), which leaves the lags of a
+// low vowel whose fourth harmonic sits on its first formant as they were, Hz.
+constexpr double coupurePasseHautHz = 25.0;
 // The highest pitch looked for, about a soprano's high C (1047 Hz), the top of the sung range, Hz.
 constexpr double frequenceMaximaleHz = 1000.0;
 // A frame every 2 ms of input, seconds.
@@ -71,14 +76,17 @@ constexpr double partDuPlusFort = 0.9;
 // lobe's maximum is only known to a sample.
 constexpr double toleranceRelativeRetard = 0.06, toleranceMinRetard = 1.5;
 // The octave guard works after this many voiced frames in a row, on ratios to the previous period around
-// 2, 1/2, 3, 1/3 and 1/4 (about 10 % either way), and takes a maximum at the previous period whose height
-// is within this of the chosen one's.
+// 2, 1/2, 3, 1/3 and 1/4 (about 10 % either way), and around 2/3 and 3/4 (3 to 4 %, short of a semitone
+// from a fifth or a fourth up): the lags of the voice's strongest harmonic when its third or fourth sits on
+// the first formant. It takes a maximum at the previous period whose height is within this of the chosen
+// one's.
 constexpr int32_t suiteAvantGarde = 2;
 struct Intervalle
 {
     double bas, haut;
 };
-constexpr Intervalle RAPPORTS_ERREUR[] = {{1.8, 2.2}, {0.45, 0.55}, {2.8, 3.2}, {0.31, 0.36}, {0.225, 0.275}};
+constexpr Intervalle RAPPORTS_ERREUR[] = {{1.8, 2.2},     {0.45, 0.55}, {2.8, 3.2},  {0.31, 0.36},
+                                          {0.225, 0.275}, {0.64, 0.69}, {0.72, 0.78}};
 constexpr float ecartHauteurGarde = 0.05f;
 
 double toleranceRetard (double retard) noexcept
@@ -86,14 +94,24 @@ double toleranceRetard (double retard) noexcept
     return std::max (toleranceRelativeRetard * retard, toleranceMinRetard);
 }
 
-// Sum of the squares of the n samples of the ring before absolute index `fin`, over its two contiguous
-// runs.
-double energieAvant (const std::vector<float>& anneau, uint64_t masque, uint64_t fin, int64_t n) noexcept
+// The energy of n samples about their mean, from their sum of squares and their sum: what a DC offset or
+// a rumble much slower than n samples adds is left out. Never below 0.
+double energieCentree (calcul::CarresEtSomme e, int64_t n) noexcept
+{
+    return std::max (0.0, e.carres - e.somme * e.somme / static_cast<double> (n));
+}
+
+// Sum of the squares, and sum, of the n samples of the ring before absolute index `fin`, over its two
+// contiguous runs.
+calcul::CarresEtSomme carresEtSommeAvant (const std::vector<float>& anneau, uint64_t masque, uint64_t fin,
+                                          int64_t n) noexcept
 {
     const uint64_t debut = (fin - static_cast<uint64_t> (n)) & masque;
     const int64_t avantFin = std::min (n, static_cast<int64_t> (masque + 1 - debut));
-    const auto somme = calcul::noyaux().sommeCarres;
-    return somme (anneau.data() + debut, avantFin) + somme (anneau.data(), n - avantFin);
+    const auto noyau = calcul::noyaux().carresEtSomme;
+    const calcul::CarresEtSomme a = noyau (anneau.data() + debut, avantFin),
+                                b = noyau (anneau.data(), n - avantFin);
+    return {a.carres + b.carres, a.somme + b.somme};
 }
 
 // The highest value the normalised function can take for a lagged window of energy `decalee`, reached
@@ -154,6 +172,7 @@ void Detecteur::preparer (double f)
     const double k = std::tan (M_PI * coupure / f);
     antiRepliement.section1.reglerPasseBas (k, qSection1);
     antiRepliement.section2.reglerPasseBas (k, qSection2);
+    bloqueur.regler (coupurePasseHautHz, frequenceReduiteHz);
 
     retardMin = static_cast<int32_t> (std::floor (frequenceReduiteHz / frequenceMaximaleHz));
     if (retardMin < 3)
@@ -182,6 +201,7 @@ void Detecteur::preparer (double f)
     reste = fenetre % pas;
     pieces.assign (static_cast<size_t> (2 * (nbPieces + 1) * retardMax), 0.0f);
     energiesPieces.assign (static_cast<size_t> (2 * (nbPieces + 1)), 0.0);
+    sommesPieces.assign (static_cast<size_t> (2 * (nbPieces + 1)), 0.0);
     debutPiece.assign (static_cast<size_t> (retardMax), 0.0f);
     ordrePieces.assign (static_cast<size_t> (nbPieces), nullptr);
     energiesDecalees.assign (static_cast<size_t> (retardMax + 1), 0.0);
@@ -223,8 +243,9 @@ const float* Detecteur::trame() const noexcept
 void Detecteur::reduire (float filtre) noexcept
 {
     const auto i = static_cast<size_t> (ecritsReduits & masqueReduit);
-    reduit[i] = filtre;
-    reduit[i + static_cast<size_t> (masqueReduit) + 1] = filtre;
+    const float v = bloqueur.filtrer (filtre);
+    reduit[i] = v;
+    reduit[i + static_cast<size_t> (masqueReduit) + 1] = v;
     ++ecritsReduits;
 }
 
@@ -241,6 +262,7 @@ bool Detecteur::decimer (float filtre) noexcept
     if (ecritsReduits < retardMax + fenetre)
         return false;
     phasePas = 0;
+    bloqueur.nettoyer();
 
     double energieFenetre = 0.0, energieBrute = 0.0;
     calculerNsdf (ecritsAvant, energieFenetre, energieBrute);
@@ -284,7 +306,7 @@ bool Detecteur::decimer (float filtre) noexcept
 // nbPieces hops back followed by the nbPieces newest pieces, added oldest first. Within a piece each lag
 // has its own running sum in window order (see Calcul.h), largest lag first, which makes both
 // reads ascending; the total is put back in lag order. The input's energy at the full rate over the
-// window (`energieBrute`) is summed from the same pieces, so each hop's energy is taken once.
+// window about its mean (`energieBrute`) is summed from the same pieces, so each hop's energy is taken once.
 void Detecteur::calculerNsdf (uint64_t ecritsAvant, double& energieFenetre, double& energieBrute) noexcept
 {
     const float* t = trame();
@@ -302,9 +324,14 @@ void Detecteur::calculerNsdf (uint64_t ecritsAvant, double& energieFenetre, doub
             sommerPiece (fin - c * pas, ecritsAvant - static_cast<uint64_t> (c) * piecePleine,
                          tramesFaites - c, c < nbPieces);
     sommerPiece (fin, ecritsAvant, tramesFaites, true);
-    energieBrute = energiesPiece (tramesFaites - nbPieces)[1];
+    double carres = energiesPiece (tramesFaites - nbPieces)[1];
+    double somme = sommesPleinesPiece (tramesFaites - nbPieces)[1];
     for (int32_t c = nbPieces - 1; c >= 0; --c)
-        energieBrute += energiesPiece (tramesFaites - c)[0];
+    {
+        carres += energiesPiece (tramesFaites - c)[0];
+        somme += sommesPleinesPiece (tramesFaites - c)[0];
+    }
+    energieBrute = energieCentree ({carres, somme}, longueurPleine);
 
     // Each lag's total, oldest piece first, and the lagged energies.
     const float* queue = sommesPiece (tramesFaites - nbPieces) + retardMax;
@@ -324,14 +351,19 @@ double* Detecteur::energiesPiece (int64_t numero) noexcept
     return energiesPieces.data() + 2 * ((numero + nbPieces + 1) % (nbPieces + 1));
 }
 
+double* Detecteur::sommesPleinesPiece (int64_t numero) noexcept
+{
+    return sommesPieces.data() + 2 * ((numero + nbPieces + 1) % (nbPieces + 1));
+}
+
 float* Detecteur::sommesPiece (int64_t numero) noexcept
 {
     return pieces.data() + 2 * retardMax * ((numero + nbPieces + 1) % (nbPieces + 1));
 }
 
-// The lagged sums of the piece of one hop that ends at index `fin` of the frame's copy, and its energy at
-// the full rate, where it ends before input sample `finPlein`: over its last `reste` samples (facteur x
-// reste at the full rate), and when `entiere`, over the whole piece as its first samples plus that tail.
+// The lagged sums of the piece of one hop that ends at index `fin` of the frame's copy, and its energy and
+// sum at the full rate, where it ends before input sample `finPlein`: over its last `reste` samples (facteur
+// x reste at the full rate), and when `entiere`, over the whole piece as its first samples plus that tail.
 void Detecteur::sommerPiece (int32_t fin, uint64_t finPlein, int64_t numero, bool entiere) noexcept
 {
     float* somme = sommesPiece (numero);
@@ -342,12 +374,16 @@ void Detecteur::sommerPiece (int32_t fin, uint64_t finPlein, int64_t numero, boo
     const auto masque = static_cast<uint64_t> (masquePlein);
     const int64_t queuePleine = int64_t{facteur} * reste;
     double* energies = energiesPiece (numero);
-    energies[1] = energieAvant (plein, masque, finPlein, queuePleine);
+    double* sommes = sommesPleinesPiece (numero);
+    const calcul::CarresEtSomme derniers = carresEtSommeAvant (plein, masque, finPlein, queuePleine);
+    energies[1] = derniers.carres;
+    sommes[1] = derniers.somme;
     if (!entiere)
         return;
-    energies[0] = energieAvant (plein, masque, finPlein - static_cast<uint64_t> (queuePleine),
-                                int64_t{facteur} * pas - queuePleine) +
-                  energies[1];
+    const calcul::CarresEtSomme tete = carresEtSommeAvant (
+        plein, masque, finPlein - static_cast<uint64_t> (queuePleine), int64_t{facteur} * pas - queuePleine);
+    energies[0] = tete.carres + energies[1];
+    sommes[0] = tete.somme + sommes[1];
     float* debut = debutPiece.data();
     carres (t + fin - pas, t + fin - pas - retardMax, pas - reste, debut, retardMax);
     for (int32_t k = 0; k < retardMax; ++k)
@@ -357,8 +393,8 @@ void Detecteur::sommerPiece (int32_t fin, uint64_t finPlein, int64_t numero, boo
 // Key maxima of the positive lobes after the first zero crossing; the first one within 90 % of the
 // strongest is the period (later ones are its multiples), unless the full-rate check finds the voice
 // periodic at twice that lag only. Otherwise, when the previous frames were voiced, a
-// ratio near 2, 1/2, 3, 1/3 or 1/4 to the previous period is taken for an octave error as long as a
-// nearly as strong maximum sits at the previous period. Returns -1 when there is no candidate.
+// ratio near 2, 1/2, 3, 1/3, 1/4, 2/3 or 3/4 to the previous period is taken for an octave error as long
+// as a nearly as strong maximum sits at the previous period. Returns -1 when there is no candidate.
 int32_t Detecteur::choisirRetard (uint64_t ecritsAvant, double energieFenetre) noexcept
 {
     const int32_t tau0 = premierZero();
@@ -492,8 +528,9 @@ int32_t Detecteur::retardDouble (const int32_t* maxima, const double* hauteurs, 
     return -1;
 }
 
-// The octave guard: when the voice was steady, a lag at about 2, 1/2, 3, 1/3 or 1/4 of the previous
-// period is an error of this frame as long as a maximum nearly as strong lies at the previous period.
+// The octave guard: when the voice was steady, a lag at about 2, 1/2, 3, 1/3, 1/4, 2/3 or 3/4 of the
+// previous period is an error of this frame as long as a maximum nearly as strong lies at the previous
+// period.
 int32_t Detecteur::garderOctave (int32_t choisi, const int32_t* maxima, int32_t nbMaxima) const noexcept
 {
     if (!(voise && suite > suiteAvantGarde && periodeLissee > 0.0))
@@ -523,8 +560,8 @@ Detecteur::Pic Detecteur::picAffine (int32_t t) const noexcept
     return {static_cast<double> (t), n (t)};
 }
 
-// The normalised correlation of the raw input, at its peaks near `p` and near 2p input samples, compared
-// by plusPeriodiqueAuDouble.
+// The normalised correlation of the raw input less its mean, at its peaks near `p` and near 2p input
+// samples, compared by plusPeriodiqueAuDouble.
 bool Detecteur::periodeDoublePlusNette (double p, uint64_t ecritsAvant) noexcept
 {
     const double p2 = 2.0 * p;
@@ -538,7 +575,7 @@ bool Detecteur::periodeDoublePlusNette (double p, uint64_t ecritsAvant) noexcept
     if (static_cast<double> (n) < p2 || m > static_cast<int64_t> (affinage.size()) ||
         std::floor (p) - marge - 1 < 1 || 2 * marge + 4 > maxRetards)
         return false;
-    const double* y = derniersPleins (ecritsAvant, m);
+    const double* y = derniersPleinsCentres (ecritsAvant, m);
     double e0 = 0.0;
     for (int64_t i = 0; i < n; ++i)
         e0 += y[i] * y[i];
@@ -568,8 +605,8 @@ bool Detecteur::periodeDoublePlusNette (double p, uint64_t ecritsAvant) noexcept
     return plusPeriodiqueAuDouble (aDouble, aSimple, 4.0);
 }
 
-// Compares the energy of the latest period (at least 4 ms) with the same length 12 ms earlier: a
-// note dying away, or an attack right after silence, is not yet a steady voice.
+// Compares the energy of the latest period (at least 4 ms) with the same length 12 ms earlier, each about
+// its mean: a note dying away, or an attack right after silence, is not yet a steady voice.
 bool Detecteur::estStable (int32_t retard, uint64_t ecritsAvant) const noexcept
 {
     const int64_t l = std::max (calcul::arrondi (dureeStabiliteMinS * frequenceHz),
@@ -578,8 +615,10 @@ bool Detecteur::estStable (int32_t retard, uint64_t ecritsAvant) const noexcept
     if (static_cast<int64_t> (ecritsAvant) - 1 < l + g || l + g >= static_cast<int64_t> (plein.size()))
         return true;
     const auto masque = static_cast<uint64_t> (masquePlein);
-    const double recente = energieAvant (plein, masque, ecritsAvant, l);
-    const double ancienne = energieAvant (plein, masque, ecritsAvant - static_cast<uint64_t> (g), l);
+    const auto energie = [&] (uint64_t fin)
+    { return energieCentree (carresEtSommeAvant (plein, masque, fin, l), l); };
+    const double recente = energie (ecritsAvant);
+    const double ancienne = energie (ecritsAvant - static_cast<uint64_t> (g));
     return !(recente < chuteMax * ancienne || (!voise && recente > monteeMax * ancienne));
 }
 
@@ -610,6 +649,16 @@ const double* Detecteur::derniersPleins (uint64_t fin, int64_t n) noexcept
     if (static_cast<int64_t> (debut) + n <= static_cast<int64_t> (masque) + 1)
         return pleinDouble.data() + debut;
     calcul::copierAnneau (pleinDouble.data(), masque, fin - static_cast<uint64_t> (n), n, affinage.data());
+    return affinage.data();
+}
+
+const double* Detecteur::derniersPleinsCentres (uint64_t fin, int64_t n) noexcept
+{
+    const auto masque = static_cast<uint64_t> (masquePlein);
+    calcul::copierAnneau (pleinDouble.data(), masque, fin - static_cast<uint64_t> (n), n, affinage.data());
+    const double moyenne = carresEtSommeAvant (plein, masque, fin, n).somme / static_cast<double> (n);
+    for (int64_t i = 0; i < n; ++i)
+        affinage[static_cast<size_t> (i)] -= moyenne;
     return affinage.data();
 }
 

@@ -4,6 +4,7 @@
 #include "Numerique.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -21,6 +22,29 @@ struct FiltreAntiRepliement
         const double v = section2.filtrer (section1.filtrer (x));
         return static_cast<float> (sansDenormal (v));
     }
+};
+
+// A first-order high-pass (a DC blocker: y = x - x1 + r y1) for the detector's decimated copy: a DC
+// offset and sub-audio rumble are no part of a voice. Its state is cleared below seuilDenormaux once a
+// frame, often enough that nothing it gives can reach the denormals, and far cheaper than at every sample.
+struct BloqueurContinu
+{
+    double r = 0.0, x1 = 0.0, y1 = 0.0;
+
+    // Cut-off (-3 dB) at `coupureHz` for a rate of `frequenceHz`; clears the state.
+    void regler (double coupureHz, double frequenceHz) noexcept
+    {
+        r = 1.0 - 2.0 * M_PI * coupureHz / frequenceHz;
+        x1 = y1 = 0.0;
+    }
+    float filtrer (float x) noexcept
+    {
+        const double u = x;
+        y1 = u - x1 + r * y1;
+        x1 = u;
+        return static_cast<float> (y1);
+    }
+    void nettoyer() noexcept { y1 = sansDenormal (y1); }
 };
 
 // The period after a median of three frames: jitter is smoothed away, a change of note passes at once.
@@ -47,7 +71,10 @@ private:
 // keep single-frame errors out; a short plain difference function at the full rate then refines the
 // period to a fraction of an input sample. A frame is voiced only when it is periodic, loud enough,
 // mostly below 3 kHz (which rejects sibilants and breaths) and not in the middle of an attack or a
-// sudden decay: this is where consonants are kept away from the correction.
+// sudden decay: this is where consonants are kept away from the correction. A DC offset or a rumble
+// below the voice (a cheap interface's offset, handling noise, wind) is no part of it: the decimated copy
+// goes through a first-order high-pass at 25 Hz and the full-rate measures take the input's mean out, so
+// neither is heard as the voice nor hides it. The audio itself is never filtered.
 //
 // `preparer` may allocate; `pousser` never allocates, locks or calls the system.
 class Detecteur
@@ -118,6 +145,7 @@ private:
     int32_t masqueReduit = 0;
     int32_t masquePlein = 0;
     FiltreAntiRepliement antiRepliement;
+    BloqueurContinu bloqueur;
 
     // The decimated ring written twice, at i and at i + masqueReduit + 1: every frame lies in one piece,
     // at trame(), and is read where it is.
@@ -133,9 +161,10 @@ private:
     // to those already summed instead of redoing the whole window.
     std::vector<float> pieces;
     std::vector<float> debutPiece;
-    // The input's energy at the full rate over the same pieces, in the same slots: over the whole piece,
-    // then over its last facteur x reste samples.
+    // The input's energy and sum at the full rate over the same pieces, in the same slots: over the whole
+    // piece, then over its last facteur x reste samples.
     std::vector<double> energiesPieces;
+    std::vector<double> sommesPieces;
     // The current frame's pieces, oldest first.
     std::vector<const float*> ordrePieces;
     std::vector<double> energiesDecalees;
@@ -170,6 +199,7 @@ private:
     // Slot of the piece that ends `numero` hops after the first frame's end (down to -nbPieces).
     float* sommesPiece (int64_t numero) noexcept;
     double* energiesPiece (int64_t numero) noexcept;
+    double* sommesPleinesPiece (int64_t numero) noexcept;
     void sommerPiece (int32_t fin, uint64_t finPlein, int64_t numero, bool entiere) noexcept;
     int32_t choisirRetard (uint64_t ecritsAvant, double energieFenetre) noexcept;
     int32_t premierZero() const noexcept;
@@ -190,6 +220,8 @@ private:
     bool estStable (int32_t retard, uint64_t ecritsAvant) const noexcept;
     double affiner (double periodeEstimee, uint64_t ecritsAvant) noexcept;
     const double* derniersPleins (uint64_t fin, int64_t n) noexcept;
+    // The same less their mean, in `affinage`.
+    const double* derniersPleinsCentres (uint64_t fin, int64_t n) noexcept;
 };
 
 } // namespace corla::moteur

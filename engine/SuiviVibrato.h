@@ -10,8 +10,8 @@ namespace corla::moteur
 // peaks and troughs of the smoothed pitch. While they come back regularly (half-periods of 50 to 140 ms,
 // swings of +/-20 to +/-120 cents of similar depth) the note is chosen on their midpoint. A real note
 // change leaves the band of the swings: from then on the pitch itself is followed again, at once, but only
-// in the direction it left and, for a vibrato wider than about +/-50 cents, held back by the part of the
-// depth that could otherwise carry the choice past the new note; the first regular swing on the new note
+// in the direction it left and held back by the part of the depth that could otherwise carry the choice
+// past the new note; the first regular swing on the new note
 // gives its centre. Without a vibrato the pitch itself is followed, unchanged.
 //
 // Plain state updated once per voiced grain on the audio thread: no allocation, no lock.

@@ -2,7 +2,9 @@
 
 // Key finding from a few seconds of recorded voice: a pitch histogram built by a private detector,
 // folded to twelve pitch classes after removing the singer's overall tuning offset, then correlated
-// with the Krumhansl-Kessler major and minor key profiles (Krumhansl-Schmuckler method).
+// with major and minor key profiles (the Krumhansl-Schmuckler method, on how often each degree sounds in
+// tonal music); the notes held longest, where phrases come to rest, lean towards the keys whose tonic
+// chord they belong to.
 //
 // Pure functions apart from the temporary detector. They allocate, so they belong on a worker thread,
 // never on the audio thread; any number may run at once.
@@ -17,8 +19,8 @@ namespace corla::moteur
 
 struct Histogramme
 {
-    // Clarity-weighted seconds spent in each 10-cent bin of the octave; bin i is centred i x 10 cents
-    // above C, so bin 10 x p is the centre of pitch class p.
+    // Clarity-weighted seconds spent in each 10-cent bin of the octave by the note centre (below) around
+    // each frame; bin i is centred i x 10 cents above C, so bin 10 x p is the centre of pitch class p.
     double cases[120] = {};
     // Weighted sums of cos and sin of 2 pi x (distance of each frame's note centre from its nearest
     // semitone); the centre is the median pitch of the voiced run over 90 ms on either side of the frame,
@@ -29,6 +31,9 @@ struct Histogramme
     double sommeSin = 0.0;
     // Seconds of voiced analysis frames counted.
     double dureeVoisee = 0.0;
+    // The part of `cases` sung on held notes: where the note centre stayed on one semitone for half a
+    // second or more.
+    double tenues[120] = {};
 };
 
 struct Tonalite
@@ -49,8 +54,8 @@ struct Tonalite
     double profil[12] = {}; // folded pitch-class profile, index = pitch class
 };
 
-// Krumhansl-Kessler major and minor key profiles (probe-tone ratings from the tonic upwards), centred
-// on their means. Sums of squares: 19.146225 and 16.007091666666668.
+// Major and minor key profiles (how often each degree sounds, from the tonic upwards), centred on their
+// means. Sums of squares: 0.7945576666666666 and 0.7398049166666666.
 extern const std::array<double, 12> PROFIL_MAJEUR;
 extern const std::array<double, 12> PROFIL_MINEUR;
 

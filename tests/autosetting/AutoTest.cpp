@@ -4,6 +4,7 @@
 #include "Gammes.h"
 #include "Mesures.h"
 #include "Parametres.h"
+#include "PhraseDemo.h"
 #include "Processeur.h"
 #include "Textes.h"
 #include "VoixSynthetique.h"
@@ -799,6 +800,53 @@ TEST (AutoTonalite, SungMelodyThroughTheProcessorSetsKeyScaleAndSwitches)
         EXPECT_FALSE (p.reglagesActuels().notesMidi);
         EXPECT_EQ (p.reglagesActuels().notes, corla::moteur::masqueGamme (classe, gamme));
     }
+}
+
+// The demo phrase, written in A minor, as a host plays it in blocks of 2 to 8192 samples, clean or over a DC
+// offset of 0.3 or a 10 Hz rumble at -12 dBFS (both once heard as no singing at all): Auto reads A minor.
+// (Blocks of one sample are left out: the silence gate then drops every sample below -60 dBFS, those
+// near the zero crossings too, and the key, still A minor, falls below the confidence that sets it.)
+TEST (AutoTonalite, DemoIsAMinorAtEveryBlockSizeOverAnOffsetOrARumble)
+{
+    const auto chant = corla::voix::chanter (corla::demo::phraseDemo(), corla::demo::chanteurDemo(), 48000.0);
+    struct Ajout
+    {
+        const char* nom;
+        double decalage, grondement; // the offset, and the 10 Hz rumble's peak
+    };
+    const Ajout ajouts[] = {{"clean", 0.0, 0.0}, {"DC offset 0.3", 0.3, 0.0}, {"10 Hz rumble", 0.0, 0.25}};
+    for (const Ajout& ajout : ajouts)
+        for (const int bloc : {2, 7, 64, 480, 1024, 4096, 8192})
+        {
+            SCOPED_TRACE (testing::Message() << ajout.nom << ", blocks of " << bloc);
+            std::vector<float> x (chant.signal);
+            for (size_t i = 0; i < x.size(); ++i)
+                x[i] += static_cast<float> (
+                    ajout.decalage + ajout.grondement * std::sin (2.0 * M_PI * 10.0 * double (i) / 48000.0));
+            corla::Processeur p;
+            p.prepareToPlay (48000.0, bloc);
+            auto& a = p.getAutoReglage();
+            a.cliquer (p.getParametres());
+            juce::AudioBuffer<float> travail (2, bloc);
+            juce::MidiBuffer midi;
+            for (size_t debut = 0; debut < x.size(); debut += static_cast<size_t> (bloc))
+            {
+                const int n =
+                    static_cast<int> (std::min<size_t> (static_cast<size_t> (bloc), x.size() - debut));
+                travail.setSize (2, n, false, false, true);
+                for (int ch = 0; ch < 2; ++ch)
+                    travail.copyFrom (ch, 0, x.data() + debut, n);
+                p.processBlock (travail, midi);
+            }
+            ASSERT_EQ (a.nbEcrits(), a.capacite());
+            a.timerCallback();
+            attendreCalcul (a);
+            ASSERT_EQ (a.etatActuel(), ea::applique) << a.messageActuel();
+            EXPECT_TRUE (a.messageActuel().startsWith (utf8 ("Tonalité trouvée : A Minor (confiance ")))
+                << a.messageActuel();
+            EXPECT_EQ (brute (p.getParametres(), "tonique"), 9.0f);
+            EXPECT_EQ (brute (p.getParametres(), "gamme"), 2.0f);
+        }
 }
 
 } // namespace

@@ -28,8 +28,8 @@ using corla::rapports::tonaliteDuSignal;
 
 // Exact values for a profile with a single pitch class: (centred rating of the tonic) /
 // sqrt(11/12 x sum of squares), since the centred one-class profile has 11/12 of its square on the tonic.
-const double unSeulMajeur = (6.35 - 41.79 / 12.0) / std::sqrt (11.0 / 12.0 * 19.146225);
-const double unSeulMineur = (6.33 - 44.51 / 12.0) / std::sqrt (11.0 / 12.0 * 16.007091666666668);
+const double unSeulMajeur = (0.748 - 4.246 / 12.0) / std::sqrt (11.0 / 12.0 * 0.7945576666666666);
+const double unSeulMineur = (0.712 - 4.183 / 12.0) / std::sqrt (11.0 / 12.0 * 0.7398049166666666);
 
 bool estVide (const Histogramme& h)
 {
@@ -56,9 +56,9 @@ TEST (Tonalite, KeyProfilesAreCentredWithTheirStatedSumsOfSquares)
         carres += p * p;
     }
     EXPECT_NEAR (somme, 0.0, 1e-12);
-    EXPECT_NEAR (carres, 19.146225, 1e-12);
-    EXPECT_NEAR (corla::moteur::PROFIL_MAJEUR[0], 6.35 - 3.4825, 1e-12);
-    EXPECT_NEAR (corla::moteur::PROFIL_MAJEUR[7], 5.19 - 3.4825, 1e-12);
+    EXPECT_NEAR (carres, 0.7945576666666666, 1e-12);
+    EXPECT_NEAR (corla::moteur::PROFIL_MAJEUR[0], 0.748 - 4.246 / 12.0, 1e-12);
+    EXPECT_NEAR (corla::moteur::PROFIL_MAJEUR[7], 0.715 - 4.246 / 12.0, 1e-12);
 
     somme = carres = 0.0;
     for (double p : corla::moteur::PROFIL_MINEUR)
@@ -67,8 +67,8 @@ TEST (Tonalite, KeyProfilesAreCentredWithTheirStatedSumsOfSquares)
         carres += p * p;
     }
     EXPECT_NEAR (somme, 0.0, 1e-12);
-    EXPECT_NEAR (carres, 16.007091666666668, 1e-12);
-    EXPECT_NEAR (corla::moteur::PROFIL_MINEUR[3], 5.38 - 44.51 / 12.0, 1e-12);
+    EXPECT_NEAR (carres, 0.7398049166666666, 1e-12);
+    EXPECT_NEAR (corla::moteur::PROFIL_MINEUR[3], 0.618 - 4.183 / 12.0, 1e-12);
 }
 
 TEST (Tonalite, UnusableInputGivesAnEmptyHistogramAndNoKey)
@@ -204,13 +204,14 @@ TEST (Tonalite, FoldRemovesTheSingersOffsetAcrossTheOctaveEdge)
 
 TEST (Tonalite, TiesGoToTheSmallerTonicThenToMajor)
 {
-    // D and G# equally: every key correlates exactly as the key a tritone away; D major is best.
+    // D and G# equally: every key correlates exactly as the key a tritone away; C minor (D its second,
+    // G# its sixth) and F# minor (the other way round) are best, and C is the smaller tonic.
     Histogramme triton;
     triton.dureeVoisee = 2.0;
     triton.cases[20] = triton.cases[80] = 1.0;
     const Tonalite t = corla::moteur::tonaliteDe (triton);
-    EXPECT_EQ (t.tonique, 2);
-    EXPECT_FALSE (t.mineur);
+    EXPECT_EQ (t.tonique, 0);
+    EXPECT_TRUE (t.mineur);
 
     // All classes equal: every correlation is 0, so the very first candidate, C major, stays.
     Histogramme plat;
@@ -227,8 +228,8 @@ TEST (Tonalite, TiesGoToTheSmallerTonicThenToMajor)
 
 TEST (Tonalite, MarginIgnoresTheRelativeKey)
 {
-    // The notes of C major, with much of A: C major 0.862, A minor (same notes) 0.836, G major next at
-    // 0.506. The margin is measured against G major, not against the relative key.
+    // The notes of C major, with much of A: C major 0.803, A minor (same notes) 0.725, F major next at
+    // 0.653. The margin is measured against F major, not against the relative key.
     const double poids[12] = {5, 0, 1, 0, 2, 1, 0, 2, 0, 3, 0, 2};
     Histogramme h;
     h.dureeVoisee = 4.0;
@@ -270,7 +271,8 @@ TEST (Tonalite, MarginIgnoresTheRelativeKey)
 
 TEST (Tonalite, HeldNoteIsAMajorTonicWithAlmostNoMargin)
 {
-    // Sung A3 with vibrato: only one pitch class, so major on A edges out minor on A.
+    // Sung A3 with vibrato: only one pitch class. By the profiles alone it would be the fifth of D minor;
+    // held, it leans to the keys on A, where major edges out minor.
     const corla::voix::Rendu r = corla::voix::chanter (
         corla::voix::Partition().vibrato (5.0, 30.0).note (57.0, 4.0), corla::voix::Voix(), 44100.0);
     const Tonalite t = tonaliteDuSignal (r.signal, 44100.0);
@@ -282,8 +284,8 @@ TEST (Tonalite, HeldNoteIsAMajorTonicWithAlmostNoMargin)
     EXPECT_EQ (t.tonique, 9);
     EXPECT_FALSE (t.mineur);
     EXPECT_NEAR (t.correlation, unSeulMajeur, 1e-12);
-    EXPECT_NEAR (t.correlation, 0.6845, 5e-5);
-    EXPECT_NEAR (unSeulMineur, 0.6842, 5e-5);
+    EXPECT_NEAR (t.correlation, 0.4619, 5e-5);
+    EXPECT_NEAR (unSeulMineur, 0.4413, 5e-5);
     EXPECT_NEAR (t.marge, unSeulMajeur - unSeulMineur, 1e-12);
     EXPECT_LT (t.confiance, 0.05);
     EXPECT_GT (t.duree, 3.5);
@@ -345,6 +347,29 @@ TEST (Tonalite, SungMelodiesGiveTheirKey)
     }
     std::printf ("%d right, %d relative, %d wrong\n", justes, relatives,
                  int (std::size (cas)) - justes - relatives);
+}
+
+// The first 6 s of well-known tunes, each on two tonics: a short excerpt often leaves out a degree, and
+// the profiles of how much each note is heard in probe-tone tests took half of them for a neighbouring
+// key (50 % exact, mostly the dominant or subdominant). Held notes at the centre of the vibrato and the
+// profiles of how often each degree sounds in tonal music read most of them.
+TEST (Tonalite, ShortExcerptsOfKnownTunesGiveTheirKey)
+{
+    const Interpretation chante{"in tune, vibrato +/-35", {0.0}, 35.0};
+    constexpr double toniques[] = {45.0, 50.0, 53.0, 57.0, 60.0, 64.0, 67.0};
+    const auto& airs = corla::rapports::airsConnus();
+    int exactes = 0, total = 0;
+    for (size_t i = 0; i < airs.size(); ++i)
+        for (size_t j = 0; j < 2; ++j)
+        {
+            const double tonique = toniques[(2 * i + j) % std::size (toniques)];
+            const Tonalite t =
+                tonaliteDuSignal (corla::rapports::chanterAir (airs[i], tonique, chante), 48000.0);
+            ++total;
+            exactes +=
+                t.trouvee && t.tonique == static_cast<int> (tonique) % 12 && t.mineur == airs[i].mineur;
+        }
+    EXPECT_GE (exactes, 0.85 * total) << exactes << " of " << total;
 }
 
 TEST (Tonalite, OutOfTuneSingerKeepsTheKeyAndReportsTheOffset)

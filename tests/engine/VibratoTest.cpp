@@ -6,12 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 
 using corla::rapports::corrigerVibrato;
 using corla::rapports::notesTenues;
+using corla::rapports::notesTenuesErrantes;
+using corla::rapports::partBasculees;
 using corla::rapports::partDeplacees;
+using corla::rapports::sortieDeCorla;
 using corla::rapports::tempsDInstallation;
 
 // The note sung is the target whatever is done with its vibrato: removed (-100), followed at the retune
@@ -36,6 +41,32 @@ TEST (Vibrato, WideVibratoKeepsTheTarget)
                       << "+/-" << c.cents << " cents at " << c.hz << " Hz, Vibrato " << c.reglage);
         EXPECT_LE (partDeplacees (corrigerVibrato (notesTenues (c.cents, c.hz), c.reglage)), c.partMax);
     }
+}
+
+// A wide vibrato whose rate wanders, on the notes or 20 cents off: once the voice had left one note, its
+// swings around the next one were followed in the direction it had left, and a swing reaching 70 cents or
+// more past the new note's centre chose the note beyond it (+/-80 cents: 6.4 % of the steady frames around
+// 4.5 Hz, 3.6 % over the rates; +/-50 cents: 3.4 %). The choice is now held back by the vibrato's depth
+// less 20 cents, at least. What is heard, and the target with the vibrato removed, stay on the note.
+TEST (Vibrato, WanderingWideVibratoStaysOnItsNote)
+{
+    for (const double cents : {50.0, 80.0})
+        for (const double hz : {4.5, 5.5, 7.0})
+        {
+            SCOPED_TRACE (testing::Message() << "+/-" << cents << " cents around " << hz << " Hz");
+            double cibles = 0.0, entendues = 0.0;
+            for (const double decalage : {0.0, 20.0, -20.0})
+            {
+                const auto p = notesTenuesErrantes (cents, hz, decalage);
+                auto c = corrigerVibrato (p, -100.0f);
+                for (auto& e : c.ecrite)
+                    e = e > 0.0f ? std::round (e) : 0.0f;
+                cibles += partDeplacees (c) / 3.0;
+                entendues += partBasculees (p, sortieDeCorla, 0.0f) / 3.0;
+            }
+            EXPECT_LE (cibles, 0.01);
+            EXPECT_LE (entendues, 0.01);
+        }
 }
 
 // A real note change is followed about as fast as the smoothed pitch shows it: an instant step of one or

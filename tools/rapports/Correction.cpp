@@ -5,6 +5,7 @@
 #include "Moteur.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace corla::rapports
 {
@@ -29,6 +30,12 @@ Correction corrigerMono (const std::vector<float>& x, double frequence,
     }
     c.delai = moteur.delai();
     return c;
+}
+
+Sortie sortieDeCorla (const std::vector<float>& x, double frequence, const corla::moteur::Reglages& reglages)
+{
+    Correction c = corrigerMono (x, frequence, reglages);
+    return {std::move (c.sortie), c.delai};
 }
 
 std::vector<double> hauteursDetectees (const std::vector<float>& x, double frequence, size_t debut)

@@ -1,5 +1,7 @@
 #include "MesuresTonalite.h"
 
+#include "Gammes.h"
+
 #include <cstdint>
 
 namespace corla::rapports
@@ -43,21 +45,60 @@ std::vector<corla::voix::NoteMelodie> melodieDans (Forme forme, double tonique, 
     return notes;
 }
 
-std::vector<float> interpreter (Forme forme, double tonique, bool mineur,
-                                const Interpretation& interpretation)
+namespace
 {
-    auto notes = melodieDans (forme, tonique, mineur);
+
+corla::voix::Rendu chanterNotes (std::vector<corla::voix::NoteMelodie> notes, double tonique, uint64_t graine,
+                                 const Interpretation& interpretation)
+{
     size_t k = 0;
     for (auto& n : notes)
         if (n.midi > 0.0)
             n.midi += interpretation.ecarts[k++ % interpretation.ecarts.size()] / 100.0;
     corla::voix::Voix v;
     v.facteurFormants = tonique >= 60.0 ? 1.15 : 1.0;
-    v.graine = static_cast<uint64_t> (tonique) + 100 * mineur;
+    v.graine = graine;
     return corla::voix::chanter (
-               corla::voix::Partition().vibrato (5.5, interpretation.vibratoCents).melodie (notes), v,
-               48000.0)
-        .signal;
+        corla::voix::Partition().vibrato (5.5, interpretation.vibratoCents).melodie (notes), v, 48000.0);
+}
+
+} // namespace
+
+corla::voix::Rendu chanterInterpretation (Forme forme, double tonique, bool mineur,
+                                          const Interpretation& interpretation)
+{
+    return chanterNotes (melodieDans (forme, tonique, mineur), tonique,
+                         static_cast<uint64_t> (tonique) + 100 * mineur, interpretation);
+}
+
+std::vector<float> chanterAir (const Air& air, double tonique, const Interpretation& interpretation)
+{
+    uint64_t graine = static_cast<uint64_t> (tonique);
+    for (const char c : air.nom)
+        graine = graine * 31 + static_cast<unsigned char> (c);
+    return chanterNotes (debutDe (air, tonique, 6.0), tonique, graine, interpretation).signal;
+}
+
+void Reconnaissance::compter (const corla::moteur::Tonalite& t, int tonique, bool mineur)
+{
+    ++total;
+    if (!t.trouvee)
+        ++sansTonalite;
+    else if (t.tonique == tonique && t.mineur == mineur)
+        ++exactes;
+    else if (t.tonique == tonique)
+        ++paralleles;
+    else if (corla::moteur::masqueGamme (t.tonique, t.mineur ? 2 : 1) ==
+             corla::moteur::masqueGamme (tonique, mineur ? 2 : 1))
+        ++relatives;
+    else
+        ++autres;
+}
+
+std::vector<float> interpreter (Forme forme, double tonique, bool mineur,
+                                const Interpretation& interpretation)
+{
+    return chanterInterpretation (forme, tonique, mineur, interpretation).signal;
 }
 
 corla::moteur::Tonalite tonaliteDuSignal (const std::vector<float>& x, double frequenceHz)

@@ -2,6 +2,7 @@
 
 // Melodies in known keys sung by the test voice, and the key the engine's key finder hears in them.
 
+#include "Airs.h"
 #include "Tonalite.h"
 #include "VoixSynthetique.h"
 
@@ -34,9 +35,23 @@ struct Interpretation
 extern const std::vector<double> EPARS;
 
 // The melody sung at 48 kHz as the performance says, by a male voice below MIDI 60 and a female one
-// from there on.
+// from there on: the audio and what was sung.
+corla::voix::Rendu chanterInterpretation (Forme forme, double tonique, bool mineur,
+                                          const Interpretation& interpretation);
+// Its audio alone.
 std::vector<float> interpreter (Forme forme, double tonique, bool mineur,
                                 const Interpretation& interpretation);
+
+// The first 6 s of `air` on `tonique`, performed as `interpretation` says, by the same voices.
+std::vector<float> chanterAir (const Air& air, double tonique, const Interpretation& interpretation);
+
+// Keys found in melodies, by how they relate to the key they are in.
+struct Reconnaissance
+{
+    int total = 0, exactes = 0, paralleles = 0, relatives = 0, autres = 0, sansTonalite = 0;
+    void compter (const corla::moteur::Tonalite& trouvee, int tonique, bool mineur);
+    double part (int n) const { return total > 0 ? static_cast<double> (n) / total : 0.0; }
+};
 
 corla::moteur::Tonalite tonaliteDuSignal (const std::vector<float>& x, double frequenceHz);
 

@@ -1,7 +1,8 @@
 #include "MesuresVibrato.h"
 
-#include "Correction.h"
+#include "Ecoute.h"
 
+#include <cmath>
 #include <cstddef>
 
 namespace corla::rapports
@@ -29,6 +30,44 @@ corla::voix::Partition notesTenues (double profondeurCents, double hz)
         .note (60, 1.2)
         .note (64, 1.2)
         .note (62, 1.2);
+}
+
+corla::voix::Partition notesTenuesErrantes (double profondeurCents, double hz, double decalageCents)
+{
+    corla::voix::Partition p;
+    int k = 0;
+    for (const double note : {57.0, 60.0, 64.0, 62.0})
+        for (int i = 0; i < 8; ++i, ++k)
+            p.vibrato (hz * (1.0 + 0.15 * std::sin (2.4 * k)), profondeurCents)
+                .note (note + decalageCents / 100.0, 0.15);
+    return p;
+}
+
+double partBasculees (const corla::voix::Partition& partition, const Correcteur& correcteur, float vibrato)
+{
+    const corla::voix::Rendu rendu = corla::voix::chanter (partition, corla::voix::Voix(), frequenceVibrato);
+    corla::moteur::Reglages r;
+    r.vitesseMs = 0.0f;
+    r.vibratoPourcent = vibrato;
+    const Sortie sortie = correcteur (rendu.signal, frequenceVibrato, r);
+    const auto trame = static_cast<size_t> (0.01 * frequenceVibrato);
+    const auto installation = static_cast<size_t> (0.15 * frequenceVibrato);
+    int total = 0, basculees = 0;
+    size_t debutNote = 0;
+    for (size_t i = 0; i + trame <= rendu.hauteurEcrite.size(); i += trame)
+    {
+        const float ecrite = rendu.hauteurEcrite[i];
+        if (i > 0 && ecrite != rendu.hauteurEcrite[i - trame])
+            debutNote = i;
+        if (ecrite <= 0.0f || i < debutNote + installation)
+            continue;
+        const double note = std::round (ecrite);
+        const Entendue e = hauteurEntendue (sortie.signal, static_cast<double> (i + trame / 2 + sortie.delai),
+                                            frequenceVibrato, note);
+        ++total;
+        basculees += e.trouvee && std::abs (std::abs (e.midi - note) - 1.0) <= 0.2;
+    }
+    return total > 0 ? static_cast<double> (basculees) / total : 1.0;
 }
 
 double partDeplacees (const Cibles& c)

@@ -16,6 +16,15 @@ struct Rapport
 };
 
 const Rapport RAPPORTS[] = {
+    {"attaques", corla::rapports::rapportAttaques,
+     "notes sung off pitch after silence, a consonant or a breath, and legato: the settle time of the "
+     "correction at Retune Speed 0, beside fat1"},
+    {"dc", corla::rapports::rapportDc,
+     "the demo phrase with a DC offset or a rumble: Transpose +3 as on the clean phrase, the offset kept in "
+     "the output, Auto's key"},
+    {"justesse", corla::rapports::rapportJustesse,
+     "melodies in known keys and the demo phrase corrected with Key and Scale set: frames heard on the "
+     "right scale note or a wrong one, beside fat1"},
     {"octaves", corla::rapports::rapportOctaves,
      "held notes, MIDI 40 to 84, two singers, five vowels: voiced frames an octave or more than 50 cents "
      "off, for the detector, the engine's input pitch and the corrected output"},

@@ -1,3 +1,4 @@
+#include "Fat1.h"
 #include "MesuresVibrato.h"
 #include "Rapports.h"
 
@@ -41,11 +42,61 @@ void imprimerDeplacees()
         }
 }
 
+// Wide vibratos whose rate wanders, sung on the notes and 20 cents off, at hard retune: the target moved
+// (the engine's published target, Vibrato -100 and 0) and the output heard a semitone off (Vibrato 0),
+// beside fat1's output.
+void imprimerErrants()
+{
+    const Correcteur fat1 = correcteurFat1();
+    std::printf ("Wandering vibrato rate (+/-15 %% every 150 ms), sung on the notes and 20 cents off, Retune "
+                 "Speed 0, every note allowed: steady frames whose target is not the sung note, and heard a "
+                 "semitone off, %%\n");
+    std::printf ("%-24s %13s %13s %13s %12s\n", "vibrato", "target, -100", "target, 0", "heard, 0",
+                 fat1 ? "fat1 heard" : "");
+    for (const double profondeur : {30.0, 50.0, 80.0})
+    {
+        double sommes[4] = {};
+        int n = 0;
+        for (const double hz : {4.5, 5.5, 7.0})
+        {
+            // Targets with Vibrato -100 and 0, heard through Corla and fat1 with Vibrato 0.
+            double lignes[4] = {};
+            for (const double decalage : {0.0, 20.0, -20.0})
+            {
+                const auto p = notesTenuesErrantes (profondeur, hz, decalage);
+                for (int k = 0; k < 2; ++k)
+                {
+                    auto cibles = corrigerVibrato (p, k == 0 ? -100.0f : 0.0f);
+                    for (auto& e : cibles.ecrite)
+                        e = e > 0.0f ? std::round (e) : 0.0f;
+                    lignes[k] += partDeplacees (cibles);
+                }
+                lignes[2] += partBasculees (p, sortieDeCorla, 0.0f);
+                lignes[3] += fat1 ? partBasculees (p, fat1, 0.0f) : 0.0;
+            }
+            std::printf ("+/-%2.0f c around %.1f Hz    ", profondeur, hz);
+            for (int k = 0; k < 4; ++k)
+            {
+                if (k < 3 || fat1)
+                    std::printf (" %13.1f", 100.0 * lignes[k] / 3.0);
+                sommes[k] += lignes[k];
+            }
+            std::printf ("\n");
+            n += 3;
+        }
+        std::printf ("+/-%2.0f c, every rate      ", profondeur);
+        for (int k = 0; k < (fat1 ? 4 : 3); ++k)
+            std::printf (" %13.1f", 100.0 * sommes[k] / n);
+        std::printf ("\n");
+    }
+}
+
 } // namespace
 
 void rapportVibrato()
 {
     imprimerDeplacees();
+    imprimerErrants();
     std::printf ("Settle time of the target after a step from MIDI 60 (8 vibrato phases: mean / max), ms\n");
     for (const bool legato : {false, true})
         for (const double pas : {1.0, 5.0, -5.0, 9.0})

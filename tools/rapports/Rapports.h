@@ -7,6 +7,17 @@
 namespace corla::rapports
 {
 
+// Sung melodies in known keys corrected with Key and Scale set: frames heard on the right scale note, on
+// a wrong one, and how far from the right one, beside fat1.
+void rapportJustesse();
+
+// The settle time of the correction after a note starts, by how it starts, beside fat1.
+void rapportAttaques();
+
+// The demo phrase under a DC offset or a rumble: corrected with Transpose +3 as without it, the added
+// sound kept in the output, and the key Auto finds.
+void rapportDc();
+
 // Held notes of two singers on five vowels, MIDI 40 to 84: the share of voiced frames off the sung note
 // for the detector, the engine's input pitch and the corrected output.
 void rapportOctaves();
