@@ -87,6 +87,10 @@ public:
     bool traiter (float* const* canaux, int nbCanauxBloc, int nbEchantillons, const Reglages& reglages,
                   float* hauteursEntree, float* hauteursSortie, float* notes) noexcept;
 
+    // How the grains are read (RenduGrains::Precision): the plug-in's vector paths, or for the tests the
+    // reference they are held to.
+    void choisirPrecision (RenduGrains::Precision p) noexcept { rendu.choisirPrecision (p); }
+
     // The pitch marks that the grains replay, for whoever watches the engine at work.
     const SuiviMarques& marques() const noexcept { return suiviMarques; }
 

@@ -31,6 +31,17 @@ public:
 
     // Point i at offset i / 512 - 8 input samples.
     const std::vector<float>& valeurs() const noexcept { return noyau; }
+    // The kernel at `u` input samples from its centre as defined: the table read with linear interpolation
+    // between its points, here in double precision; 0 outside the open range -8 .. 8.
+    double valeur (double u) const noexcept
+    {
+        const double j = u * pointsParEchantillon + centre;
+        if (!(j > 0.0 && j < 2 * centre))
+            return 0.0;
+        const auto i = static_cast<size_t> (j);
+        const double f = j - static_cast<double> (i);
+        return noyau[i] + (static_cast<double> (noyau[i + 1]) - noyau[i]) * f;
+    }
     // The table as pairs (calcul::tableDePaires).
     const float* paires() const noexcept { return tablePaires.data(); }
 
