@@ -143,13 +143,10 @@ void coefficients (const float* paires, int64_t premier, double x, double taux, 
     coefficientsEtires<Doubles2> (paires, premier, x, taux, nb, coefs);
 }
 
-void etirees (const LectureEtiree& lecture, const float* facteurs, float* const* cumuls, int32_t debut,
-              int32_t fin) noexcept
+void polyphase (const LecturePolyphase& lecture, const float* facteurs, float* const* cumuls, int32_t debut,
+                int32_t fin) noexcept
 {
-    if (lecture.nbCanaux > 1)
-        lecturesEtirees<Doubles2, 2> (lecture, facteurs, cumuls, debut, fin);
-    else
-        lecturesEtirees<Doubles2, 1> (lecture, facteurs, cumuls, debut, fin);
+    lecturesPolyphaseChoisies<Flottants4> (lecture, facteurs, cumuls, debut, fin);
 }
 
 void sommes (const float* queue, const float* const* pieces, int32_t nbPieces, int32_t nb, float* totaux,
@@ -226,13 +223,11 @@ __attribute__ ((target ("avx2"))) void coefficientsAvx2 (const float* paires, in
     coefficientsEtires<Doubles4> (paires, premier, x, taux, nb, coefs);
 }
 
-__attribute__ ((target ("avx2"))) void etireesAvx2 (const LectureEtiree& lecture, const float* facteurs,
-                                                    float* const* cumuls, int32_t debut, int32_t fin) noexcept
+__attribute__ ((target ("avx2"))) void polyphaseAvx2 (const LecturePolyphase& lecture, const float* facteurs,
+                                                      float* const* cumuls, int32_t debut,
+                                                      int32_t fin) noexcept
 {
-    if (lecture.nbCanaux > 1)
-        lecturesEtirees<Doubles4, 2> (lecture, facteurs, cumuls, debut, fin);
-    else
-        lecturesEtirees<Doubles4, 1> (lecture, facteurs, cumuls, debut, fin);
+    lecturesPolyphaseChoisies<Flottants8> (lecture, facteurs, cumuls, debut, fin);
 }
 
 __attribute__ ((target ("avx2"))) void sommesAvx2 (const float* queue, const float* const* pieces,
@@ -264,9 +259,9 @@ Noyaux choisir() noexcept
     if (__builtin_cpu_supports ("avx2"))
         return {carresFlottantsAvx2, carresDoublesAvx2, correlationsAvx2, carresAvx2,
                 lecturesAvx2,        alterneesAvx2,     auDoubleAvx2,     coefficientsAvx2,
-                etireesAvx2,         sommesAvx2,        normaliserAvx2,   filtrerSectionsAvx2};
+                polyphaseAvx2,       sommesAvx2,        normaliserAvx2,   filtrerSectionsAvx2};
     return {carresFlottants, carresDoubles, correlations, carres, lectures,   alternees,
-            auDouble,        coefficients,  etirees,      sommes, normaliser, filtrerSections};
+            auDouble,        coefficients,  polyphase,    sommes, normaliser, filtrerSections};
 }
 
 #else
@@ -274,7 +269,7 @@ Noyaux choisir() noexcept
 Noyaux choisir() noexcept
 {
     return {carresFlottants, carresDoubles, correlations, carres, lectures,   alternees,
-            auDouble,        coefficients,  etirees,      sommes, normaliser, filtrerSections};
+            auDouble,        coefficients,  polyphase,    sommes, normaliser, filtrerSections};
 }
 
 #endif

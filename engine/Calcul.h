@@ -600,91 +600,122 @@ __attribute__ ((always_inline)) inline void coefficientsEtires (const float* pai
     }
 }
 
-// A grain read faster than real time, from input rings of size masque + 1.
-struct LectureEtiree
+// A grain read through a table of the kernel by phase: row r of `rangees` holds the kernel's coefficients
+// of the taps 0 .. largeur - 1 of a reading whose first tap lies r / phases - demiTaps input samples from
+// the read position (0 past the reading's own taps), for r = 0 .. phases + 1.
+struct LecturePolyphase
 {
-    const float* paires; // the kernel table as pairs (tableDePaires)
+    const float* rangees;
+    int32_t largeur; // a multiple of 8, at most 32
+    int32_t phases;
+    int32_t demiTaps;
     const float* anneaux[2];
     int32_t nbCanaux;
     int64_t masque;
     int64_t t0;
     double temps, taux, position;
-    int32_t demiTaps; // ceil (8 taux)
-    int32_t nbTaps;   // 2 demiTaps, at most 36
 };
 
-// For k = debut .. fin - 1 and each channel c: cumuls[c][k] += facteurs[k] x
-// produitScalaire (coefficients, taps, nbTaps), reading at x = (t0 + k - temps) taux + position from
-// tap premier = floor (x) - demiTaps + 1, with the coefficients of coefficientsEtires: each output sample
-// with its own coefficients, each group of four formed and used at once.
-template <typename V, int C>
-__attribute__ ((always_inline)) inline void lecturesEtirees (const LectureEtiree& l, const float* facteurs,
-                                                             float* const* cumuls, int32_t debut,
-                                                             int32_t fin) noexcept
+// For k = debut .. fin - 1 and each channel c: cumuls[c][k] += facteurs[k] x the reading at
+// x = (t0 + k - temps) taux + position, from tap premier = floor (x) - demiTaps + 1: with q = (premier - x +
+// demiTaps) phases in (0, phases], the coefficients are rows floor (q) and floor (q) + 1 interpolated at
+// the fraction of q. Between two phases the reading is the linear interpolation of the readings at them, off
+// the exact one by at most (1 / phases)^2 / 8 times the signal's second derivative. On a whole position
+// the row's coefficients are the kernel's at whole offsets, 1 and 0s, and give the sample itself.
+template <typename F, int C, int32_t largeur>
+__attribute__ ((always_inline)) inline void lecturesPolyphase (const LecturePolyphase& l,
+                                                               const float* facteurs, float* const* cumuls,
+                                                               int32_t debut, int32_t fin) noexcept
 {
-    const int32_t nb = l.nbTaps, nb4 = nb & ~3;
-    const double echelle = echelleNoyau (l.taux);
-    float tampons[C][40];
+    constexpr int32_t voies = static_cast<int32_t> (sizeof (F) / sizeof (float));
+    const double phases = l.phases, demiTaps = l.demiTaps;
+    const int64_t decalage = l.demiTaps - 1;
+    const auto masque = static_cast<uint64_t> (l.masque);
+    const float* const rangees = l.rangees;
+    const float* const anneaux[2] = {l.anneaux[0], l.anneaux[1]};
+    const int64_t t0 = l.t0;
+    const double temps = l.temps, taux = l.taux, position = l.position;
+    alignas (32) float tampons[C][largeur];
     for (int32_t k = debut; k < fin; ++k)
     {
-        const double x = (static_cast<double> (l.t0 + k) - l.temps) * l.taux + l.position;
-        const int64_t premier = plancher (x) - l.demiTaps + 1;
+        const double x = (static_cast<double> (t0 + k) - temps) * taux + position;
+        const int64_t premier = plancher (x) - decalage;
+        const double q = (static_cast<double> (premier) - x + demiTaps) * phases;
+        const auto r = static_cast<int32_t> (q);
+        const F f = static_cast<float> (q - static_cast<double> (r)) - F{};
+        const float* gauche = rangees + static_cast<int64_t> (r) * largeur;
         const float* taps[C];
-        const auto i0 = static_cast<uint64_t> (premier) & static_cast<uint64_t> (l.masque);
+        const uint64_t i0 = static_cast<uint64_t> (premier) & masque;
         for (int c = 0; c < C; ++c)
-        {
-            taps[c] = l.anneaux[c] + i0;
-            if (i0 + static_cast<uint64_t> (nb) > static_cast<uint64_t> (l.masque) + 1)
-            {
-                copierAnneau (l.anneaux[c], static_cast<uint64_t> (l.masque), static_cast<uint64_t> (premier),
-                              nb, tampons[c]);
-                taps[c] = tampons[c];
-            }
-        }
-        Flottants4 s[C] = {}, coefs;
-        V positions;
-        rangs (premier, positions);
-        const auto ajouter = [&] (int32_t j)
-        {
+            taps[c] = anneaux[c] + i0;
+        if (__builtin_expect (i0 + largeur > masque + 1, 0))
             for (int c = 0; c < C; ++c)
             {
-                Flottants4 lu;
+                copierAnneau (anneaux[c], masque, static_cast<uint64_t> (premier), largeur, tampons[c]);
+                taps[c] = tampons[c];
+            }
+        F s[C] = {};
+#pragma GCC unroll 4
+        for (int32_t j = 0; j < largeur; j += voies)
+        {
+            F a, b;
+            charger (a, gauche + j);
+            charger (b, gauche + largeur + j);
+            const F coefs = a + (b - a) * f;
+            for (int c = 0; c < C; ++c)
+            {
+                F lu;
                 charger (lu, taps[c] + j);
                 s[c] += coefs * lu;
             }
-            positions += 4.0;
-        };
-        // The first group reaches the kernel's start, the groups past tap 2 demiTaps - 3 its end.
-        const int32_t finInterieur = std::min (nb4, 2 * l.demiTaps - 5);
-        quatreCoefficients<V, true> (l.paires, positions, x, echelle, coefs);
-        ajouter (0);
-        int32_t j = 4;
-        for (; j < finInterieur; j += 4)
-        {
-            quatreCoefficients<V, false> (l.paires, positions, x, echelle, coefs);
-            ajouter (j);
-        }
-        for (; j < nb4; j += 4)
-        {
-            quatreCoefficients<V, true> (l.paires, positions, x, echelle, coefs);
-            ajouter (j);
-        }
-        float sommes[C];
-        for (int c = 0; c < C; ++c)
-            sommes[c] = (s[c][0] + s[c][1]) + (s[c][2] + s[c][3]);
-        if (j < nb)
-        {
-            quatreCoefficients<V, true> (l.paires, positions, x, echelle, coefs);
-            for (int c = 0; c < C; ++c)
-            {
-                // nb is even: two taps are left.
-                sommes[c] += coefs[0] * taps[c][j];
-                sommes[c] += coefs[1] * taps[c][j + 1];
-            }
         }
         for (int c = 0; c < C; ++c)
-            cumuls[c][k] += facteurs[k] * sommes[c];
+        {
+            Flottants4 m;
+            if constexpr (voies == 8)
+                m = __builtin_shufflevector (s[c], s[c], 0, 1, 2, 3) +
+                    __builtin_shufflevector (s[c], s[c], 4, 5, 6, 7);
+            else
+                m = s[c];
+            cumuls[c][k] += facteurs[k] * ((m[0] + m[2]) + (m[1] + m[3]));
+        }
     }
+}
+
+// lecturesPolyphase for the reading's width, with C channels. (A lambda here would not inherit the vector
+// target of the function that calls it.)
+template <typename F, int C>
+__attribute__ ((always_inline)) inline void
+lecturesPolyphaseLarges (const LecturePolyphase& l, const float* facteurs, float* const* cumuls,
+                         int32_t debut, int32_t fin) noexcept
+{
+    switch (l.largeur)
+    {
+    case 8:
+        lecturesPolyphase<F, C, 8> (l, facteurs, cumuls, debut, fin);
+        break;
+    case 16:
+        lecturesPolyphase<F, C, 16> (l, facteurs, cumuls, debut, fin);
+        break;
+    case 24:
+        lecturesPolyphase<F, C, 24> (l, facteurs, cumuls, debut, fin);
+        break;
+    default:
+        lecturesPolyphase<F, C, 32> (l, facteurs, cumuls, debut, fin);
+        break;
+    }
+}
+
+// lecturesPolyphase for the reading's channels and width.
+template <typename F>
+__attribute__ ((always_inline)) inline void
+lecturesPolyphaseChoisies (const LecturePolyphase& l, const float* facteurs, float* const* cumuls,
+                           int32_t debut, int32_t fin) noexcept
+{
+    if (l.nbCanaux > 1)
+        lecturesPolyphaseLarges<F, 2> (l, facteurs, cumuls, debut, fin);
+    else
+        lecturesPolyphaseLarges<F, 1> (l, facteurs, cumuls, debut, fin);
 }
 
 // The kernels as called by the detector and the engine, in the build chosen for this processor.
@@ -708,8 +739,8 @@ struct Noyaux
                               float* cumul, int32_t n) noexcept;
     void (*coefficientsEtires) (const float* paires, int64_t premier, double x, double taux, int32_t nb,
                                 float* coefs) noexcept;
-    void (*lecturesEtirees) (const LectureEtiree& lecture, const float* facteurs, float* const* cumuls,
-                             int32_t debut, int32_t fin) noexcept;
+    void (*lecturesPolyphase) (const LecturePolyphase& lecture, const float* facteurs, float* const* cumuls,
+                               int32_t debut, int32_t fin) noexcept;
     void (*sommesNsdf) (const float* queue, const float* const* pieces, int32_t nbPieces, int32_t nb,
                         float* totaux, const float* trame, int32_t fenetre, double e0,
                         double* energies) noexcept;

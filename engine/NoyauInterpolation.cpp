@@ -58,4 +58,42 @@ NoyauInterpolation::NoyauInterpolation()
     tablePaires = calcul::tableDePaires (noyau);
 }
 
+const TablesEtirees::Table& TablesEtirees::pour (double taux, const NoyauInterpolation& noyau) noexcept
+{
+    ++horloge;
+    Table* choisie = &tables[0];
+    for (Table& t : tables)
+    {
+        if (t.taux == taux)
+        {
+            t.usage = horloge;
+            return t;
+        }
+        if (t.usage < choisie->usage)
+            choisie = &t;
+    }
+    Table& t = *choisie;
+    t.taux = taux;
+    t.usage = horloge;
+    t.demiTaps = static_cast<int32_t> (std::ceil (NoyauInterpolation::demiLargeur * taux));
+    const int32_t nbTaps = 2 * t.demiTaps;
+    t.largeur = (nbTaps + 7) / 8 * 8;
+    // Row r, tap i: the kernel at (r / phases - demiTaps + i) / taux, as a reading at x = -r / phases from
+    // tap -demiTaps forms it. The kernel is even, so row phases - r is row r reversed; the row past the last
+    // has no mirror in the table.
+    const auto& noyaux = calcul::noyaux();
+    for (int r = 0; r < phases + 2; ++r)
+    {
+        float* rangee = t.rangees + r * t.largeur;
+        if (r <= phases && 2 * r > phases)
+            std::reverse_copy (t.rangees + (phases - r) * t.largeur,
+                               t.rangees + (phases - r) * t.largeur + nbTaps, rangee);
+        else
+            noyaux.coefficientsEtires (noyau.paires(), -t.demiTaps, -static_cast<double> (r) / phases, taux,
+                                       nbTaps, rangee);
+        std::fill (rangee + nbTaps, rangee + t.largeur, 0.0f);
+    }
+    return t;
+}
+
 } // namespace corla::moteur

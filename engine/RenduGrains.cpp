@@ -162,6 +162,7 @@ void RenduGrains::rendre (Grain* grains, const Entree& entree, float* const* can
         if (etendues[i].premier < etendues[i].fin)
         {
             const Lecture lecture{noyauLecture,
+                                  tablesEtirees,
                                   {entree.canal (0), stereo ? entree.canal (1) : entree.canal (0)},
                                   stereo,
                                   entree.masque(),

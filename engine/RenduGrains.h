@@ -72,6 +72,7 @@ private:
                    int nb) noexcept;
 
     NoyauInterpolation noyauLecture;
+    TablesEtirees tablesEtirees;
     int32_t latenceEchantillons = 480;
     // The grain sums of the stretch per channel, and the factors (fade x gain) of each grain slot.
     alignas (32) float cumuls[2][tailleMorceau] = {};
