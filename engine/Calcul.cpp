@@ -149,6 +149,12 @@ void polyphase (const LecturePolyphase& lecture, const float* facteurs, float* c
     lecturesPolyphaseChoisies<Flottants4> (lecture, facteurs, cumuls, debut, fin);
 }
 
+void rangees (const float* noyau, double taux, int32_t demiTaps, int32_t phases, int32_t premiere,
+              int32_t fin, int32_t largeur, float* rangees) noexcept
+{
+    rangeesEtirees<Flottants4> (noyau, taux, demiTaps, phases, premiere, fin, largeur, rangees);
+}
+
 void sommes (const float* queue, const float* const* pieces, int32_t nbPieces, int32_t nb, float* totaux,
              const float* trame, int32_t fenetre, double e0, double* energies) noexcept
 {
@@ -230,6 +236,13 @@ __attribute__ ((target ("avx2"))) void polyphaseAvx2 (const LecturePolyphase& le
     lecturesPolyphaseChoisies<Flottants8> (lecture, facteurs, cumuls, debut, fin);
 }
 
+__attribute__ ((target ("avx2"))) void rangeesAvx2 (const float* noyau, double taux, int32_t demiTaps,
+                                                    int32_t phases, int32_t premiere, int32_t fin,
+                                                    int32_t largeur, float* rangees) noexcept
+{
+    rangeesEtirees<Flottants8> (noyau, taux, demiTaps, phases, premiere, fin, largeur, rangees);
+}
+
 __attribute__ ((target ("avx2"))) void sommesAvx2 (const float* queue, const float* const* pieces,
                                                    int32_t nbPieces, int32_t nb, float* totaux,
                                                    const float* trame, int32_t fenetre, double e0,
@@ -257,19 +270,19 @@ Noyaux choisir() noexcept
 {
     __builtin_cpu_init();
     if (__builtin_cpu_supports ("avx2"))
-        return {carresFlottantsAvx2, carresDoublesAvx2, correlationsAvx2, carresAvx2,
-                lecturesAvx2,        alterneesAvx2,     auDoubleAvx2,     coefficientsAvx2,
-                polyphaseAvx2,       sommesAvx2,        normaliserAvx2,   filtrerSectionsAvx2};
-    return {carresFlottants, carresDoubles, correlations, carres, lectures,   alternees,
-            auDouble,        coefficients,  polyphase,    sommes, normaliser, filtrerSections};
+        return {carresFlottantsAvx2, carresDoublesAvx2, correlationsAvx2,   carresAvx2,    lecturesAvx2,
+                alterneesAvx2,       auDoubleAvx2,      coefficientsAvx2,   polyphaseAvx2, rangeesAvx2,
+                sommesAvx2,          normaliserAvx2,    filtrerSectionsAvx2};
+    return {carresFlottants, carresDoubles, correlations, carres, lectures,   alternees,      auDouble,
+            coefficients,    polyphase,     rangees,      sommes, normaliser, filtrerSections};
 }
 
 #else
 
 Noyaux choisir() noexcept
 {
-    return {carresFlottants, carresDoubles, correlations, carres, lectures,   alternees,
-            auDouble,        coefficients,  polyphase,    sommes, normaliser, filtrerSections};
+    return {carresFlottants, carresDoubles, correlations, carres, lectures,   alternees,      auDouble,
+            coefficients,    polyphase,     rangees,      sommes, normaliser, filtrerSections};
 }
 
 #endif

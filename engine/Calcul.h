@@ -682,6 +682,55 @@ __attribute__ ((always_inline)) inline void lecturesPolyphase (const LecturePoly
     }
 }
 
+// The 32-bit integer vector of `octets` bytes, as many lanes as a float vector of that size.
+template <size_t octets> struct EntiersDeTaille;
+template <> struct EntiersDeTaille<16>
+{
+    using Type = int32_t __attribute__ ((vector_size (16)));
+};
+template <> struct EntiersDeTaille<32>
+{
+    using Type = int32_t __attribute__ ((vector_size (32)));
+};
+
+// Rows premiere .. fin - 1 of a table by phase (LecturePolyphase) of the kernel stretched by `taux`: row r,
+// tap i < largeur is the kernel table `noyau` (512 points per unit, centre 4096, 0 at and outside the ends 0
+// and 8192) at (r / phases - demiTaps + i) / taux, linearly interpolated, the taps past the kernel's end 0.
+// The table positions are taken in single precision, each within 2^-12 of its exact value: its interpolated
+// value moves by less than 1e-6.
+template <typename F>
+__attribute__ ((always_inline)) inline void rangeesEtirees (const float* noyau, double taux, int32_t demiTaps,
+                                                            int32_t phases, int32_t premiere, int32_t fin,
+                                                            int32_t largeur, float* rangees) noexcept
+{
+    constexpr int32_t voies = static_cast<int32_t> (sizeof (F) / sizeof (float));
+    using E = typename EntiersDeTaille<sizeof (F)>::Type;
+    const double echelle = 512.0 / taux;
+    F rang;
+    for (int32_t l = 0; l < voies; ++l)
+        rang[l] = static_cast<float> (l);
+    const F pas = static_cast<float> (echelle) - F{};
+    for (int32_t r = premiere; r < fin; ++r)
+    {
+        const double debut = (static_cast<double> (r) / phases - demiTaps) * echelle + 4096.0;
+        for (int32_t i = 0; i < largeur; i += voies)
+        {
+            F position = static_cast<float> (debut + i * echelle) + rang * pas;
+            position = position > 0.0f ? position : F{};
+            position = position < 8192.0f ? position : F{} + 8192.0f;
+            const E indice = __builtin_convertvector(position, E);
+            const F f = position - __builtin_convertvector(indice, F);
+            F gauche, droite;
+            for (int32_t l = 0; l < voies; ++l)
+            {
+                gauche[l] = noyau[indice[l]];
+                droite[l] = noyau[indice[l] + 1];
+            }
+            ranger (rangees + static_cast<int64_t> (r) * largeur + i, gauche + (droite - gauche) * f);
+        }
+    }
+}
+
 // lecturesPolyphase for the reading's width, with C channels. (A lambda here would not inherit the vector
 // target of the function that calls it.)
 template <typename F, int C>
@@ -741,6 +790,8 @@ struct Noyaux
                                 float* coefs) noexcept;
     void (*lecturesPolyphase) (const LecturePolyphase& lecture, const float* facteurs, float* const* cumuls,
                                int32_t debut, int32_t fin) noexcept;
+    void (*rangeesEtirees) (const float* noyau, double taux, int32_t demiTaps, int32_t phases,
+                            int32_t premiere, int32_t fin, int32_t largeur, float* rangees) noexcept;
     void (*sommesNsdf) (const float* queue, const float* const* pieces, int32_t nbPieces, int32_t nb,
                         float* totaux, const float* trame, int32_t fenetre, double e0,
                         double* energies) noexcept;

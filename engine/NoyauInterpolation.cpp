@@ -76,23 +76,20 @@ const TablesEtirees::Table& TablesEtirees::pour (double taux, const NoyauInterpo
     t.taux = taux;
     t.usage = horloge;
     t.demiTaps = static_cast<int32_t> (std::ceil (NoyauInterpolation::demiLargeur * taux));
-    const int32_t nbTaps = 2 * t.demiTaps;
-    t.largeur = (nbTaps + 7) / 8 * 8;
-    // Row r, tap i: the kernel at (r / phases - demiTaps + i) / taux, as a reading at x = -r / phases from
-    // tap -demiTaps forms it. The kernel is even, so row phases - r is row r reversed; the row past the last
-    // has no mirror in the table.
+    t.largeur = (2 * t.demiTaps + 7) / 8 * 8;
+    // The kernel is even: row phases - r is row r reversed over the taps. The row past the last has no
+    // mirror in the table.
     const auto& noyaux = calcul::noyaux();
-    for (int r = 0; r < phases + 2; ++r)
+    const float* valeurs = noyau.valeurs().data();
+    noyaux.rangeesEtirees (valeurs, taux, t.demiTaps, phases, 0, phases / 2 + 1, t.largeur, t.rangees);
+    const int32_t nbTaps = 2 * t.demiTaps;
+    for (int r = phases / 2 + 1; r <= phases; ++r)
     {
-        float* rangee = t.rangees + r * t.largeur;
-        if (r <= phases && 2 * r > phases)
-            std::reverse_copy (t.rangees + (phases - r) * t.largeur,
-                               t.rangees + (phases - r) * t.largeur + nbTaps, rangee);
-        else
-            noyaux.coefficientsEtires (noyau.paires(), -t.demiTaps, -static_cast<double> (r) / phases, taux,
-                                       nbTaps, rangee);
-        std::fill (rangee + nbTaps, rangee + t.largeur, 0.0f);
+        const float* miroir = t.rangees + (phases - r) * t.largeur;
+        std::reverse_copy (miroir, miroir + nbTaps, t.rangees + r * t.largeur);
+        std::fill (t.rangees + r * t.largeur + nbTaps, t.rangees + (r + 1) * t.largeur, 0.0f);
     }
+    noyaux.rangeesEtirees (valeurs, taux, t.demiTaps, phases, phases + 1, phases + 2, t.largeur, t.rangees);
     return t;
 }
 
