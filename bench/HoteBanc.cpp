@@ -3,11 +3,14 @@
 // opened through the SDK's interfaces with a mono or stereo bus as the row asks and its parameters set
 // through the edit controller. Each plug-in runs in a process of its own, a host that loads only it, and
 // is timed by that process's CPU clock, so its background threads count as well; x42's fat1 (when
-// installed) runs the same way on the same voice, right after it. The voice is the demo phrase (much
-// silence, a breath) or a phrase sung on with hardly a pause. Counters, per second of audio: corla_ms and
-// fat1_ms of CPU, and their ratio; ecart_dB and fat1_ecart_dB, how far each output is from the input
-// delayed by the latency its plug-in reports. fat1 is mono: stereo rows compare the stereo plug-in with one
-// fat1 on the left channel. After the rows, the worst ratio of each family of rows, with its setting.
+// installed) runs the same way on the same voice, right before and right after it, so that a neighbour's
+// load moving the machine's speed during a row moves both sides of its ratio. The voice is the demo phrase
+// (much silence, a breath) or a phrase sung on with hardly a pause. Counters, per second of audio:
+// corla_ms, and fat1_ms the mean of fat1's two runs, and their ratio; ecart_dB and fat1_ecart_dB, how far
+// each output is from the input delayed by the latency its plug-in reports. fat1 is mono: stereo rows
+// compare the stereo plug-in with one fat1 on the left channel. With --avant=<an earlier build's
+// Corla.vst3>, the VST3 rows also time that build between the two fat1 runs: avant_ms and ratio_avant.
+// After the rows, the worst ratio of each family of rows, with its setting.
 //   flock /tmp/corla-build.lock build/bench/corla_bench_hote --benchmark_filter='hoteVst3/groupe:0/'
 #include "HorlogeCpu.h"
 #include "HoteLv2.h"
@@ -267,13 +270,20 @@ Mesure mesurerLv2 (const std::string& uri, const Reglages& controles, const Lign
         });
 }
 
-Mesure mesurerVst3 (const Ligne& ligne)
+// The Corla.vst3 bundle of an earlier build, timed beside this one's when given.
+std::string& vst3Avant()
+{
+    static std::string chemin;
+    return chemin;
+}
+
+Mesure mesurerVst3 (const Ligne& ligne, const std::string& bundle)
 {
     voix (ligne.matiere, ligne.frequence);
     return dansUnProcessus (
         [&] (Mesure& m)
         {
-            const corla::banc::ModuleVst3 module (CORLA_VST3);
+            const corla::banc::ModuleVst3 module (bundle);
             corla::banc::InstanceVst3 instance (module, ligne.canaux, ligne.frequence, ligne.bloc);
             if (instance.erreur().empty())
                 instance.poserParametres (parametresVst3 (ligne.groupe));
@@ -298,6 +308,13 @@ std::map<std::string, Pire>& pires()
     return p;
 }
 
+void retenir (const std::string& famille, double ratio, const Ligne& ligne)
+{
+    Pire& pire = pires()[famille];
+    if (ratio > pire.ratio)
+        pire = {ratio, ligne.groupe.nom};
+}
+
 Ligne lire (benchmark::State& etat)
 {
     const Ligne ligne{groupes()[static_cast<size_t> (etat.range (0))], static_cast<int> (etat.range (1)),
@@ -307,13 +324,20 @@ Ligne lire (benchmark::State& etat)
     return ligne;
 }
 
-// Corla's measure beside fat1's, as the row's counters. Corla's first pass must show a correction: an
-// output at the voice's level that is not the voice.
-void rapporter (benchmark::State& etat, const char* format, const Ligne& ligne, const Mesure& corla)
+// Corla's measure (`mesurer` of a bundle, this build's or an earlier one) between two of fat1's, as the
+// row's counters. Corla's first pass must show a correction: an output at the voice's level that is not
+// the voice.
+template <typename Mesurer>
+void rapporter (benchmark::State& etat, const char* format, const Ligne& ligne, const std::string& bundle,
+                const std::string& bundleAvant, Mesurer&& mesurer)
 {
     for (auto _ : etat)
     {
     }
+    const Mesure fat1Avant = mesurerLv2 (uriFat1, controlesFat1 (ligne.groupe), ligne, false);
+    const Mesure corla = mesurer (bundle);
+    const Mesure avant = bundleAvant.empty() ? Mesure{} : mesurer (bundleAvant);
+    const Mesure fat1Apres = mesurerLv2 (uriFat1, controlesFat1 (ligne.groupe), ligne, false);
     if (corla.erreur[0] != '\0')
     {
         etat.SkipWithError (corla.erreur);
@@ -326,19 +350,23 @@ void rapporter (benchmark::State& etat, const char* format, const Ligne& ligne, 
     }
     etat.counters["corla_ms"] = 1000.0 * corla.cpu / corla.secondesAudio;
     etat.counters["ecart_dB"] = corla.ecart;
-    const Mesure fat1 = mesurerLv2 (uriFat1, controlesFat1 (ligne.groupe), ligne, false);
-    if (fat1.erreur[0] != '\0')
+    if (fat1Avant.erreur[0] != '\0' || fat1Apres.erreur[0] != '\0')
         return;
-    etat.counters["fat1_ms"] = 1000.0 * fat1.cpu / fat1.secondesAudio;
-    etat.counters["fat1_ecart_dB"] = fat1.ecart;
-    const double ratio = corla.cpu / fat1.cpu;
+    const double fat1Cpu = 0.5 * (fat1Avant.cpu + fat1Apres.cpu);
+    etat.counters["fat1_ms"] = 1000.0 * fat1Cpu / fat1Avant.secondesAudio;
+    etat.counters["fat1_ecart_dB"] = fat1Apres.ecart;
+    const double ratio = corla.cpu / fat1Cpu;
     etat.counters["ratio"] = ratio;
     const std::string famille = std::string (format) + (ligne.canaux == 1 ? " mono " : " stereo ") +
                                 std::to_string (ligne.frequence / 1000) + " kHz bloc " +
                                 std::to_string (ligne.bloc) + (ligne.matiere == 0 ? ", demo" : ", sung on");
-    Pire& pire = pires()[famille];
-    if (ratio > pire.ratio)
-        pire = {ratio, ligne.groupe.nom};
+    retenir (famille, ratio, ligne);
+    if (!bundleAvant.empty() && avant.erreur[0] == '\0')
+    {
+        etat.counters["avant_ms"] = 1000.0 * avant.cpu / avant.secondesAudio;
+        etat.counters["ratio_avant"] = avant.cpu / fat1Cpu;
+        retenir (famille + ", earlier build", avant.cpu / fat1Cpu, ligne);
+    }
 }
 
 void hoteLv2 (benchmark::State& etat)
@@ -346,14 +374,16 @@ void hoteLv2 (benchmark::State& etat)
     const Ligne ligne = lire (etat);
     // The control ports' symbols are the parameter IDs. Mono: the voice on the left and silence on the
     // right, since the LV2 bundle has two inputs.
-    rapporter (etat, "LV2", ligne,
-               mesurerLv2 (CORLA_LV2_URI, reglagesCorla (ligne.groupe), ligne, ligne.canaux == 1));
+    rapporter (etat, "LV2", ligne, CORLA_LV2_URI, {},
+               [&] (const std::string& uri)
+               { return mesurerLv2 (uri, reglagesCorla (ligne.groupe), ligne, ligne.canaux == 1); });
 }
 
 void hoteVst3 (benchmark::State& etat)
 {
     const Ligne ligne = lire (etat);
-    rapporter (etat, "VST3", ligne, mesurerVst3 (ligne));
+    rapporter (etat, "VST3", ligne, CORLA_VST3, vst3Avant(),
+               [&] (const std::string& bundle) { return mesurerVst3 (ligne, bundle); });
 }
 
 // The rows that must cost half of fat1 at every block size; every group at block 256.
@@ -376,6 +406,14 @@ BENCHMARK (hoteVst3)->Apply (cas)->Iterations (1)->Unit (benchmark::kMillisecond
 
 int main (int argc, char** argv)
 {
+    const std::string option = "--avant=";
+    int restants = 1;
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp (argv[i], option.c_str(), option.size()) == 0)
+            vst3Avant() = argv[i] + option.size();
+        else
+            argv[restants++] = argv[i];
+    argc = restants;
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;

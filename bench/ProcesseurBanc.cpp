@@ -50,8 +50,8 @@ void processBlockVoix (benchmark::State& etat)
     mesurer (etat, static_cast<int> (etat.range (0)), static_cast<int> (etat.range (1)), {});
 }
 
-// The settings that cost most beside the default, mono in blocks of 512: grains read at about twice or half
-// the input's speed, and formants moved.
+// The settings that cost most beside the default, mono in blocks of 512: grains read at twice or half the
+// input's speed, at speeds between (the general paths), and formants moved.
 void processBlockReglage (benchmark::State& etat, std::initializer_list<Reglage> reglages)
 {
     mesurer (etat, 512, 1, reglages);
@@ -68,6 +68,14 @@ BENCHMARK_CAPTURE (processBlockReglage, transpose_plus12_sans_preserver,
 BENCHMARK_CAPTURE (processBlockReglage, transpose_moins12_sans_preserver,
                    {{"transpose", -12.0f}, {"preserver", 0.0f}})
     ->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (processBlockReglage, transpose_plus5_sans_preserver,
+                   {{"transpose", 5.0f}, {"preserver", 0.0f}})
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (processBlockReglage, transpose_moins5_sans_preserver,
+                   {{"transpose", -5.0f}, {"preserver", 0.0f}})
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (processBlockReglage, formant_plus5, {{"formant", 5.0f}})->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (processBlockReglage, formant_moins2, {{"formant", -2.0f}})->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (processBlockReglage, formant_plus12, {{"formant", 12.0f}})->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (processBlockReglage, formant_moins12, {{"formant", -12.0f}})
     ->Unit (benchmark::kMillisecond);

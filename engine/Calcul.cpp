@@ -168,7 +168,10 @@ void normaliser (const float* difference, const double* energies, double e0, flo
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 
-// AVX2 without FMA: a fused multiply-add would round differently from the portable build.
+// AVX2 without FMA: a fused multiply-add would round differently from the portable build. The readings
+// through a table by phase are the exception: they are held to the reference rendering within a tolerance,
+// not to the portable build's bits, and fuse their products. The AVX2 build is chosen where the processor
+// has both.
 using Flottants8 = float __attribute__ ((vector_size (32)));
 
 __attribute__ ((target ("avx2"))) void carresFlottantsAvx2 (const float* a, const float* b, int32_t nbJ,
@@ -229,9 +232,9 @@ __attribute__ ((target ("avx2"))) void coefficientsAvx2 (const float* paires, in
     coefficientsEtires<Doubles4> (paires, premier, x, taux, nb, coefs);
 }
 
-__attribute__ ((target ("avx2"))) void polyphaseAvx2 (const LecturePolyphase& lecture, const float* facteurs,
-                                                      float* const* cumuls, int32_t debut,
-                                                      int32_t fin) noexcept
+__attribute__ ((target ("avx2,fma"))) void polyphaseAvx2 (const LecturePolyphase& lecture,
+                                                          const float* facteurs, float* const* cumuls,
+                                                          int32_t debut, int32_t fin) noexcept
 {
     lecturesPolyphaseChoisies<Flottants8> (lecture, facteurs, cumuls, debut, fin);
 }
@@ -269,7 +272,7 @@ __attribute__ ((target ("avx2"))) void filtrerSectionsAvx2 (const float* x, int3
 Noyaux choisir() noexcept
 {
     __builtin_cpu_init();
-    if (__builtin_cpu_supports ("avx2"))
+    if (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"))
         return {carresFlottantsAvx2, carresDoublesAvx2, correlationsAvx2,   carresAvx2,    lecturesAvx2,
                 alterneesAvx2,       auDoubleAvx2,      coefficientsAvx2,   polyphaseAvx2, rangeesAvx2,
                 sommesAvx2,          normaliserAvx2,    filtrerSectionsAvx2};

@@ -616,12 +616,48 @@ struct LecturePolyphase
     double temps, taux, position;
 };
 
+// Adjacent lanes of a and b summed in pairs, within each half of 4 lanes: a0 + a1, a2 + a3, b0 + b1, b2 + b3,
+// then the same of the upper halves (the order of the haddps instruction).
+template <typename F>
+__attribute__ ((always_inline)) inline void sommesAdjacentes (const F& a, const F& b, F& sommes) noexcept
+{
+    if constexpr (sizeof (F) == 32)
+        sommes = __builtin_shufflevector (a, b, 0, 2, 8, 10, 4, 6, 12, 14) +
+                 __builtin_shufflevector (a, b, 1, 3, 9, 11, 5, 7, 13, 15);
+    else
+        sommes = __builtin_shufflevector (a, b, 0, 2, 4, 6) + __builtin_shufflevector (a, b, 1, 3, 5, 7);
+}
+
+// Lane i of `sommes` is the sum of the lanes of v[i], for as many vectors v as a vector has lanes: one
+// vector of sums for a group of readings, where each reading summed alone would reduce its own vector.
+template <typename F>
+__attribute__ ((always_inline)) inline void sommesDesVoies (const F* v, F& sommes) noexcept
+{
+    F a, b, bas;
+    sommesAdjacentes (v[0], v[1], a);
+    sommesAdjacentes (v[2], v[3], b);
+    sommesAdjacentes (a, b, bas);
+    if constexpr (sizeof (F) == 32)
+    {
+        F haut;
+        sommesAdjacentes (v[4], v[5], a);
+        sommesAdjacentes (v[6], v[7], b);
+        sommesAdjacentes (a, b, haut);
+        sommes = __builtin_shufflevector (bas, haut, 0, 1, 2, 3, 8, 9, 10, 11) +
+                 __builtin_shufflevector (bas, haut, 4, 5, 6, 7, 12, 13, 14, 15);
+    }
+    else
+        sommes = bas;
+}
+
 // For k = debut .. fin - 1 and each channel c: cumuls[c][k] += facteurs[k] x the reading at
 // x = (t0 + k - temps) taux + position, from tap premier = floor (x) - demiTaps + 1: with q = (premier - x +
 // demiTaps) phases in (0, phases], the coefficients are rows floor (q) and floor (q) + 1 interpolated at
 // the fraction of q. Between two phases the reading is the linear interpolation of the readings at them, off
 // the exact one by at most (1 / phases)^2 / 8 times the signal's second derivative. On a whole position
-// the row's coefficients are the kernel's at whole offsets, 1 and 0s, and give the sample itself.
+// the row's coefficients are the kernel's at whole offsets, 1 and 0s, and give the sample itself. The
+// samples go by groups of as many as a vector has lanes: each leaves its products in a vector, and the
+// group's vectors are reduced together, into one vector of the group's readings.
 template <typename F, int C, int32_t largeur>
 __attribute__ ((always_inline)) inline void lecturesPolyphase (const LecturePolyphase& l,
                                                                const float* facteurs, float* const* cumuls,
@@ -636,48 +672,64 @@ __attribute__ ((always_inline)) inline void lecturesPolyphase (const LecturePoly
     const int64_t t0 = l.t0;
     const double temps = l.temps, taux = l.taux, position = l.position;
     alignas (32) float tampons[C][largeur];
-    for (int32_t k = debut; k < fin; ++k)
+    for (int32_t k = debut; k < fin; k += voies)
     {
-        const double x = (static_cast<double> (t0 + k) - temps) * taux + position;
-        const int64_t premier = plancher (x) - decalage;
-        const double q = (static_cast<double> (premier) - x + demiTaps) * phases;
-        const auto r = static_cast<int32_t> (q);
-        const F f = static_cast<float> (q - static_cast<double> (r)) - F{};
-        const float* gauche = rangees + static_cast<int64_t> (r) * largeur;
-        const float* taps[C];
-        const uint64_t i0 = static_cast<uint64_t> (premier) & masque;
-        for (int c = 0; c < C; ++c)
-            taps[c] = anneaux[c] + i0;
-        if (__builtin_expect (i0 + largeur > masque + 1, 0))
+        const int32_t nb = std::min (voies, fin - k);
+        F s[C][voies];
+        for (int32_t m = nb; m < voies; ++m)
             for (int c = 0; c < C; ++c)
-            {
-                copierAnneau (anneaux[c], masque, static_cast<uint64_t> (premier), largeur, tampons[c]);
-                taps[c] = tampons[c];
-            }
-        F s[C] = {};
-#pragma GCC unroll 4
-        for (int32_t j = 0; j < largeur; j += voies)
+                s[c][m] = F{};
+        for (int32_t m = 0; m < nb; ++m)
         {
-            F a, b;
-            charger (a, gauche + j);
-            charger (b, gauche + largeur + j);
-            const F coefs = a + (b - a) * f;
+            const double x = (static_cast<double> (t0 + k + m) - temps) * taux + position;
+            const int64_t premier = plancher (x) - decalage;
+            const double q = (static_cast<double> (premier) - x + demiTaps) * phases;
+            const auto r = static_cast<int32_t> (q);
+            const F f = static_cast<float> (q - static_cast<double> (r)) - F{};
+            const float* gauche = rangees + static_cast<int64_t> (r) * largeur;
+            const float* taps[C];
+            const uint64_t i0 = static_cast<uint64_t> (premier) & masque;
             for (int c = 0; c < C; ++c)
+                taps[c] = anneaux[c] + i0;
+            if (__builtin_expect (i0 + largeur > masque + 1, 0))
+                for (int c = 0; c < C; ++c)
+                {
+                    copierAnneau (anneaux[c], masque, static_cast<uint64_t> (premier), largeur, tampons[c]);
+                    taps[c] = tampons[c];
+                }
+            F somme[C] = {};
+#pragma GCC unroll 4
+            for (int32_t j = 0; j < largeur; j += voies)
             {
-                F lu;
-                charger (lu, taps[c] + j);
-                s[c] += coefs * lu;
+                F a, b;
+                charger (a, gauche + j);
+                charger (b, gauche + largeur + j);
+                const F coefs = a + (b - a) * f;
+                for (int c = 0; c < C; ++c)
+                {
+                    F lu;
+                    charger (lu, taps[c] + j);
+                    somme[c] += coefs * lu;
+                }
             }
+            for (int c = 0; c < C; ++c)
+                s[c][m] = somme[c];
         }
         for (int c = 0; c < C; ++c)
         {
-            Flottants4 m;
-            if constexpr (voies == 8)
-                m = __builtin_shufflevector (s[c], s[c], 0, 1, 2, 3) +
-                    __builtin_shufflevector (s[c], s[c], 4, 5, 6, 7);
+            F lectures;
+            sommesDesVoies (s[c], lectures);
+            float* cumul = cumuls[c] + k;
+            if (nb == voies)
+            {
+                F facteur, somme;
+                charger (facteur, facteurs + k);
+                charger (somme, cumul);
+                ranger (cumul, somme + facteur * lectures);
+            }
             else
-                m = s[c];
-            cumuls[c][k] += facteurs[k] * ((m[0] + m[2]) + (m[1] + m[3]));
+                for (int32_t m = 0; m < nb; ++m)
+                    cumul[m] += facteurs[k + m] * lectures[m];
         }
     }
 }
