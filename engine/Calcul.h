@@ -679,14 +679,23 @@ __attribute__ ((always_inline)) inline void lecturesPolyphase (const LecturePoly
         for (int32_t m = nb; m < voies; ++m)
             for (int c = 0; c < C; ++c)
                 s[c][m] = F{};
+        // The group's positions first, apart from the sums: each sample's loads then wait for nothing.
+        int64_t premiers[voies];
+        int32_t rangs[voies];
+        float fractions[voies];
         for (int32_t m = 0; m < nb; ++m)
         {
             const double x = (static_cast<double> (t0 + k + m) - temps) * taux + position;
-            const int64_t premier = plancher (x) - decalage;
-            const double q = (static_cast<double> (premier) - x + demiTaps) * phases;
-            const auto r = static_cast<int32_t> (q);
-            const F f = static_cast<float> (q - static_cast<double> (r)) - F{};
-            const float* gauche = rangees + static_cast<int64_t> (r) * largeur;
+            premiers[m] = plancher (x) - decalage;
+            const double q = (static_cast<double> (premiers[m]) - x + demiTaps) * phases;
+            rangs[m] = static_cast<int32_t> (q);
+            fractions[m] = static_cast<float> (q - static_cast<double> (rangs[m]));
+        }
+        for (int32_t m = 0; m < nb; ++m)
+        {
+            const int64_t premier = premiers[m];
+            const F f = fractions[m] - F{};
+            const float* gauche = rangees + static_cast<int64_t> (rangs[m]) * largeur;
             const float* taps[C];
             const uint64_t i0 = static_cast<uint64_t> (premier) & masque;
             for (int c = 0; c < C; ++c)

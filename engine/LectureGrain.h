@@ -26,10 +26,10 @@ namespace corla::moteur
 // runs of samples share one set of coefficients and are read together; at half speed two interleaved
 // runs do; at twice the speed consecutive samples read at the same offset two input samples further.
 // Other speeds read sample by sample through a table of the kernel by phase (calcul::LecturePolyphase):
-// below speed 1 the kernel's own 512 phases per input sample, above it 32 phases of the kernel stretched
+// below speed 1 the kernel's own 512 phases per input sample, above it 64 phases of the kernel stretched
 // by the speed (TablesEtirees), the coefficients interpolated between the two phases around the read
 // position. That reading is off the exact one by at most (1 / phases)^2 / 8 times the signal's second
-// derivative: about -100 dB of a voice's energy above speed 1, below -110 dB under it.
+// derivative: below -110 dB of a voice's energy.
 //
 // On the audio thread; nothing allocates, locks or waits.
 

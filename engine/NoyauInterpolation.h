@@ -78,15 +78,14 @@ private:
 
 // The kernel stretched by reading speeds above 1, by phase (calcul::LecturePolyphase), for the speeds the
 // grains sounding now read at: a table is made when a grain reads at a speed none holds, in place of the
-// one used longest ago. `phases` phases per input sample keep a reading within (1 / 32)^2 / 8 of the signal's
-// second derivative of the reading at its exact phase: about -100 dB of a voice's energy (64 phases gave
-// -111 dB, for a table that costs twice as much to make, and a table is made for nearly every grain).
+// one used longest ago. `phases` phases per input sample keep a reading within (1 / 64)^2 / 8 of the signal's
+// second derivative of the reading at its exact phase, far below the voice at any frequency it has energy.
 //
 // Plain storage, sized at construction: `pour` runs on the audio thread and allocates nothing.
 class TablesEtirees
 {
 public:
-    static constexpr int phases = 32;
+    static constexpr int phases = 64;
     // The 2 ceil (8 x speed) taps of a speed up to 2, padded to whole vectors of 8.
     static constexpr int largeurMax = 32;
     // One table per grain that may sound at once, and the one being made.
