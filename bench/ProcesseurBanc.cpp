@@ -3,7 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <initializer_list>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -18,7 +19,7 @@ struct Reglage
 
 // processBlock over the whole phrase per iteration, in blocks of `tailleBloc` samples on `canaux` channels,
 // with `reglages` applied to the default setting and the keys `touches` held on the MIDI input throughout.
-void mesurer (benchmark::State& etat, int tailleBloc, int canaux, std::initializer_list<Reglage> reglages,
+void mesurer (benchmark::State& etat, int tailleBloc, int canaux, const std::vector<Reglage>& reglages,
               std::initializer_list<uint8_t> touches = {})
 {
     corla::Processeur processeur;
@@ -56,13 +57,6 @@ void processBlockVoix (benchmark::State& etat)
     mesurer (etat, static_cast<int> (etat.range (0)), static_cast<int> (etat.range (1)), {});
 }
 
-// The settings that cost most beside the default, mono in blocks of 512: grains read at about twice or half
-// the input's speed, and formants moved.
-void processBlockReglage (benchmark::State& etat, std::initializer_list<Reglage> reglages)
-{
-    mesurer (etat, 512, 1, reglages);
-}
-
 // Note Source MIDI with the keys of A minor held, the notes the default setting allows: MIDI mode against
 // processBlockVoix/bloc:512/canaux:1.
 void processBlockMidi (benchmark::State& etat)
@@ -75,15 +69,31 @@ BENCHMARK (processBlockVoix)
     ->ArgsProduct ({{64, 512, 2048}, {1, 2}})
     ->Unit (benchmark::kMillisecond);
 
-BENCHMARK_CAPTURE (processBlockReglage, transpose_plus12_sans_preserver,
-                   {{"transpose", 12.0f}, {"preserver", 0.0f}})
-    ->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (processBlockReglage, transpose_moins12_sans_preserver,
-                   {{"transpose", -12.0f}, {"preserver", 0.0f}})
-    ->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (processBlockReglage, formant_plus12, {{"formant", 12.0f}})->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (processBlockReglage, formant_moins12, {{"formant", -12.0f}})
-    ->Unit (benchmark::kMillisecond);
+// The settings that cost most beside the default, mono in blocks of 512: grains read at twice or half the
+// input's speed, at speeds between (the general paths), and formants moved.
+const bool reglagesEnregistres = []
+{
+    const struct
+    {
+        const char* nom;
+        std::vector<Reglage> reglages;
+    } lignes[] = {
+        {"transpose_plus12_sans_preserver", {{"transpose", 12.0f}, {"preserver", 0.0f}}},
+        {"transpose_moins12_sans_preserver", {{"transpose", -12.0f}, {"preserver", 0.0f}}},
+        {"transpose_plus5_sans_preserver", {{"transpose", 5.0f}, {"preserver", 0.0f}}},
+        {"transpose_moins5_sans_preserver", {{"transpose", -5.0f}, {"preserver", 0.0f}}},
+        {"formant_plus5", {{"formant", 5.0f}}},
+        {"formant_moins2", {{"formant", -2.0f}}},
+        {"formant_plus12", {{"formant", 12.0f}}},
+        {"formant_moins12", {{"formant", -12.0f}}},
+    };
+    for (const auto& ligne : lignes)
+        benchmark::RegisterBenchmark ((std::string ("processBlockReglage/") + ligne.nom).c_str(),
+                                      [reglages = ligne.reglages] (benchmark::State& etat)
+                                      { mesurer (etat, 512, 1, reglages); })
+            ->Unit (benchmark::kMillisecond);
+    return true;
+}();
 BENCHMARK (processBlockMidi)->Unit (benchmark::kMillisecond);
 
 } // namespace

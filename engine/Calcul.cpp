@@ -148,13 +148,16 @@ void coefficients (const float* paires, int64_t premier, double x, double taux, 
     coefficientsEtires<Doubles2> (paires, premier, x, taux, nb, coefs);
 }
 
-void etirees (const LectureEtiree& lecture, const float* facteurs, float* const* cumuls, int32_t debut,
-              int32_t fin) noexcept
+void polyphase (const LecturePolyphase& lecture, const float* facteurs, float* const* cumuls, int32_t debut,
+                int32_t fin) noexcept
 {
-    if (lecture.nbCanaux > 1)
-        lecturesEtirees<Doubles2, 2> (lecture, facteurs, cumuls, debut, fin);
-    else
-        lecturesEtirees<Doubles2, 1> (lecture, facteurs, cumuls, debut, fin);
+    lecturesPolyphaseChoisies<Flottants4> (lecture, facteurs, cumuls, debut, fin);
+}
+
+void rangees (const float* noyau, double taux, int32_t demiTaps, int32_t phases, int32_t premiere,
+              int32_t fin, int32_t largeur, float* rangees) noexcept
+{
+    rangeesEtirees<Flottants4> (noyau, taux, demiTaps, phases, premiere, fin, largeur, rangees);
 }
 
 void sommes (const float* queue, const float* const* pieces, int32_t nbPieces, int32_t nb, float* totaux,
@@ -170,7 +173,10 @@ void normaliser (const float* difference, const double* energies, double e0, flo
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 
-// AVX2 without FMA: a fused multiply-add would round differently from the portable build.
+// AVX2 without FMA: a fused multiply-add would round differently from the portable build. The readings
+// through a table by phase are the exception: they are held to the reference rendering within a tolerance,
+// not to the portable build's bits, and fuse their products. The AVX2 build is chosen where the processor
+// has both.
 using Flottants8 = float __attribute__ ((vector_size (32)));
 
 __attribute__ ((target ("avx2"))) void carresFlottantsAvx2 (const float* a, const float* b, int32_t nbJ,
@@ -236,13 +242,18 @@ __attribute__ ((target ("avx2"))) void coefficientsAvx2 (const float* paires, in
     coefficientsEtires<Doubles4> (paires, premier, x, taux, nb, coefs);
 }
 
-__attribute__ ((target ("avx2"))) void etireesAvx2 (const LectureEtiree& lecture, const float* facteurs,
-                                                    float* const* cumuls, int32_t debut, int32_t fin) noexcept
+__attribute__ ((target ("avx2,fma"))) void polyphaseAvx2 (const LecturePolyphase& lecture,
+                                                          const float* facteurs, float* const* cumuls,
+                                                          int32_t debut, int32_t fin) noexcept
 {
-    if (lecture.nbCanaux > 1)
-        lecturesEtirees<Doubles4, 2> (lecture, facteurs, cumuls, debut, fin);
-    else
-        lecturesEtirees<Doubles4, 1> (lecture, facteurs, cumuls, debut, fin);
+    lecturesPolyphaseChoisies<Flottants8> (lecture, facteurs, cumuls, debut, fin);
+}
+
+__attribute__ ((target ("avx2"))) void rangeesAvx2 (const float* noyau, double taux, int32_t demiTaps,
+                                                    int32_t phases, int32_t premiere, int32_t fin,
+                                                    int32_t largeur, float* rangees) noexcept
+{
+    rangeesEtirees<Flottants8> (noyau, taux, demiTaps, phases, premiere, fin, largeur, rangees);
 }
 
 __attribute__ ((target ("avx2"))) void sommesAvx2 (const float* queue, const float* const* pieces,
@@ -271,21 +282,23 @@ __attribute__ ((target ("avx2"))) void filtrerSectionsAvx2 (const float* x, int3
 Noyaux choisir() noexcept
 {
     __builtin_cpu_init();
-    if (__builtin_cpu_supports ("avx2"))
-        return {carresFlottantsAvx2, carresDoublesAvx2, correlationsAvx2, carresAvx2,
-                carresEtSommeAvx2,   lecturesAvx2,      alterneesAvx2,    auDoubleAvx2,
-                coefficientsAvx2,    etireesAvx2,       sommesAvx2,       normaliserAvx2,
-                filtrerSectionsAvx2};
-    return {carresFlottants, carresDoubles, correlations, carres, carresEtSomme, lectures,       alternees,
-            auDouble,        coefficients,  etirees,      sommes, normaliser,    filtrerSections};
+    if (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"))
+        return {carresFlottantsAvx2, carresDoublesAvx2,  correlationsAvx2, carresAvx2,
+                carresEtSommeAvx2,   lecturesAvx2,       alterneesAvx2,    auDoubleAvx2,
+                coefficientsAvx2,    polyphaseAvx2,      rangeesAvx2,      sommesAvx2,
+                normaliserAvx2,      filtrerSectionsAvx2};
+    return {carresFlottants, carresDoubles, correlations, carres,         carresEtSomme,
+            lectures,        alternees,     auDouble,     coefficients,   polyphase,
+            rangees,         sommes,        normaliser,   filtrerSections};
 }
 
 #else
 
 Noyaux choisir() noexcept
 {
-    return {carresFlottants, carresDoubles, correlations, carres, carresEtSomme, lectures,       alternees,
-            auDouble,        coefficients,  etirees,      sommes, normaliser,    filtrerSections};
+    return {carresFlottants, carresDoubles, correlations, carres,         carresEtSomme,
+            lectures,        alternees,     auDouble,     coefficients,   polyphase,
+            rangees,         sommes,        normaliser,   filtrerSections};
 }
 
 #endif

@@ -618,91 +618,232 @@ __attribute__ ((always_inline)) inline void coefficientsEtires (const float* pai
     }
 }
 
-// A grain read faster than real time, from input rings of size masque + 1.
-struct LectureEtiree
+// A grain read through a table of the kernel by phase: row r of `rangees` holds the kernel's coefficients
+// of the taps 0 .. largeur - 1 of a reading whose first tap lies r / phases - demiTaps input samples from
+// the read position (0 past the reading's own taps), for r = 0 .. phases + 1.
+struct LecturePolyphase
 {
-    const float* paires; // the kernel table as pairs (tableDePaires)
+    const float* rangees;
+    int32_t largeur; // a multiple of 8, at most 32
+    int32_t phases;
+    int32_t demiTaps;
     const float* anneaux[2];
     int32_t nbCanaux;
     int64_t masque;
     int64_t t0;
     double temps, taux, position;
-    int32_t demiTaps; // ceil (8 taux)
-    int32_t nbTaps;   // 2 demiTaps, at most 36
 };
 
-// For k = debut .. fin - 1 and each channel c: cumuls[c][k] += facteurs[k] x
-// produitScalaire (coefficients, taps, nbTaps), reading at x = (t0 + k - temps) taux + position from
-// tap premier = floor (x) - demiTaps + 1, with the coefficients of coefficientsEtires: each output sample
-// with its own coefficients, each group of four formed and used at once.
-template <typename V, int C>
-__attribute__ ((always_inline)) inline void lecturesEtirees (const LectureEtiree& l, const float* facteurs,
-                                                             float* const* cumuls, int32_t debut,
-                                                             int32_t fin) noexcept
+// Adjacent lanes of a and b summed in pairs, within each half of 4 lanes: a0 + a1, a2 + a3, b0 + b1, b2 + b3,
+// then the same of the upper halves (the order of the haddps instruction).
+template <typename F>
+__attribute__ ((always_inline)) inline void sommesAdjacentes (const F& a, const F& b, F& sommes) noexcept
 {
-    const int32_t nb = l.nbTaps, nb4 = nb & ~3;
-    const double echelle = echelleNoyau (l.taux);
-    float tampons[C][40];
-    for (int32_t k = debut; k < fin; ++k)
+    if constexpr (sizeof (F) == 32)
+        sommes = __builtin_shufflevector (a, b, 0, 2, 8, 10, 4, 6, 12, 14) +
+                 __builtin_shufflevector (a, b, 1, 3, 9, 11, 5, 7, 13, 15);
+    else
+        sommes = __builtin_shufflevector (a, b, 0, 2, 4, 6) + __builtin_shufflevector (a, b, 1, 3, 5, 7);
+}
+
+// Lane i of `sommes` is the sum of the lanes of v[i], for as many vectors v as a vector has lanes: one
+// vector of sums for a group of readings, where each reading summed alone would reduce its own vector.
+template <typename F>
+__attribute__ ((always_inline)) inline void sommesDesVoies (const F* v, F& sommes) noexcept
+{
+    F a, b, bas;
+    sommesAdjacentes (v[0], v[1], a);
+    sommesAdjacentes (v[2], v[3], b);
+    sommesAdjacentes (a, b, bas);
+    if constexpr (sizeof (F) == 32)
     {
-        const double x = (static_cast<double> (l.t0 + k) - l.temps) * l.taux + l.position;
-        const int64_t premier = plancher (x) - l.demiTaps + 1;
-        const float* taps[C];
-        const auto i0 = static_cast<uint64_t> (premier) & static_cast<uint64_t> (l.masque);
-        for (int c = 0; c < C; ++c)
-        {
-            taps[c] = l.anneaux[c] + i0;
-            if (i0 + static_cast<uint64_t> (nb) > static_cast<uint64_t> (l.masque) + 1)
-            {
-                copierAnneau (l.anneaux[c], static_cast<uint64_t> (l.masque), static_cast<uint64_t> (premier),
-                              nb, tampons[c]);
-                taps[c] = tampons[c];
-            }
-        }
-        Flottants4 s[C] = {}, coefs;
-        V positions;
-        rangs (premier, positions);
-        const auto ajouter = [&] (int32_t j)
-        {
-            for (int c = 0; c < C; ++c)
-            {
-                Flottants4 lu;
-                charger (lu, taps[c] + j);
-                s[c] += coefs * lu;
-            }
-            positions += 4.0;
-        };
-        // The first group reaches the kernel's start, the groups past tap 2 demiTaps - 3 its end.
-        const int32_t finInterieur = std::min (nb4, 2 * l.demiTaps - 5);
-        quatreCoefficients<V, true> (l.paires, positions, x, echelle, coefs);
-        ajouter (0);
-        int32_t j = 4;
-        for (; j < finInterieur; j += 4)
-        {
-            quatreCoefficients<V, false> (l.paires, positions, x, echelle, coefs);
-            ajouter (j);
-        }
-        for (; j < nb4; j += 4)
-        {
-            quatreCoefficients<V, true> (l.paires, positions, x, echelle, coefs);
-            ajouter (j);
-        }
-        float sommes[C];
-        for (int c = 0; c < C; ++c)
-            sommes[c] = (s[c][0] + s[c][1]) + (s[c][2] + s[c][3]);
-        if (j < nb)
-        {
-            quatreCoefficients<V, true> (l.paires, positions, x, echelle, coefs);
-            for (int c = 0; c < C; ++c)
-            {
-                // nb is even: two taps are left.
-                sommes[c] += coefs[0] * taps[c][j];
-                sommes[c] += coefs[1] * taps[c][j + 1];
-            }
-        }
-        for (int c = 0; c < C; ++c)
-            cumuls[c][k] += facteurs[k] * sommes[c];
+        F haut;
+        sommesAdjacentes (v[4], v[5], a);
+        sommesAdjacentes (v[6], v[7], b);
+        sommesAdjacentes (a, b, haut);
+        sommes = __builtin_shufflevector (bas, haut, 0, 1, 2, 3, 8, 9, 10, 11) +
+                 __builtin_shufflevector (bas, haut, 4, 5, 6, 7, 12, 13, 14, 15);
     }
+    else
+        sommes = bas;
+}
+
+// For k = debut .. fin - 1 and each channel c: cumuls[c][k] += facteurs[k] x the reading at
+// x = (t0 + k - temps) taux + position, from tap premier = floor (x) - demiTaps + 1: with q = (premier - x +
+// demiTaps) phases in (0, phases], the coefficients are rows floor (q) and floor (q) + 1 interpolated at
+// the fraction of q. Between two phases the reading is the linear interpolation of the readings at them, off
+// the exact one by at most (1 / phases)^2 / 8 times the signal's second derivative. On a whole position
+// the row's coefficients are the kernel's at whole offsets, 1 and 0s, and give the sample itself. The
+// samples go by groups of as many as a vector has lanes: each leaves its products in a vector, and the
+// group's vectors are reduced together, into one vector of the group's readings.
+template <typename F, int C, int32_t largeur>
+__attribute__ ((always_inline)) inline void lecturesPolyphase (const LecturePolyphase& l,
+                                                               const float* facteurs, float* const* cumuls,
+                                                               int32_t debut, int32_t fin) noexcept
+{
+    constexpr int32_t voies = static_cast<int32_t> (sizeof (F) / sizeof (float));
+    const double phases = l.phases, demiTaps = l.demiTaps;
+    const int64_t decalage = l.demiTaps - 1;
+    const auto masque = static_cast<uint64_t> (l.masque);
+    const float* const rangees = l.rangees;
+    const float* const anneaux[2] = {l.anneaux[0], l.anneaux[1]};
+    const int64_t t0 = l.t0;
+    const double temps = l.temps, taux = l.taux, position = l.position;
+    alignas (32) float tampons[C][largeur];
+    for (int32_t k = debut; k < fin; k += voies)
+    {
+        const int32_t nb = std::min (voies, fin - k);
+        F s[C][voies];
+        for (int32_t m = nb; m < voies; ++m)
+            for (int c = 0; c < C; ++c)
+                s[c][m] = F{};
+        // The group's positions first, apart from the sums: each sample's loads then wait for nothing.
+        int64_t premiers[voies];
+        int32_t rangs[voies];
+        float fractions[voies];
+        for (int32_t m = 0; m < nb; ++m)
+        {
+            const double x = (static_cast<double> (t0 + k + m) - temps) * taux + position;
+            premiers[m] = plancher (x) - decalage;
+            const double q = (static_cast<double> (premiers[m]) - x + demiTaps) * phases;
+            rangs[m] = static_cast<int32_t> (q);
+            fractions[m] = static_cast<float> (q - static_cast<double> (rangs[m]));
+        }
+        for (int32_t m = 0; m < nb; ++m)
+        {
+            const int64_t premier = premiers[m];
+            const F f = fractions[m] - F{};
+            const float* gauche = rangees + static_cast<int64_t> (rangs[m]) * largeur;
+            const float* taps[C];
+            const uint64_t i0 = static_cast<uint64_t> (premier) & masque;
+            for (int c = 0; c < C; ++c)
+                taps[c] = anneaux[c] + i0;
+            if (__builtin_expect (i0 + largeur > masque + 1, 0))
+                for (int c = 0; c < C; ++c)
+                {
+                    copierAnneau (anneaux[c], masque, static_cast<uint64_t> (premier), largeur, tampons[c]);
+                    taps[c] = tampons[c];
+                }
+            F somme[C] = {};
+#pragma GCC unroll 4
+            for (int32_t j = 0; j < largeur; j += voies)
+            {
+                F a, b;
+                charger (a, gauche + j);
+                charger (b, gauche + largeur + j);
+                const F coefs = a + (b - a) * f;
+                for (int c = 0; c < C; ++c)
+                {
+                    F lu;
+                    charger (lu, taps[c] + j);
+                    somme[c] += coefs * lu;
+                }
+            }
+            for (int c = 0; c < C; ++c)
+                s[c][m] = somme[c];
+        }
+        for (int c = 0; c < C; ++c)
+        {
+            F lectures;
+            sommesDesVoies (s[c], lectures);
+            float* cumul = cumuls[c] + k;
+            if (nb == voies)
+            {
+                F facteur, somme;
+                charger (facteur, facteurs + k);
+                charger (somme, cumul);
+                ranger (cumul, somme + facteur * lectures);
+            }
+            else
+                for (int32_t m = 0; m < nb; ++m)
+                    cumul[m] += facteurs[k + m] * lectures[m];
+        }
+    }
+}
+
+// The 32-bit integer vector of `octets` bytes, as many lanes as a float vector of that size.
+template <size_t octets> struct EntiersDeTaille;
+template <> struct EntiersDeTaille<16>
+{
+    using Type = int32_t __attribute__ ((vector_size (16)));
+};
+template <> struct EntiersDeTaille<32>
+{
+    using Type = int32_t __attribute__ ((vector_size (32)));
+};
+
+// Rows premiere .. fin - 1 of a table by phase (LecturePolyphase) of the kernel stretched by `taux`: row r,
+// tap i < largeur is the kernel table `noyau` (512 points per unit, centre 4096, 0 at and outside the ends 0
+// and 8192) at (r / phases - demiTaps + i) / taux, linearly interpolated, the taps past the kernel's end 0.
+// The table positions are taken in single precision, each within 2^-12 of its exact value: its interpolated
+// value moves by less than 1e-6.
+template <typename F>
+__attribute__ ((always_inline)) inline void rangeesEtirees (const float* noyau, double taux, int32_t demiTaps,
+                                                            int32_t phases, int32_t premiere, int32_t fin,
+                                                            int32_t largeur, float* rangees) noexcept
+{
+    constexpr int32_t voies = static_cast<int32_t> (sizeof (F) / sizeof (float));
+    using E = typename EntiersDeTaille<sizeof (F)>::Type;
+    const double echelle = 512.0 / taux;
+    F rang;
+    for (int32_t l = 0; l < voies; ++l)
+        rang[l] = static_cast<float> (l);
+    const F pas = static_cast<float> (echelle) - F{};
+    for (int32_t r = premiere; r < fin; ++r)
+    {
+        const double debut = (static_cast<double> (r) / phases - demiTaps) * echelle + 4096.0;
+        for (int32_t i = 0; i < largeur; i += voies)
+        {
+            F position = static_cast<float> (debut + i * echelle) + rang * pas;
+            position = position > 0.0f ? position : F{};
+            position = position < 8192.0f ? position : F{} + 8192.0f;
+            const E indice = __builtin_convertvector(position, E);
+            const F f = position - __builtin_convertvector(indice, F);
+            F gauche, droite;
+            for (int32_t l = 0; l < voies; ++l)
+            {
+                gauche[l] = noyau[indice[l]];
+                droite[l] = noyau[indice[l] + 1];
+            }
+            ranger (rangees + static_cast<int64_t> (r) * largeur + i, gauche + (droite - gauche) * f);
+        }
+    }
+}
+
+// lecturesPolyphase for the reading's width, with C channels. (A lambda here would not inherit the vector
+// target of the function that calls it.)
+template <typename F, int C>
+__attribute__ ((always_inline)) inline void
+lecturesPolyphaseLarges (const LecturePolyphase& l, const float* facteurs, float* const* cumuls,
+                         int32_t debut, int32_t fin) noexcept
+{
+    switch (l.largeur)
+    {
+    case 8:
+        lecturesPolyphase<F, C, 8> (l, facteurs, cumuls, debut, fin);
+        break;
+    case 16:
+        lecturesPolyphase<F, C, 16> (l, facteurs, cumuls, debut, fin);
+        break;
+    case 24:
+        lecturesPolyphase<F, C, 24> (l, facteurs, cumuls, debut, fin);
+        break;
+    default:
+        lecturesPolyphase<F, C, 32> (l, facteurs, cumuls, debut, fin);
+        break;
+    }
+}
+
+// lecturesPolyphase for the reading's channels and width.
+template <typename F>
+__attribute__ ((always_inline)) inline void
+lecturesPolyphaseChoisies (const LecturePolyphase& l, const float* facteurs, float* const* cumuls,
+                           int32_t debut, int32_t fin) noexcept
+{
+    if (l.nbCanaux > 1)
+        lecturesPolyphaseLarges<F, 2> (l, facteurs, cumuls, debut, fin);
+    else
+        lecturesPolyphaseLarges<F, 1> (l, facteurs, cumuls, debut, fin);
 }
 
 // The kernels as called by the detector and the engine, in the build chosen for this processor.
@@ -727,8 +868,10 @@ struct Noyaux
                               float* cumul, int32_t n) noexcept;
     void (*coefficientsEtires) (const float* paires, int64_t premier, double x, double taux, int32_t nb,
                                 float* coefs) noexcept;
-    void (*lecturesEtirees) (const LectureEtiree& lecture, const float* facteurs, float* const* cumuls,
-                             int32_t debut, int32_t fin) noexcept;
+    void (*lecturesPolyphase) (const LecturePolyphase& lecture, const float* facteurs, float* const* cumuls,
+                               int32_t debut, int32_t fin) noexcept;
+    void (*rangeesEtirees) (const float* noyau, double taux, int32_t demiTaps, int32_t phases,
+                            int32_t premiere, int32_t fin, int32_t largeur, float* rangees) noexcept;
     void (*sommesNsdf) (const float* queue, const float* const* pieces, int32_t nbPieces, int32_t nb,
                         float* totaux, const float* trame, int32_t fenetre, double e0,
                         double* energies) noexcept;

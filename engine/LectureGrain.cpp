@@ -167,51 +167,58 @@ public:
         }
     }
 
-    // Faster than real time: the tap span is stretched as well, and each sample reads with its own
-    // coefficients.
-    void lireEtire (int premier, int fin) noexcept
-    {
-        const auto lecture = etiree();
-        float* const sommes[2] = {cumul0, cumul1};
-        calcul::noyaux().lecturesEtirees (lecture, facteurs, sommes, premier, fin);
-    }
-
     // At twice the speed the samples that follow read at the same offset, two input samples further
     // each, as long as their taps end before the end of the ring.
     void lireAuDouble (int premier, int fin) noexcept
     {
-        const calcul::LectureEtiree lecture = etiree();
-        const int nbTaps = lecture.nbTaps;
-        float* const sommes[2] = {cumul0, cumul1};
+        const int64_t demiTaps = calcul::plafond (NoyauInterpolation::demiLargeur * taux);
+        const auto nbTaps = static_cast<int> (2 * demiTaps);
         const auto& noyaux = calcul::noyaux();
         CoefficientsRetenus<tapsEtiresMax> retenus;
         for (int k = premier; k < fin;)
         {
             const double x = positionLue (k);
-            const int64_t debutTaps = calcul::plancher (x) - lecture.demiTaps + 1;
+            const int64_t debutTaps = calcul::plancher (x) - demiTaps + 1;
             const int64_t debut = debutTaps & masque;
+            const bool enroule = debut + nbTaps > taille;
             const auto contigus =
-                static_cast<int> (std::min<int64_t> (fin - k, (taille - nbTaps - debut) / 2 + 1));
+                enroule ? 1
+                        : static_cast<int> (std::min<int64_t> (fin - k, (taille - nbTaps - debut) / 2 + 1));
             int n = 1;
             // From there on each tap's distance (debutTaps + j) - x is j plus the offset debutTaps - x:
             // readings at the same offset have the same coefficients, bit for bit.
             if (x >= positionExacte)
                 n = finDeSuite (n, contigus, t0 + k, temps, taux, position, x, 2.0);
-            if (n == 1)
-            {
-                noyaux.lecturesEtirees (lecture, facteurs, sommes, k, k + 1);
-                ++k;
-                continue;
-            }
             const double decalage = static_cast<double> (debutTaps) - x;
             const float* coefs =
                 retenus.pour (decalage, [&] (float* c)
                               { noyaux.coefficientsEtires (noyau.paires(), debutTaps, x, taux, nbTaps, c); });
-            noyaux.lecturesAuDouble (coefs, nbTaps, anneau0 + debut, facteurs + k, cumul0 + k, n);
+            // A sample whose taps run over the end of the ring reads them gathered.
+            float taps[2][tapsEtiresMax];
+            const float* lus[2] = {anneau0 + debut, anneau1 + debut};
+            if (enroule)
+                for (int c = 0; c < (stereo ? 2 : 1); ++c)
+                {
+                    calcul::copierAnneau (c == 0 ? anneau0 : anneau1, static_cast<uint64_t> (masque),
+                                          static_cast<uint64_t> (debutTaps), nbTaps, taps[c]);
+                    lus[c] = taps[c];
+                }
+            noyaux.lecturesAuDouble (coefs, nbTaps, lus[0], facteurs + k, cumul0 + k, n);
             if (stereo)
-                noyaux.lecturesAuDouble (coefs, nbTaps, anneau1 + debut, facteurs + k, cumul1 + k, n);
+                noyaux.lecturesAuDouble (coefs, nbTaps, lus[1], facteurs + k, cumul1 + k, n);
             k += n;
         }
+    }
+
+    // Samples premier .. fin - 1 one at a time through a table of the kernel by phase
+    // (calcul::LecturePolyphase).
+    void lirePolyphase (const Lecture& l, const float* rangees, int32_t largeur, int32_t phases,
+                        int32_t demiTaps, int premier, int fin) const noexcept
+    {
+        const calcul::LecturePolyphase lecture{rangees,        largeur, phases, demiTaps, {anneau0, anneau1},
+                                               stereo ? 2 : 1, masque,  t0,     temps,    taux,
+                                               position};
+        calcul::noyaux().lecturesPolyphase (lecture, facteurs, l.cumuls, premier, fin);
     }
 
 private:
@@ -291,22 +298,6 @@ private:
         return m;
     }
 
-    calcul::LectureEtiree etiree() const noexcept
-    {
-        const int64_t demiTaps = calcul::plafond (NoyauInterpolation::demiLargeur * taux);
-        const auto nbTaps = static_cast<int32_t> (std::min<int64_t> (2 * demiTaps, tapsEtiresMax));
-        return {noyau.paires(),
-                {anneau0, anneau1},
-                stereo ? 2 : 1,
-                masque,
-                t0,
-                temps,
-                taux,
-                position,
-                static_cast<int32_t> (demiTaps),
-                nbTaps};
-    }
-
     const NoyauInterpolation& noyau;
     const float* anneau0;
     const float* anneau1;
@@ -328,12 +319,12 @@ void lireDemi (const Grain& g, const Lecture& l, int premier, int fin) noexcept
     Lecteur (g, l).lireParSuites<true> (premier, fin);
 }
 
-// Below speed 1 the offsets only repeat at exactly half the speed: sample by sample.
+// Below speed 1 the offsets only repeat at exactly half the speed: through the kernel's own phases.
 void lireLente (const Grain& g, const Lecture& l, int premier, int fin) noexcept
 {
-    Lecteur lecteur (g, l);
-    for (int k = premier; k < fin; ++k)
-        lecteur.lireSeul (k, lecteur.positionLue (k));
+    Lecteur (g, l).lirePolyphase (l, l.noyau.rangeesUnitaires(), taps,
+                                  NoyauInterpolation::pointsParEchantillon, NoyauInterpolation::demiLargeur,
+                                  premier, fin);
 }
 
 void lireDouble (const Grain& g, const Lecture& l, int premier, int fin) noexcept
@@ -341,9 +332,12 @@ void lireDouble (const Grain& g, const Lecture& l, int premier, int fin) noexcep
     Lecteur (g, l).lireAuDouble (premier, fin);
 }
 
+// Faster than real time, through the phases of the kernel stretched by the speed.
 void lireRapide (const Grain& g, const Lecture& l, int premier, int fin) noexcept
 {
-    Lecteur (g, l).lireEtire (premier, fin);
+    const TablesEtirees::Table& table = l.etirees.pour (g.taux, l.noyau);
+    Lecteur (g, l).lirePolyphase (l, table.rangees, table.largeur, TablesEtirees::phases, table.demiTaps,
+                                  premier, fin);
 }
 
 } // namespace

@@ -14,18 +14,22 @@ namespace corla::moteur
 // proportion and keeps resampled grains free of aliasing) and added, times the sample's factor, to the
 // channel's sum.
 //
-// The reading takes one of five paths, chosen by the grain's speed (allureDe). Each path gives, bit
-// for bit, what the plain definition gives one sample at a time:
+// The reading takes one of five paths, chosen by the grain's speed (allureDe). At speeds 1, 1/2 and 2 each
+// gives, bit for bit, what the plain definition gives one sample at a time:
 // - at speed 1 or below, the 16 taps floor(x) - 7 .. floor(x) + 8 with the kernel's coefficients at
 //   their offsets from x, summed as four partial sums (tap mod 4) added pairwise, and on a whole sample
 //   that sample itself (the kernel is 1 there and 0 at every other tap);
 // - faster, the 2 ceil(8 taux) taps (at most 36) from floor(x) - ceil(8 taux) + 1 with the coefficients
 //   at their offsets divided by the speed, the groups of four summed the same way and the last pair
 //   added after them.
-// The paths exploit what repeats: at speed 1 every sample reads at the same offset from its taps, so
+// These paths exploit what repeats: at speed 1 every sample reads at the same offset from its taps, so
 // runs of samples share one set of coefficients and are read together; at half speed two interleaved
-// runs do; at twice the speed consecutive samples read at the same offset two input samples further;
-// other speeds read sample by sample.
+// runs do; at twice the speed consecutive samples read at the same offset two input samples further.
+// Other speeds read sample by sample through a table of the kernel by phase (calcul::LecturePolyphase):
+// below speed 1 the kernel's own 512 phases per input sample, above it 64 phases of the kernel stretched
+// by the speed (TablesEtirees), the coefficients interpolated between the two phases around the read
+// position. That reading is off the exact one by at most (1 / phases)^2 / 8 times the signal's second
+// derivative: below -110 dB of a voice's energy.
 //
 // On the audio thread; nothing allocates, locks or waits.
 
@@ -46,6 +50,7 @@ Allure allureDe (double taux) noexcept;
 struct Lecture
 {
     const NoyauInterpolation& noyau;
+    TablesEtirees& etirees;  // the stretched kernel's tables, made as speeds need them
     const float* anneaux[2]; // the input rings of channels 0 and 1 (channel 0 twice in mono)
     bool stereo;
     int64_t masque;        // the rings' size - 1, the size a power of two

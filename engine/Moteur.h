@@ -112,6 +112,10 @@ public:
     int32_t noteSortante() const noexcept { return notesChantees.sonnante(); }
     void oublierNoteSortante() noexcept { notesChantees.oublier(); }
 
+    // How the grains are read (RenduGrains::Precision): the plug-in's vector paths, or for the tests the
+    // reference they are held to.
+    void choisirPrecision (RenduGrains::Precision p) noexcept { rendu.choisirPrecision (p); }
+
     // The pitch marks that the grains replay, for whoever watches the engine at work.
     const SuiviMarques& marques() const noexcept { return suiviMarques; }
 

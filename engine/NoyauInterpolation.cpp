@@ -58,4 +58,39 @@ NoyauInterpolation::NoyauInterpolation()
     tablePaires = calcul::tableDePaires (noyau);
 }
 
+const TablesEtirees::Table& TablesEtirees::pour (double taux, const NoyauInterpolation& noyau) noexcept
+{
+    ++horloge;
+    Table* choisie = &tables[0];
+    for (Table& t : tables)
+    {
+        if (t.taux == taux)
+        {
+            t.usage = horloge;
+            return t;
+        }
+        if (t.usage < choisie->usage)
+            choisie = &t;
+    }
+    Table& t = *choisie;
+    t.taux = taux;
+    t.usage = horloge;
+    t.demiTaps = static_cast<int32_t> (std::ceil (NoyauInterpolation::demiLargeur * taux));
+    t.largeur = (2 * t.demiTaps + 7) / 8 * 8;
+    // The kernel is even: row phases - r is row r reversed over the taps. The row past the last has no
+    // mirror in the table.
+    const auto& noyaux = calcul::noyaux();
+    const float* valeurs = noyau.valeurs().data();
+    noyaux.rangeesEtirees (valeurs, taux, t.demiTaps, phases, 0, phases / 2 + 1, t.largeur, t.rangees);
+    const int32_t nbTaps = 2 * t.demiTaps;
+    for (int r = phases / 2 + 1; r <= phases; ++r)
+    {
+        const float* miroir = t.rangees + (phases - r) * t.largeur;
+        std::reverse_copy (miroir, miroir + nbTaps, t.rangees + r * t.largeur);
+        std::fill (t.rangees + r * t.largeur + nbTaps, t.rangees + (r + 1) * t.largeur, 0.0f);
+    }
+    noyaux.rangeesEtirees (valeurs, taux, t.demiTaps, phases, phases + 1, phases + 2, t.largeur, t.rangees);
+    return t;
+}
+
 } // namespace corla::moteur

@@ -3,6 +3,7 @@
 #include "Calcul.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace corla::moteur
@@ -31,6 +32,17 @@ public:
 
     // Point i at offset i / 512 - 8 input samples.
     const std::vector<float>& valeurs() const noexcept { return noyau; }
+    // The kernel at `u` input samples from its centre as defined: the table read with linear interpolation
+    // between its points, here in double precision; 0 outside the open range -8 .. 8.
+    double valeur (double u) const noexcept
+    {
+        const double j = u * pointsParEchantillon + centre;
+        if (!(j > 0.0 && j < 2 * centre))
+            return 0.0;
+        const auto i = static_cast<size_t> (j);
+        const double f = j - static_cast<double> (i);
+        return noyau[i] + (static_cast<double> (noyau[i + 1]) - noyau[i]) * f;
+    }
     // The table as pairs (calcul::tableDePaires).
     const float* paires() const noexcept { return tablePaires.data(); }
 
@@ -53,11 +65,45 @@ public:
         }
     }
 
+    // The 16 taps of a reading at speed 1 or below by phase, for calcul::lecturesPolyphase: row r holds the
+    // coefficients of taps whose first tap lies r / 512 - 8 input samples from the read position.
+    const float* rangeesUnitaires() const noexcept { return parPhase.data(); }
+
 private:
     std::vector<float> noyau;
     // Row r holds noyau[r + 512 k] for the 16 taps k.
     std::vector<float> parPhase;
     std::vector<float> tablePaires;
+};
+
+// The kernel stretched by reading speeds above 1, by phase (calcul::LecturePolyphase), for the speeds the
+// grains sounding now read at: a table is made when a grain reads at a speed none holds, in place of the
+// one used longest ago. `phases` phases per input sample keep a reading within (1 / 64)^2 / 8 of the signal's
+// second derivative of the reading at its exact phase, far below the voice at any frequency it has energy.
+//
+// Plain storage, sized at construction: `pour` runs on the audio thread and allocates nothing.
+class TablesEtirees
+{
+public:
+    static constexpr int phases = 64;
+    // The 2 ceil (8 x speed) taps of a speed up to 2, padded to whole vectors of 8.
+    static constexpr int largeurMax = 32;
+    // One table per grain that may sound at once, and the one being made.
+    static constexpr int nbTables = 5;
+
+    // The reading through the kernel stretched by `taux` (1 < taux <= 2): its rows, width and half-span.
+    struct Table
+    {
+        double taux = 0.0;
+        int32_t demiTaps = 0, largeur = 0;
+        uint64_t usage = 0;
+        alignas (32) float rangees[(phases + 2) * largeurMax] = {};
+    };
+    const Table& pour (double taux, const NoyauInterpolation& noyau) noexcept;
+
+private:
+    Table tables[nbTables];
+    uint64_t horloge = 0;
 };
 
 } // namespace corla::moteur

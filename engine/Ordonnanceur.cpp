@@ -36,6 +36,11 @@ constexpr double exposantGainGrave = 0.55, exposantGainAigu = 0.27;
 constexpr double pasNonVoiseS = 0.005;
 constexpr double jitterMin = 0.8, jitterEtendue = 0.4;
 constexpr double fonduNonVoiseParPas = 1.5;
+// No shift is needed while the output pitch stays within 2.5 cents of the filtered input pitch, smoothed
+// over 30 ms, for 30 ms: a deviation a listener does not hear (and a singer's own jitter), which a shift
+// would only colour. It is needed again from 4 cents on. A vibrato crosses the band too fast to enter it.
+constexpr double bandeSansDecalage = 0.025, bandeSortie = 0.04;
+constexpr double lissageEcartS = 0.03, dureeSansDecalageS = 0.03;
 // A formant ratio this close to 1 is no shift; and a fade this long is no bound, samples.
 constexpr double sansDecalage = 1e-9;
 constexpr double sansBorne = 1e9;
@@ -77,6 +82,8 @@ void Ordonnanceur::preparer (double f, int32_t l) noexcept
     courant = 0;
     graine = graineInitiale;
     tempsPrecedent = 0.0;
+    ecartLisse = 0.0;
+    tempsSansDecalageS = 0.0;
     publie = {};
 }
 
@@ -160,11 +167,53 @@ bool Ordonnanceur::faireGrainVoise (double tPrev, double fr, const Reglages& reg
 
     const double r = tauxDeLecture (preserver, z - mMarque, fr);
     const double dOut = frequenceHz / frequenceDeMidi (z);
+    const Grain& precedent = grains[courant];
+    const bool depuisRelecture = !precedent.voise;
+
+    // Whether the grain needs a shift at all, from the deviation smoothed from the first voiced grain of a
+    // note on; and if not, the mark that keeps the delay of the grain before (that of the replay, at a
+    // note's start), one output period on.
+    const double ecart = z - hauteurs.entree;
+    ecartLisse =
+        depuisRelecture ? ecart : ecartLisse + (ecart - ecartLisse) * (1.0 - std::exp (-dt / lissageEcartS));
+    const bool dansBande = std::abs (ecartLisse) < (suitLesMarques ? bandeSortie : bandeSansDecalage);
+    tempsSansDecalageS = dansBande && !depuisRelecture ? tempsSansDecalageS + dt : 0.0;
+    suitLesMarques = std::abs (fr - 1.0) < sansDecalage && dansBande &&
+                     (suitLesMarques || depuisRelecture || tempsSansDecalageS >= dureeSansDecalageS);
+    if (suitLesMarques)
+    {
+        const double retard = tPrev - precedent.position;
+        double suivante = 0.0, periode = 0.0;
+        if (marques.choisir (tPrev + dOut - retard, limiteDeLecture (tPrev + dOut, 1.0, b, b), suivante,
+                             periode))
+        {
+            const double tSuivant = suivante + retard;
+            const double montee = std::min (precedent.descenteMax, tSuivant - tPrev);
+            if (tSuivant >= tPrev + ecartMinApresRelecture * periode &&
+                suivante <= limiteDeLecture (tSuivant, 1.0, periode, montee))
+            {
+                nouveau.temps = tSuivant;
+                nouveau.position = suivante;
+                nouveau.taux = 1.0;
+                nouveau.gain = 1.0;
+                nouveau.montee = montee;
+                nouveau.descente = -1.0;
+                nouveau.descenteMax = periode;
+                nouveau.voise = true;
+                nouveau.entree = static_cast<float> (hauteurs.entree);
+                nouveau.sortie = static_cast<float> (hauteurs.entree);
+                nouveau.note = static_cast<float> (hauteurs.note);
+                nouveau.entendue = hauteurs.entendue;
+                return true;
+            }
+        }
+        suitLesMarques = false;
+    }
+
     // After the replay of the input, the first grain is centred where the replay itself plays its mark,
     // and fades in over the whole of the replay's fade-out: through the crossfade both read the same
     // input in the same phase with weights summing to 1. A grain one output period on would sound
     // against the replay up to half a period out of step, and its one-period fade-in would leave a dip.
-    const bool depuisRelecture = !grains[courant].voise;
     double tNew = tPrev + dOut;
     if (depuisRelecture)
     {

@@ -20,7 +20,10 @@ namespace corla::moteur
 // latency pays for. The marks may also lag the input by up to a period and a half; within three
 // periods they are extrapolated. The output pitch comes from the correction trajectory; the reading
 // speed keeps the formants in place ("preserve") or lets them follow the pitch, times the formant
-// shift. Unvoiced grains replay the input `latenceEchantillons` late, uncorrected.
+// shift. Unvoiced grains replay the input `latenceEchantillons` late, uncorrected. While the output pitch
+// stays within a few cents of the input's, where a shift would only colour the voice, the voiced grains
+// follow the marks as they come: each one as far on in time as its mark lies on from the last one's, so
+// that every grain replays the input at the same delay and the output is the input itself, delayed.
 //
 // Plain state on the audio thread: nothing allocates, locks or waits. `preparer` resets it.
 class Ordonnanceur
@@ -63,6 +66,11 @@ private:
     // The random generator that jitters the unvoiced grains' spacing.
     uint32_t graine = 19088743u;
     double tempsPrecedent = 0.0; // centre of the grain before the newest
+    // How far the output pitch stands from the filtered input pitch, smoothed over the voiced grains
+    // (semitones), and for how long it has stayed within the band where no shift is needed (seconds).
+    double ecartLisse = 0.0;
+    double tempsSansDecalageS = 0.0;
+    bool suitLesMarques = false; // no shift is needed: the grains follow the marks
     Publiees publie;
 };
 

@@ -35,6 +35,11 @@ constexpr double ecartPose = 1e-6;
 // Output gain within +/- 12 dB.
 constexpr double sortieMaxDb = 12.0;
 
+double carre (double x) noexcept
+{
+    return x * x;
+}
+
 // A window weight times the grain's gain, divided by its speed for a stretched kernel.
 float facteurFondu (double poids, double gain, double taux, bool etire) noexcept
 {
@@ -129,6 +134,18 @@ void RenduGrains::rendre (Grain* grains, const Entree& entree, float* const* can
         return;
     // Mono and stereo only.
     const bool stereo = nbCanaux > 1;
+    if (precision == Precision::reference)
+    {
+        for (int c = 0; c < nbCanaux; ++c)
+            std::fill_n (sommesReference[c], nb, 0.0);
+        for (int i = 0; i < nbGrains; ++i)
+            if (grains[i].actif)
+                lireReference (grains[i], etendueDe (grains[i], t0, nb), entree, nbCanaux, t0);
+        for (int c = 0; c < nbCanaux; ++c)
+            std::copy_n (sommesReference[c], nb, cumuls[c]);
+        melanger (entree, canaux, nbCanaux, debut, t0, nb);
+        return;
+    }
     std::fill_n (cumuls[0], nb, 0.0f);
     if (stereo)
         std::fill_n (cumuls[1], nb, 0.0f);
@@ -145,6 +162,7 @@ void RenduGrains::rendre (Grain* grains, const Entree& entree, float* const* can
         if (etendues[i].premier < etendues[i].fin)
         {
             const Lecture lecture{noyauLecture,
+                                  tablesEtirees,
                                   {entree.canal (0), stereo ? entree.canal (1) : entree.canal (0)},
                                   stereo,
                                   entree.masque(),
@@ -234,6 +252,55 @@ void RenduGrains::melanger (const Entree& entree, float* const* canaux, int nbCa
     }
 }
 
+// Grain g's reading of samples e.premier .. e.fin - 1 of the stretch from t0, added to the grain sums, as
+// the rendering is defined, one sample and one tap at a time in double precision: the window weight from
+// its angle, the read position x = (t - temps) taux + position, and with rho = max (taux, 1) the 2 ceil (8
+// rho) taps from floor (x) - ceil (8 rho) + 1, each weighted by the kernel at (tap - x) / rho, the sum
+// times weight x gain / rho. The sums of the stretch are rounded to float once all grains are in.
+void RenduGrains::lireReference (const Grain& g, Etendue e, const Entree& entree, int nbCanaux,
+                                 int64_t t0) noexcept
+{
+    constexpr double quartDeTour = M_PI / 2.0;
+    const double rho = std::max (g.taux, 1.0);
+    const int64_t demiTaps = calcul::plafond (NoyauInterpolation::demiLargeur * rho);
+    for (int k = e.premier; k < e.fin; ++k)
+    {
+        const auto t = static_cast<double> (t0 + k);
+        double poids = 1.0;
+        if (t < g.temps)
+            poids = carre (std::sin ((t - (g.temps - g.montee)) / g.montee * quartDeTour));
+        else if (g.descente >= 0.0)
+            poids = carre (std::cos ((t - g.temps) * quartDeTour / g.descente));
+        const double x = (t - g.temps) * g.taux + g.position;
+        const int64_t premier = calcul::plancher (x) - demiTaps + 1;
+        for (int c = 0; c < nbCanaux; ++c)
+        {
+            const float* anneau = entree.canal (c);
+            double somme = 0.0;
+            for (int64_t j = premier; j < premier + 2 * demiTaps; ++j)
+                somme += noyauLecture.valeur ((static_cast<double> (j) - x) / rho) *
+                         static_cast<double> (anneau[j & entree.masque()]);
+            sommesReference[c][k] += poids * g.gain / rho * somme;
+        }
+    }
+}
+
+// The samples of t0 .. t0 + nb - 1 on which grain g sounds: after the start of its fade-in, when it has one,
+// and from its centre until its fade-out is over; its slot frees itself once its fade-out is over. A whole
+// time t is >= x exactly when t >= ceil (x), and > x when t >= floor (x) + 1.
+RenduGrains::Etendue RenduGrains::etendueDe (Grain& g, int64_t t0, int nb) noexcept
+{
+    const auto indice = [t0, nb] (int64_t t)
+    { return static_cast<int> (std::clamp<int64_t> (t - t0, 0, nb)); };
+    const int centre = indice (calcul::plafond (g.temps));
+    const int premier =
+        g.montee > 0.0 ? std::min (indice (calcul::plancher (g.temps - g.montee) + 1), centre) : centre;
+    const int fin = g.descente >= 0.0 ? indice (calcul::plafond (g.temps + g.descente)) : nb;
+    if (fin < nb)
+        g.actif = false;
+    return {premier, centre, fin};
+}
+
 // The samples of t0 .. t0 + nb - 1 on which grain g sounds, with their factors (window weight x gain) in
 // `facteursGrain`: the factors that a fade's rotations give are left to the rotations it adds. Its window
 // weight is a squared sine rising over `montee` before the centre and a squared cosine falling over
@@ -246,18 +313,8 @@ RenduGrains::Etendue RenduGrains::fondreGrain (Grain& g, float* facteursGrain, i
     const double debutMontee = temps - montee;
     // At speeds above 1 the kernel is stretched by the speed; the division keeps its DC gain at 1.
     const bool etire = taux > 1.0;
-
-    // The grain sounds on one run of samples: after the start of its fade-in, when it has one, and from
-    // its centre until its fade-out is over. A whole time t is >= x exactly when t >= ceil (x), and > x
-    // when t >= floor (x) + 1.
-    const auto indice = [t0, nb] (int64_t t)
-    { return static_cast<int> (std::clamp<int64_t> (t - t0, 0, nb)); };
-    const int centre = indice (calcul::plafond (temps));
-    const int premier =
-        montee > 0.0 ? std::min (indice (calcul::plancher (debutMontee) + 1), centre) : centre;
-    const int fin = descente >= 0.0 ? indice (calcul::plafond (temps + descente)) : nb;
-    if (fin < nb)
-        g.actif = false;
+    const Etendue etendue = etendueDe (g, t0, nb);
+    const int premier = etendue.premier, centre = etendue.centre, fin = etendue.fin;
 
     const double gain = g.gain;
     // The fade angle turns by a fixed step per sample: a phasor (cos, sin), rotated at each sample,
@@ -296,7 +353,7 @@ RenduGrains::Etendue RenduGrains::fondreGrain (Grain& g, float* facteursGrain, i
         fondre (centre, fin, true);
     else
         std::fill (facteursGrain + centre, facteursGrain + fin, facteurFondu (1.0, gain, taux, etire));
-    return {premier, fin};
+    return etendue;
 }
 
 } // namespace corla::moteur

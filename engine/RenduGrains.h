@@ -45,23 +45,41 @@ public:
 
     const NoyauInterpolation& noyau() const noexcept { return noyauLecture; }
 
+    // How the grains are read. `vectorielle`: the vector paths of LectureGrain, for the plug-in;
+    // `reference`: the rendering as it is defined, one sample and one tap at a time in double precision,
+    // which the vector paths follow within -90 dB of the output's energy (the tests hold them to it). The
+    // grains, the fades' extents and the mix are the same in both.
+    enum class Precision
+    {
+        vectorielle,
+        reference
+    };
+    void choisirPrecision (Precision p) noexcept { precision = p; }
+
 private:
-    // The samples of a stretch on which a grain sounds, as indices from the stretch's start.
+    // The samples of a stretch on which a grain sounds, as indices from the stretch's start: its fade-in
+    // from `premier`, its centre's first sample `centre`, up to `fin`.
     struct Etendue
     {
-        int premier = 0, fin = 0;
+        int premier = 0, centre = 0, fin = 0;
     };
+    static Etendue etendueDe (Grain& g, int64_t t0, int nb) noexcept;
     Etendue fondreGrain (Grain& g, float* facteursGrain, int64_t t0, int nb, RotationFondu* rotations,
                          int& nbRotations) noexcept;
     void tournerFondus (RotationFondu* rotations, int nbRotations, int nb) noexcept;
+    void lireReference (const Grain& g, Etendue e, const Entree& entree, int nbCanaux, int64_t t0) noexcept;
     void melanger (const Entree& entree, float* const* canaux, int nbCanaux, int debut, int64_t t0,
                    int nb) noexcept;
 
     NoyauInterpolation noyauLecture;
+    TablesEtirees tablesEtirees;
     int32_t latenceEchantillons = 480;
     // The grain sums of the stretch per channel, and the factors (fade x gain) of each grain slot.
     alignas (32) float cumuls[2][tailleMorceau] = {};
     alignas (32) float facteurs[nbGrains][tailleMorceau] = {};
+    // The grain sums of the reference rendering, before their rounding to float.
+    double sommesReference[2][tailleMorceau] = {};
+    Precision precision = Precision::vectorielle;
     bool premierBloc = true;
     double mixLisse = 1.0;
     double gainLisse = 1.0;

@@ -391,71 +391,67 @@ TEST (Calcul, InterleavedAndDoubleSpeedReadingsMatchOneReadingAtATime)
         }
 }
 
-// The stretched readings, each output sample with its own coefficients: mono and stereo, at random
-// speeds, over a stretch whose taps run past the end of a small ring.
-TEST (Calcul, StretchedReadingsMatchOneReadingAtATime)
+// The readings through a table by phase, each output sample with its coefficients interpolated between two
+// rows: against the same interpolation and sum in double precision, mono and stereo, every row width, at
+// random speeds, over a stretch whose taps run past the end of a small ring. The sums may be formed in any
+// order, so the two builds are held to the double-precision reading, not to each other's bits.
+TEST (Calcul, PolyphaseReadingsInterpolateTheirRows)
 {
-    const auto noyau = noyauAleatoire (18u);
-    const auto paires = calcul::tableDePaires (noyau);
+    constexpr int32_t phases = 8;
     constexpr int64_t masque = 255;
     const auto gauche = aleatoire<float> (256, 19u), droite = aleatoire<float> (256, 20u);
     const auto facteurs = aleatoire<float> (40, 21u);
-    const auto vitesses = aleatoire<double> (8, 22u);
-    for (const double hasard : vitesses)
-        for (const int32_t nbCanaux : {1, 2})
-        {
-            const double taux = 1.5 + hasard;
-            SCOPED_TRACE (taux);
-            SCOPED_TRACE (nbCanaux);
-            const int32_t demiTaps = static_cast<int32_t> (std::ceil (8.0 * taux));
-            // Taps from 996 to 1088 in a ring of 256.
-            calcul::LectureEtiree lecture{};
-            lecture.paires = paires.data();
-            lecture.anneaux[0] = gauche.data();
-            lecture.anneaux[1] = droite.data();
-            lecture.nbCanaux = nbCanaux;
-            lecture.masque = masque;
-            lecture.t0 = 3000;
-            lecture.temps = 3010.25;
-            lecture.taux = taux;
-            lecture.position = 1010.6;
-            lecture.demiTaps = demiTaps;
-            lecture.nbTaps = 2 * demiTaps;
-            std::vector<float> attendu[2], choisi[2], portable[2];
-            for (int c = 0; c < 2; ++c)
+    const auto vitesses = aleatoire<double> (4, 22u);
+    for (const int32_t largeur : {8, 16, 24, 32})
+        for (const double hasard : vitesses)
+            for (const int32_t nbCanaux : {1, 2})
             {
-                attendu[c] = choisi[c] = portable[c] = std::vector<float> (40, 0.25f);
-                if (c >= nbCanaux)
-                    continue;
-                for (int32_t k = 3; k < 37; ++k)
+                const double taux = 1.5 + hasard;
+                SCOPED_TRACE (testing::Message() << largeur << " taps, speed " << taux << ", " << nbCanaux);
+                const auto rangees = aleatoire<float> (static_cast<size_t> ((phases + 2) * largeur), 23u);
+                // Taps from about 1000 to 1090 in a ring of 256.
+                const calcul::LecturePolyphase lecture{
+                    rangees.data(), largeur, phases, largeur / 2, {gauche.data(), droite.data()},
+                    nbCanaux,       masque,  3000,   3010.25,     taux,
+                    1010.6};
+                std::vector<double> attendu[2];
+                std::vector<float> choisi[2], portable[2];
+                for (int c = 0; c < 2; ++c)
                 {
-                    const double x = (static_cast<double> (3000 + k) - 3010.25) * taux + lecture.position;
-                    const int64_t premier = calcul::plancher (x) - demiTaps + 1;
-                    const auto coefs = coefficientsDefinis (noyau, premier, x, taux, 2 * demiTaps);
-                    std::vector<float> taps (coefs.size());
-                    for (size_t j = 0; j < taps.size(); ++j)
-                        taps[j] = (c == 0 ? gauche : droite)[static_cast<size_t> (
-                            (premier + static_cast<int64_t> (j)) & masque)];
-                    attendu[c][static_cast<size_t> (k)] +=
-                        facteurs[static_cast<size_t> (k)] *
-                        calcul::produitScalaire (coefs.data(), taps.data(), 2 * demiTaps);
+                    attendu[c] = std::vector<double> (40, 0.25);
+                    choisi[c] = portable[c] = std::vector<float> (40, 0.25f);
+                    if (c >= nbCanaux)
+                        continue;
+                    for (int32_t k = 3; k < 37; ++k)
+                    {
+                        const double x = (static_cast<double> (3000 + k) - 3010.25) * taux + lecture.position;
+                        const int64_t premier = calcul::plancher (x) - largeur / 2 + 1;
+                        const double q = (static_cast<double> (premier) - x + largeur / 2) * phases;
+                        const auto r = static_cast<size_t> (q);
+                        const double f = q - static_cast<double> (r);
+                        double somme = 0.0;
+                        for (size_t j = 0; j < static_cast<size_t> (largeur); ++j)
+                        {
+                            const double g = rangees[r * static_cast<size_t> (largeur) + j];
+                            const double d = rangees[(r + 1) * static_cast<size_t> (largeur) + j];
+                            somme += (g + (d - g) * f) * (c == 0 ? gauche : droite)[static_cast<size_t> (
+                                                             (premier + static_cast<int64_t> (j)) & masque)];
+                        }
+                        attendu[c][static_cast<size_t> (k)] += facteurs[static_cast<size_t> (k)] * somme;
+                    }
                 }
+                float* const sommesChoisies[2] = {choisi[0].data(), choisi[1].data()};
+                float* const sommesPortables[2] = {portable[0].data(), portable[1].data()};
+                calcul::noyaux().lecturesPolyphase (lecture, facteurs.data(), sommesChoisies, 3, 37);
+                calcul::lecturesPolyphaseChoisies<calcul::Flottants4> (lecture, facteurs.data(),
+                                                                       sommesPortables, 3, 37);
+                for (int c = 0; c < 2; ++c)
+                    for (size_t k = 0; k < 40; ++k)
+                    {
+                        EXPECT_NEAR (choisi[c][k], attendu[c][k], 2e-6) << k;
+                        EXPECT_NEAR (portable[c][k], attendu[c][k], 2e-6) << k;
+                    }
             }
-            float* const sommesChoisies[2] = {choisi[0].data(), choisi[1].data()};
-            float* const sommesPortables[2] = {portable[0].data(), portable[1].data()};
-            calcul::noyaux().lecturesEtirees (lecture, facteurs.data(), sommesChoisies, 3, 37);
-            if (nbCanaux > 1)
-                calcul::lecturesEtirees<calcul::Doubles2, 2> (lecture, facteurs.data(), sommesPortables, 3,
-                                                              37);
-            else
-                calcul::lecturesEtirees<calcul::Doubles2, 1> (lecture, facteurs.data(), sommesPortables, 3,
-                                                              37);
-            for (int c = 0; c < 2; ++c)
-            {
-                EXPECT_EQ (choisi[c], attendu[c]);
-                EXPECT_EQ (portable[c], attendu[c]);
-            }
-        }
 }
 
 } // namespace

@@ -1,4 +1,6 @@
-// Each reading path of a grain against the reading written one sample at a time in plain scalar code.
+// Each reading path of a grain against the reading written one sample at a time in plain scalar code: bit
+// for bit where the path forms the coefficients as the definition does, within a bound where it reads them
+// from a table by phase.
 
 #include "LectureGrain.h"
 #include "Entree.h"
@@ -79,8 +81,11 @@ float lire (const std::vector<float>& noyau, const std::vector<float>& anneau, i
 
 // Every path, at positions where its runs hold and where they break, below and above the position from
 // which it finds runs by exact differences (2048), on whole and fractional positions, with its taps
-// running over the end of the ring, in mono and in stereo.
-TEST (LectureGrain, EveryPathGivesTheBitsOfThePlainReading)
+// running over the end of the ring, in mono and in stereo. The paths at speeds 1, 1/2 and 2 give the plain
+// reading's bits. The others interpolate between two phases of a table: 512 per input sample below speed
+// 1, 64 of the stretched kernel above, off by at most (1 / phases)^2 / 8 times the signal's second
+// derivative; on white noise up to the kernel's cut-off, the worst case, that stays below -80 dB.
+TEST (LectureGrain, EveryPathFollowsThePlainReading)
 {
     struct Cas
     {
@@ -105,6 +110,7 @@ TEST (LectureGrain, EveryPathGivesTheBitsOfThePlainReading)
         {"speed 1.93", 1.93, 3000.9, Allure::Rapide},
     };
     const corla::moteur::NoyauInterpolation noyau;
+    corla::moteur::TablesEtirees etirees;
     constexpr int64_t masque = 1023;
     const std::vector<float> anneaux[2] = {aleatoire (masque + 1, 1u), aleatoire (masque + 1, 2u)};
     const auto facteurs = aleatoire (corla::moteur::Entree::tailleMorceau, 3u);
@@ -124,6 +130,7 @@ TEST (LectureGrain, EveryPathGivesTheBitsOfThePlainReading)
             for (int k = 0; k < 2; ++k)
                 cumuls[k] = attendus[k] = std::vector<float> (corla::moteur::Entree::tailleMorceau, 0.25f);
             const corla::moteur::Lecture lecture{noyau,
+                                                 etirees,
                                                  {anneaux[0].data(), anneaux[stereo ? 1 : 0].data()},
                                                  stereo,
                                                  masque,
@@ -138,6 +145,18 @@ TEST (LectureGrain, EveryPathGivesTheBitsOfThePlainReading)
                     attendus[canal][static_cast<size_t> (k)] +=
                         facteurs[static_cast<size_t> (k)] *
                         lire (noyau.valeurs(), anneaux[canal], masque, x, c.taux);
+            }
+            if (c.allure == Allure::Lente || c.allure == Allure::Rapide)
+            {
+                double ecart = 0.0, energie = 0.0;
+                for (int canal = 0; canal < 2; ++canal)
+                    for (auto k = static_cast<size_t> (premier); k < static_cast<size_t> (fin); ++k)
+                    {
+                        ecart += std::pow (cumuls[canal][k] - attendus[canal][k], 2.0);
+                        energie += std::pow (attendus[canal][k] - 0.25, 2.0);
+                    }
+                EXPECT_LT (10.0 * std::log10 (ecart / energie), -80.0);
+                continue;
             }
             EXPECT_EQ (cumuls[0], attendus[0]);
             EXPECT_EQ (cumuls[1], attendus[1]);

@@ -557,6 +557,39 @@ TEST (Moteur, GainFollowsEveryOutputChange)
     }
 }
 
+// A voice sung in tune needs no correction, and at the default settings comes out nearly as it went in,
+// whether sung exactly on its notes or within 2 cents of them, its own jitter and shimmer kept: its
+// log-spectral distance to the input delayed by the latency stays small. Each note starts after a breath,
+// so no glide between notes asks for a correction.
+TEST (Moteur, InTuneVoiceComesOutNearlyUnchanged)
+{
+    const double frequence = 48000.0;
+    struct Cas
+    {
+        const char* nom;
+        double ecartsCents[4];
+        double distanceMaxDb;
+    };
+    const Cas cas[] = {
+        {"on its notes", {0.0, 0.0, 0.0, 0.0}, 0.6},
+        {"within 2 cents", {2.0, -1.5, 1.0, -2.0}, 0.5},
+    };
+    for (const Cas& c : cas)
+    {
+        SCOPED_TRACE (c.nom);
+        corla::voix::Partition p;
+        const double notes[] = {57.0, 60.0, 64.0, 62.0};
+        for (int repetition = 0; repetition < 2; ++repetition)
+            for (int i = 0; i < 4; ++i)
+                p.note (notes[i] + c.ecartsCents[i] / 100.0, 0.6).souffle (0.1);
+        const auto x = chanter (p, frequence);
+        Moteur m;
+        m.preparer (frequence, 1);
+        const auto y = traiter (m, {x}, Reglages{}).canaux[0];
+        EXPECT_LE (corla::essais::distanceLogSpectrale (x, y, m.delai(), frequence), c.distanceMaxDb);
+    }
+}
+
 // Chunking is the owner's business: any chunk size gives the same samples and published values, on a
 // voice through every setting, and on a right channel that falls silent, comes back for a moment and
 // falls silent again: its silence is skipped only once nothing else is left for its grains to read.

@@ -145,4 +145,86 @@ double centroide (const std::vector<float>& x, size_t debut, size_t n, double fr
     return somme > 0.0 ? ponderee / somme : 0.0;
 }
 
+namespace
+{
+
+// In-place radix-2 transform of x (a power of two long).
+void transformer (std::vector<std::complex<double>>& x)
+{
+    const size_t n = x.size();
+    for (size_t i = 1, j = 0; i < n; ++i)
+    {
+        size_t bit = n >> 1;
+        for (; (j & bit) != 0; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j)
+            std::swap (x[i], x[j]);
+    }
+    for (size_t longueur = 2; longueur <= n; longueur <<= 1)
+    {
+        const double angle = -2.0 * M_PI / static_cast<double> (longueur);
+        for (size_t debut = 0; debut < n; debut += longueur)
+            for (size_t k = 0; k < longueur / 2; ++k)
+            {
+                const std::complex<double> w = std::polar (1.0, angle * static_cast<double> (k));
+                const std::complex<double> u = x[debut + k], v = x[debut + k + longueur / 2] * w;
+                x[debut + k] = u + v;
+                x[debut + k + longueur / 2] = u - v;
+            }
+    }
+}
+
+// Power spectrum of x[debut ... debut + n) with a Hann window, bins 0 .. n / 2.
+std::vector<double> puissances (const std::vector<float>& x, size_t debut, size_t n)
+{
+    std::vector<std::complex<double>> trame (n);
+    for (size_t i = 0; i < n; ++i)
+        trame[i] = x[debut + i] *
+                   (0.5 - 0.5 * std::cos (2.0 * M_PI * static_cast<double> (i) / static_cast<double> (n)));
+    transformer (trame);
+    std::vector<double> p (n / 2 + 1);
+    for (size_t k = 0; k < p.size(); ++k)
+        p[k] = std::norm (trame[k]);
+    return p;
+}
+
+} // namespace
+
+double distanceLogSpectrale (const std::vector<float>& a, const std::vector<float>& b, int64_t decalage,
+                             double frequence)
+{
+    constexpr size_t n = 2048, pas = 1024;
+    const auto kMin = static_cast<size_t> (80.0 * n / frequence),
+               kMax = static_cast<size_t> (8000.0 * n / frequence);
+    const auto d = static_cast<size_t> (decalage);
+    std::vector<size_t> debuts;
+    std::vector<double> energies;
+    for (size_t debut = 0; debut + n + d <= b.size() && debut + n <= a.size(); debut += pas)
+    {
+        debuts.push_back (debut);
+        energies.push_back (rms (a, debut, debut + n));
+    }
+    const double plusForte = *std::max_element (energies.begin(), energies.end());
+    double total = 0.0;
+    int nbTrames = 0;
+    for (size_t t = 0; t < debuts.size(); ++t)
+    {
+        if (energies[t] < plusForte * std::pow (10.0, -30.0 / 20.0))
+            continue;
+        auto pa = puissances (a, debuts[t], n), pb = puissances (b, debuts[t] + d, n);
+        const double planA = *std::max_element (pa.begin(), pa.end()) * 1e-6;
+        const double planB = *std::max_element (pb.begin(), pb.end()) * 1e-6;
+        double somme = 0.0;
+        for (size_t k = kMin; k <= kMax; ++k)
+        {
+            const double ecart = 10.0 * std::log10 ((pb[k] + planB) / (pa[k] + planA));
+            somme += ecart * ecart;
+        }
+        total += std::sqrt (somme / static_cast<double> (kMax - kMin + 1));
+        ++nbTrames;
+    }
+    return nbTrames > 0 ? total / nbTrames : 0.0;
+}
+
 } // namespace corla::essais

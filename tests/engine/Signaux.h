@@ -46,4 +46,11 @@ double rms (const std::vector<float>& x, size_t debut, size_t fin);
 // Spectral centroid (Hz) of x[debut ... debut + n), by a plain DFT with a Hann window up to fMax.
 double centroide (const std::vector<float>& x, size_t debut, size_t n, double frequence, double fMax);
 
+// Log-spectral distance (dB) of b against a, b read `decalage` samples later: per frame of 2048 samples
+// (Hann window, hop 1024) where a is within 30 dB of its loudest frame, the root mean square over the bins
+// from 80 Hz to 8 kHz of the difference of their power spectra in dB, each floored 60 dB below its frame's
+// peak so that the nulls between harmonics do not dominate; the mean over those frames.
+double distanceLogSpectrale (const std::vector<float>& a, const std::vector<float>& b, int64_t decalage,
+                             double frequence);
+
 } // namespace corla::essais

@@ -54,6 +54,41 @@ corla::voix::Partition phraseDemo()
     return p;
 }
 
+corla::voix::Partition phraseContinue()
+{
+    using corla::voix::Voyelle;
+    corla::voix::Partition p;
+    p.voyelle (Voyelle::A)
+        .vibrato (5.5, 25.0)
+        .note (MI4 + cents (15), 0.60)
+        .note (RE4 - cents (20), 0.40)
+        .note (DO4 + cents (5), 0.40)
+        .voyelle (Voyelle::O)
+        .vibrato (5.8, 45.0)
+        .note (LA3 - cents (25), 0.90)
+        .plosive (0.02)
+        .voyelle (Voyelle::E)
+        .vibrato (5.5, 0.0)
+        .note (DO4 + cents (30), 0.30)
+        .note (MI4 - cents (10), 0.30)
+        .glissando (SOL4 + cents (20), 0.25)
+        .vibrato (5.2, 35.0)
+        .note (LA4 + cents (2), 0.80)
+        .voyelle (Voyelle::I)
+        .saut (MI4, 0.45)
+        .note (FA4 + cents (40), 0.35)
+        .voyelle (Voyelle::OU)
+        .note (RE4 - cents (35), 0.45)
+        .fricativeF (0.05)
+        .voyelle (Voyelle::A)
+        .vibrato (5.5, 30.0)
+        .note (SI3 + cents (10), 0.40)
+        .glissando (DO4 - cents (15), 0.20)
+        .vibrato (5.0, 50.0)
+        .note (LA3, 1.20);
+    return p;
+}
+
 corla::voix::Voix chanteurDemo()
 {
     corla::voix::Voix v;

@@ -9,7 +9,12 @@ namespace corla::demo
 // notes and several notes sung 20 to 40 cents off: the demo file and the benchmark's material.
 corla::voix::Partition phraseDemo();
 
-// The voice that sings it.
+// About 8 s of the same voice singing on with hardly a pause: legato notes in A minor, on and off pitch,
+// with vibrato, glides and a leap, the consonants short; for measures that the demo's silences and breath
+// would dilute.
+corla::voix::Partition phraseContinue();
+
+// The voice that sings them.
 corla::voix::Voix chanteurDemo();
 
 } // namespace corla::demo
