@@ -13,6 +13,9 @@ namespace
 constexpr double secondesMaximum = 25.0;
 constexpr double secondesMinimum = 2.0;
 constexpr float seuilAudible = 0.001f; // -60 dBFS
+// The span the gate judges at once: long enough to hold a period of the lowest voice, so that no
+// zero crossing is mistaken for silence, short enough to drop the pauses between phrases.
+constexpr double secondesTranche = 0.02;
 constexpr int periodeMs = 100;
 
 const char* const pasPret = "le plugin n'est pas encore prêt : relance la lecture";
@@ -51,6 +54,7 @@ void Auto::preparer (double sampleRate, int numChannels, double secondes)
         tampon.setSize (canaux, capaciteVoulue);
     frequence = sampleRate;
     secondesPreparees = secondes;
+    echantillonsTranche = juce::jmax (1, static_cast<int> (std::lround (secondesTranche * sampleRate)));
 }
 
 void Auto::ecouter (const juce::AudioBuffer<float>& bloc) noexcept
@@ -58,22 +62,43 @@ void Auto::ecouter (const juce::AudioBuffer<float>& bloc) noexcept
     const uint64_t etatCourse = course.load();
     if ((etatCourse & bitEcoute) == 0)
         return;
-    const int deja = static_cast<int> (etatCourse & masqueCompte);
-    const int reste = tampon.getNumSamples() - deja;
     const int longueur = bloc.getNumSamples();
     const int canauxBloc = bloc.getNumChannels();
-    if (longueur <= 0 || canauxBloc <= 0 || reste < 1 || bloc.hasBeenCleared())
+    const int capaciteTampon = tampon.getNumSamples();
+    int compte = static_cast<int> (etatCourse & masqueCompte);
+    if (longueur <= 0 || canauxBloc <= 0 || compte >= capaciteTampon)
         return;
-    if (bloc.getMagnitude (0, longueur) < seuilAudible)
-        return;
+    if ((etatCourse >> 32) != trancheEnCours.course)
+        trancheEnCours = {etatCourse >> 32, 0, false};
 
-    const int n = juce::jmin (reste, longueur);
-    for (int i = 0; i < tampon.getNumChannels(); ++i)
-        juce::FloatVectorOperations::copy (tampon.getWritePointer (i, deja),
-                                           bloc.getReadPointer (juce::jmin (i, canauxBloc - 1)), n);
-    const bool plein = deja + n >= tampon.getNumSamples();
-    const uint64_t suite = (etatCourse & ~(bitEcoute | masqueCompte)) | (plein ? 0 : bitEcoute) |
-                           static_cast<uint64_t> (deja + n);
+    // The gate judges spans of fixed length laid from the start of the run, whatever the host's block
+    // size: a span whose peak reaches the threshold is kept whole, zero crossings and soft edges
+    // included. Until a span is known audible its samples wait above the count; a quiet span is
+    // dropped by writing the next one over them.
+    auto& t = trancheEnCours;
+    for (int debut = 0; debut < longueur && compte < capaciteTampon;)
+    {
+        const int n = juce::jmin (echantillonsTranche - t.entendus, longueur - debut);
+        const int enAttente = t.audible ? 0 : t.entendus;
+        const int aEcrire = juce::jmax (0, juce::jmin (n, capaciteTampon - compte - enAttente));
+        for (int i = 0; i < tampon.getNumChannels(); ++i)
+            juce::FloatVectorOperations::copy (tampon.getWritePointer (i, compte + enAttente),
+                                               bloc.getReadPointer (juce::jmin (i, canauxBloc - 1), debut),
+                                               aEcrire);
+        if (!t.audible && bloc.getMagnitude (debut, n) >= seuilAudible)
+            t.audible = true;
+        if (t.audible)
+            compte = juce::jmin (compte + enAttente + n, capaciteTampon);
+        t.entendus += n;
+        if (t.entendus == echantillonsTranche)
+            t = {t.course, 0, false};
+        debut += n;
+    }
+    if (compte == static_cast<int> (etatCourse & masqueCompte))
+        return;
+    const bool plein = compte >= capaciteTampon;
+    const uint64_t suite =
+        (etatCourse & ~(bitEcoute | masqueCompte)) | (plein ? 0 : bitEcoute) | static_cast<uint64_t> (compte);
     auto attendu = etatCourse;
     course.compare_exchange_strong (attendu, suite);
 }

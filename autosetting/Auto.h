@@ -49,7 +49,9 @@ public:
     // Lays out the listening buffer: `secondes` at `sampleRate`, one channel, or two when
     // `numChannels` is 2 or more. The offline renderer asks for a whole file's length.
     void preparer (double sampleRate, int numChannels, double secondes = secondesEcoute);
-    // Appends the audible part of an unprocessed input block while listening.
+    // Appends the audible part of an unprocessed input block while listening. Audible is judged over
+    // spans of 20 ms counted from the start of the run, so that what is kept does not depend on how the
+    // host cuts its blocks.
     void ecouter (const juce::AudioBuffer<float>& bloc) noexcept;
     // The Auto button: starts or stops listening, or restores what the last result replaced.
     void cliquer (juce::AudioProcessorValueTreeState& arbreParametres);
@@ -97,6 +99,15 @@ private:
     static constexpr uint64_t bitEcoute = uint64_t{1} << 31;
     static constexpr uint64_t masqueCompte = bitEcoute - 1;
     std::atomic<uint64_t> course{0};
+    // Audio thread only: the span of the gate under way, in the run it belongs to.
+    struct Tranche
+    {
+        uint64_t course = 0;
+        int entendus = 0;
+        bool audible = false;
+    };
+    Tranche trancheEnCours;
+    int echantillonsTranche = 1;
     std::atomic<bool> calculFini{false};
     std::atomic<int> etat{repos};
     juce::AudioProcessorValueTreeState* arbre = nullptr;

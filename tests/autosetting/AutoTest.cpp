@@ -210,7 +210,8 @@ TEST_F (AutoTest, PlaybackThatStopsComputesOnWhatWasHeardAtTwentyFiveSeconds)
     const Cas cas[] = {
         {"three seconds", 3 * 48000, true},
         {"exactly two seconds", 2 * 48000, true},
-        {"one sample short of two seconds", 2 * 48000 - 1, false},
+        // The gate keeps whole spans of 20 ms: one of them is the least that can be missing.
+        {"a span short of two seconds", 2 * 48000 - 960, false},
     };
     for (const auto& c : cas)
     {
@@ -419,7 +420,7 @@ TEST_F (AutoTest, OnlyAChangeOfLayoutOrOfMoreThanHalfAHertzResetsTheBuffer)
     }
 }
 
-TEST_F (AutoTest, CapturesWholeBlocksAndFillsMissingChannelsFromTheLast)
+TEST_F (AutoTest, CapturesWholeSpansAndFillsMissingChannelsFromTheLast)
 {
     a.preparer (48000.0, 2);
     a.cliquer (arbre());
@@ -436,21 +437,27 @@ TEST_F (AutoTest, CapturesWholeBlocksAndFillsMissingChannelsFromTheLast)
     const auto trois = bloc (3, 48000, 0.25f, 2000);
     a.ecouter (trois);
     ASSERT_EQ (a.nbEcrits(), 3 * 48000);
-    // The threshold: a peak of exactly 0.001 is audible, just below it is not.
-    juce::AudioBuffer<float> seuil (2, 512);
-    seuil.clear();
-    seuil.setSample (1, 100, 0.00099f);
-    a.ecouter (seuil);
+    // The threshold, judged over spans of 20 ms (960 samples here) whatever the blocks: a span that peaks
+    // just below 0.001 is dropped; one that reaches it is kept whole, with the quiet block it began with.
+    const auto calme = [] (int longueur, int canal, int position, float valeur)
+    {
+        juce::AudioBuffer<float> b (2, longueur);
+        b.clear();
+        b.setSample (canal, position, valeur);
+        return b;
+    };
+    a.ecouter (calme (960, 1, 100, 0.00099f));
     EXPECT_EQ (a.nbEcrits(), 3 * 48000);
-    seuil.setSample (0, 7, -0.001f);
-    a.ecouter (seuil);
-    EXPECT_EQ (a.nbEcrits(), 3 * 48000 + 512);
+    a.ecouter (calme (500, 1, 100, 0.00099f));
+    EXPECT_EQ (a.nbEcrits(), 3 * 48000) << "the span is not yet judged";
+    a.ecouter (calme (460, 0, 7, -0.001f));
+    EXPECT_EQ (a.nbEcrits(), 3 * 48000 + 960);
 
     ecouterPuisAttendre (25.0);
     attendreCalcul (a);
-    ASSERT_EQ (recu.getNumSamples(), 3 * 48000 + 512);
-    EXPECT_EQ (recu.getSample (0, 3 * 48000 + 7), -0.001f);
+    ASSERT_EQ (recu.getNumSamples(), 3 * 48000 + 960);
     EXPECT_EQ (recu.getSample (1, 3 * 48000 + 100), 0.00099f);
+    EXPECT_EQ (recu.getSample (0, 3 * 48000 + 507), -0.001f);
     for (int i = 0; i < 48000; ++i)
     {
         ASSERT_EQ (recu.getSample (0, i), 0.0f) << i;
@@ -459,6 +466,65 @@ TEST_F (AutoTest, CapturesWholeBlocksAndFillsMissingChannelsFromTheLast)
         ASSERT_EQ (recu.getSample (1, 48000 + i), mono.getSample (0, i)) << i;
         ASSERT_EQ (recu.getSample (0, 96000 + i), trois.getSample (0, i)) << i;
         ASSERT_EQ (recu.getSample (1, 96000 + i), trois.getSample (1, i)) << i;
+    }
+}
+
+// Notes, with the zero crossings of their waves, between pauses of silence and of faint hiss: every block
+// size hands the measurement the same audio, the notes whole and the pauses mostly dropped.
+TEST (AutoReglage, WhatIsCapturedDoesNotDependOnTheBlockSize)
+{
+    constexpr double frequence = 48000.0;
+    std::vector<float> x (3 * 48000);
+    juce::Random hasard (7);
+    int notes = 0;
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        const double t = std::fmod (double (i) / frequence, 0.6);
+        if (t < 0.45)
+        {
+            x[i] = static_cast<float> (0.3 * std::sin (2.0 * M_PI * 220.0 * double (i) / frequence));
+            ++notes;
+        }
+        else if (t >= 0.53)
+            x[i] = 0.0009f * (2.0f * hasard.nextFloat() - 1.0f);
+    }
+    const auto capter = [&] (int taille)
+    {
+        Auto a;
+        double maintenant = 0.0;
+        a.horloge = [&] { return maintenant; };
+        std::vector<float> recu;
+        a.mesure = [&] (const juce::AudioBuffer<float>& audio, double)
+        {
+            recu.assign (audio.getReadPointer (0), audio.getReadPointer (0) + audio.getNumSamples());
+            return Resultat{};
+        };
+        corla::Processeur p;
+        a.preparer (frequence, 1, 4.0);
+        a.cliquer (p.getParametres());
+        juce::AudioBuffer<float> b (1, taille);
+        for (size_t debut = 0; debut < x.size(); debut += static_cast<size_t> (taille))
+        {
+            const int n =
+                static_cast<int> (std::min<size_t> (static_cast<size_t> (taille), x.size() - debut));
+            b.setSize (1, n, false, false, true);
+            b.copyFrom (0, 0, x.data() + debut, n);
+            a.ecouter (b);
+        }
+        maintenant = 25000.0;
+        a.timerCallback();
+        attendreCalcul (a);
+        return recu;
+    };
+    const auto reference = capter (1);
+    EXPECT_GE (reference.size(), static_cast<size_t> (notes));
+    EXPECT_LT (reference.size(), static_cast<size_t> (notes + 5 * 0.05 * frequence));
+    for (const int taille : {2, 3, 7, 64, 480, 1000, 8192})
+    {
+        SCOPED_TRACE (testing::Message() << "blocks of " << taille);
+        const auto recu = capter (taille);
+        ASSERT_EQ (recu.size(), reference.size());
+        EXPECT_TRUE (recu == reference);
     }
 }
 
@@ -802,10 +868,10 @@ TEST (AutoTonalite, SungMelodyThroughTheProcessorSetsKeyScaleAndSwitches)
     }
 }
 
-// The demo phrase, written in A minor, as a host plays it in blocks of 2 to 8192 samples, clean or over a DC
+// The demo phrase, written in A minor, as a host plays it in blocks of 1 to 8192 samples, clean or over a DC
 // offset of 0.3 or a 10 Hz rumble at -12 dBFS (both once heard as no singing at all): Auto reads A minor.
-// (Blocks of one sample are left out: the silence gate then drops every sample below -60 dBFS, those
-// near the zero crossings too, and the key, still A minor, falls below the confidence that sets it.)
+// Blocks of one sample once lost every sample near a zero crossing to the silence gate, and the key with
+// them.
 TEST (AutoTonalite, DemoIsAMinorAtEveryBlockSizeOverAnOffsetOrARumble)
 {
     const auto chant = corla::voix::chanter (corla::demo::phraseDemo(), corla::demo::chanteurDemo(), 48000.0);
@@ -816,7 +882,7 @@ TEST (AutoTonalite, DemoIsAMinorAtEveryBlockSizeOverAnOffsetOrARumble)
     };
     const Ajout ajouts[] = {{"clean", 0.0, 0.0}, {"DC offset 0.3", 0.3, 0.0}, {"10 Hz rumble", 0.0, 0.25}};
     for (const Ajout& ajout : ajouts)
-        for (const int bloc : {2, 7, 64, 480, 1024, 4096, 8192})
+        for (const int bloc : {1, 2, 3, 7, 64, 480, 1000, 1024, 4096, 8192})
         {
             SCOPED_TRACE (testing::Message() << ajout.nom << ", blocks of " << bloc);
             std::vector<float> x (chant.signal);
