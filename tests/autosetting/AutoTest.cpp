@@ -882,7 +882,7 @@ TEST (AutoTonalite, DemoIsAMinorAtEveryBlockSizeOverAnOffsetOrARumble)
     };
     const Ajout ajouts[] = {{"clean", 0.0, 0.0}, {"DC offset 0.3", 0.3, 0.0}, {"10 Hz rumble", 0.0, 0.25}};
     for (const Ajout& ajout : ajouts)
-        for (const int bloc : {1, 2, 3, 7, 64, 480, 1000, 1024, 4096, 8192})
+        for (const int bloc : {1, 2, 3, 7, 64, 480, 512, 1000, 1024, 4096, 8192})
         {
             SCOPED_TRACE (testing::Message() << ajout.nom << ", blocks of " << bloc);
             std::vector<float> x (chant.signal);
