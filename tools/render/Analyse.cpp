@@ -34,7 +34,7 @@ juce::String texteEchec (bool mesuree, const ar::Resultat& resultat, double seco
         return resultat.erreur.isNotEmpty() ? "--auto found no key: the input holds too few sung, held notes"
                                             : "--auto could not finish finding the key";
     if (secondesEntendues <= 0.0)
-        return "--auto heard nothing: no block of the input peaks at -60 dBFS or more";
+        return "--auto heard nothing: no 20 ms span of the input peaks at -60 dBFS or more";
     return "--auto heard only " + juce::String (secondesEntendues, 1) +
            " s of audio peaking at -60 dBFS or more: too little to find the key";
 }

@@ -334,7 +334,7 @@ juce::String texteAide (const juce::AudioProcessor& processeur)
       << "and a note on stderr says so. The processor's delay is compensated: the output lines up with\n"
       << "the input. An input cut short is rendered for the audio it holds, with a warning.\n\n"
       << "With --auto, the plug-in's Auto first listens to INPUT as if it played from its start, to the\n"
-      << "blocks peaking at -60 dBFS or more until " << secondes
+      << "20 ms spans peaking at -60 dBFS or more until " << secondes
       << " s of them are heard (with --all, to all of them,\n"
       << "held in memory). It prints the key it finds on the first line (for example \"A Minor\"), then\n"
       << "the confidence, the singer's tuning offset in cents, the settings Auto applies and its message.\n"

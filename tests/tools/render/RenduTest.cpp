@@ -858,7 +858,7 @@ corla::voix::Partition melodie (double tonique, bool mineur, double decalageCent
 }
 
 // Auto's failures in words for the command line.
-const juce::String rienEntendu = "--auto heard nothing: no block of the input peaks at -60 dBFS or more";
+const juce::String rienEntendu = "--auto heard nothing: no 20 ms span of the input peaks at -60 dBFS or more";
 const juce::String tropPeuEntendu =
     "--auto heard only 1.5 s of audio peaking at -60 dBFS or more: too little to find the key";
 const juce::String pasAssezChante = "--auto found no key: the input holds too few sung, held notes";

@@ -83,7 +83,7 @@ octets() {
     printf 'data'; octets 96000; head -c 96000 /dev/zero
 } >"$dossier/silence.wav"
 refuse "heard nothing" 1 --auto "$dossier/silence.wav" sortie.wav
-[ "$(cat "$erreur")" = "corla-render: --auto heard nothing: no block of the input peaks at -60 dBFS or more" ] ||
+[ "$(cat "$erreur")" = "corla-render: --auto heard nothing: no 20 ms span of the input peaks at -60 dBFS or more" ] ||
     echec "silence: $(cat "$erreur")"
 
 # An output that is the input, here through a link, is a mistake on the command line: status 2, and the
