@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <string>
 #include <vector>
 
 namespace
@@ -84,15 +86,18 @@ TEST (SortieMidi, NotesLeaveInOrderNoEarlierThanTheirSoundAcrossTheBlocksOfOneDe
 
     ASSERT_EQ (envoyes.size(), 3u);
     const std::pair<int, juce::MidiMessage> attendus[] = {{100, on}, {266, off}, {276, on}};
+    double retardMaxMs = 0.0;
     for (size_t k = 0; k < 3; ++k)
     {
         SCOPED_TRACE (k);
         EXPECT_EQ (envoyes[k].octets, octets (attendus[k].second));
-        const double entenduMs = priseMs + (480.0 + attendus[k].first) / 48.0;
-        EXPECT_GE (envoyes[k].instantMs, entenduMs);
+        const double retardMs = envoyes[k].instantMs - (priseMs + (480.0 + attendus[k].first) / 48.0);
+        EXPECT_GE (retardMs, 0.0) << "ms after its sound";
         // Sent by the thread, not by the stop that follows.
-        EXPECT_LT (envoyes[k].instantMs, entenduMs + 100.0);
+        EXPECT_LT (retardMs, 100.0) << "ms after its sound";
+        retardMaxMs = std::max (retardMaxMs, retardMs);
     }
+    RecordProperty ("retardMaxMs", std::to_string (retardMaxMs));
 }
 
 TEST (SortieMidi, StoppingSendsWhatIsLeftAtOnceAndNothingIsTakenWithoutAnOutput)
