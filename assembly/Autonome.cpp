@@ -11,11 +11,12 @@
 // feedback. Ours hears the input from the first start, keeps one size, says in its menu how to avoid
 // feedback on speakers, and opens the MIDI inputs. The sung notes go to the MIDI output chosen in the
 // Audio/MIDI settings (JUCE's dialog offers one, as the plug-in makes MIDI; the device manager keeps the
-// choice in the settings with the audio devices).
+// choice in the settings with the audio devices), each when its sound is heard (SortieMidi.h).
 #include "EntreesMidi.h"
 #include "Processeur.h"
 #include "ReglagesAutonome.h"
 #include "Signaux.h"
+#include "SortieMidi.h"
 #include "TailleFixe.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -44,9 +45,7 @@ enum Article
     couperEntree
 };
 
-class FenetreAutonome final : public juce::DocumentWindow,
-                              private juce::Value::Listener,
-                              private juce::ChangeListener
+class FenetreAutonome final : public juce::DocumentWindow, private juce::Value::Listener
 {
 public:
     FenetreAutonome (const juce::String& titre, juce::PropertiesFile& reglagesFichier)
@@ -54,13 +53,16 @@ public:
                                 juce::LookAndFeel::getDefaultLookAndFeel().findColour (
                                     juce::ResizableWindow::backgroundColourId),
                                 juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton),
-          reglages (reglagesFichier), joueur (&reglagesFichier, false)
+          reglages (reglagesFichier), sortieMidi ([this] { return envoiMidiChoisi(); }),
+          joueur (&reglagesFichier, false)
     {
         auto& appareils = joueur.deviceManager;
         for (const auto& entree : entreesMidiAOuvrir (juce::MidiInput::getAvailableDevices(), reglages))
             appareils.setMidiInputDeviceEnabled (entree.identifier, true);
-        appareils.addChangeListener (this);
-        envoyerMidiALHeure();
+        // After the player's, so that each device block has been processed when it ends here; and before
+        // the notes come to it.
+        appareils.addAudioCallback (&sortieMidi);
+        relayerNotes();
 
         setTitleBarButtonsRequired (juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton,
                                     false);
@@ -79,10 +81,10 @@ public:
     ~FenetreAutonome() override
     {
         joueur.getMuteInputValue().removeListener (this);
-        joueur.deviceManager.removeChangeListener (this);
         reglages.setValue ("windowX", getX());
         reglages.setValue ("windowY", getY());
         joueur.stopPlaying();
+        joueur.deviceManager.removeAudioCallback (&sortieMidi);
         fermerEditeur();
     }
 
@@ -117,15 +119,24 @@ private:
             signalerCoupure();
     }
 
-    // JUCE's player sends a block's MIDI at once from the audio thread, unless the output has a thread of
-    // its own: then each message leaves at its time within the block, and the audio thread only queues it.
-    void envoyerMidiALHeure()
+    // The sung notes go to sortieMidi; the player is left an empty MIDI buffer to send.
+    void relayerNotes()
+    {
+        if (auto* p = processeur())
+        {
+            const juce::ScopedLock verrou (p->getCallbackLock());
+            p->relaisMidi = [this] (const juce::MidiBuffer& midi, int nbEchantillons)
+            { sortieMidi.recevoir (midi, nbEchantillons); };
+        }
+    }
+
+    // Called by the device manager as audio starts, after it opened the output chosen.
+    SortieMidiALHeure::Envoi envoiMidiChoisi()
     {
         if (auto* sortie = joueur.deviceManager.getDefaultMidiOutput())
-            if (!sortie->isBackgroundThreadRunning())
-                sortie->startBackgroundThread();
+            return [sortie] (const juce::MidiMessage& message) { sortie->sendMessageNow (message); };
+        return {};
     }
-    void changeListenerCallback (juce::ChangeBroadcaster*) override { envoyerMidiALHeure(); }
 
     void ouvrirEditeur()
     {
@@ -215,11 +226,14 @@ private:
         joueur.deletePlugin();
         reglages.removeValue ("filterState");
         joueur.createPlugin();
+        relayerNotes();
         ouvrirEditeur();
         joueur.startPlaying();
     }
 
     juce::PropertiesFile& reglages;
+    // Outlives the player, whose processor holds it.
+    SortieMidiALHeure sortieMidi;
     juce::StandalonePluginHolder joueur;
     juce::TextButton options{"Options"};
     std::unique_ptr<juce::AudioProcessorEditor> editeur;

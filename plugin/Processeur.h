@@ -90,6 +90,11 @@ public:
     // knows the editor library; without it the host gets JUCE's generic editor.
     std::function<std::unique_ptr<juce::AudioProcessorEditor> (Processeur&)> fabriqueEditeur;
 
+    // Takes the sung notes for a player that sends them itself, at the time they are heard (the
+    // Standalone): each block's MIDI output and the block's length, on the audio thread (it must not
+    // allocate, lock or wait), and the block is left without MIDI. Set under getCallbackLock().
+    std::function<void (const juce::MidiBuffer&, int nbEchantillons)> relaisMidi;
+
     juce::AudioProcessorValueTreeState& getParametres() noexcept { return parametres; }
     const Historique& getHistorique() const noexcept { return historique; }
     // Writable for the tools and tests that show the window over a known history.
@@ -117,6 +122,8 @@ private:
     void traiterMoteur (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int n,
                         const moteur::Reglages& reglages);
     void traiterBloc (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool contourne);
+    // traiterBloc, then the block's MIDI output to relaisMidi when one is set.
+    void traiterEtRelayer (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool contourne);
     // Gives the block's MIDI input to the engine, at its times, and empties the buffer: what the
     // processor leaves in it is its own output.
     void recevoirMidi (juce::MidiBuffer& midi, const moteur::Reglages& reglages) noexcept;

@@ -39,12 +39,22 @@ float creteFinie (const juce::AudioBuffer<float>& buffer, int n) noexcept
 
 void Processeur::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    traiterBloc (buffer, midi, false);
+    traiterEtRelayer (buffer, midi, false);
 }
 
 void Processeur::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    traiterBloc (buffer, midi, true);
+    traiterEtRelayer (buffer, midi, true);
+}
+
+void Processeur::traiterEtRelayer (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool contourne)
+{
+    traiterBloc (buffer, midi, contourne);
+    if (relaisMidi)
+    {
+        relaisMidi (midi, buffer.getNumSamples());
+        midi.clear();
+    }
 }
 
 void Processeur::recevoirMidi (juce::MidiBuffer& midi, const moteur::Reglages& reglages) noexcept

@@ -151,6 +151,38 @@ TEST (NotesMidi, NoNoteIsLeftOn)
     }
 }
 
+// A player that sends the notes itself (the Standalone) gets them all, bypassed blocks included, and the
+// block's MIDI is left empty, so that its own sending has nothing to send early.
+TEST (NotesMidi, ARelayTakesTheSungNotesInPlaceOfTheBlocksMidi)
+{
+    const auto signal = note (64.3, 1.2);
+    const auto contourne = [] (int numero) { return numero >= 60 && numero < 80; };
+    corla::Processeur sansRelais;
+    sansRelais.prepareToPlay (48000.0, bloc);
+    const auto attendus = jouer (sansRelais, signal, contourne);
+
+    corla::Processeur p;
+    p.prepareToPlay (48000.0, bloc);
+    std::vector<Message> relayes;
+    int64_t debut = 0;
+    p.relaisMidi = [&] (const juce::MidiBuffer& midi, int nbEchantillons)
+    {
+        for (const auto m : midi)
+            relayes.push_back (
+                {debut + m.samplePosition, std::vector<uint8_t> (m.data, m.data + m.numBytes)});
+        debut += nbEchantillons;
+    };
+    EXPECT_TRUE (jouer (p, signal, contourne).empty());
+
+    ASSERT_GE (attendus.size(), 4u) << "on, off at the bypass, on again, off";
+    ASSERT_EQ (relayes.size(), attendus.size());
+    for (size_t k = 0; k < attendus.size(); ++k)
+    {
+        EXPECT_EQ (relayes[k].instant, attendus[k].instant) << k;
+        EXPECT_EQ (relayes[k].octets, attendus[k].octets) << k;
+    }
+}
+
 // With Note Source MIDI the keys held choose the note heard, and what goes out is that note: the key
 // held, plus Transpose.
 TEST (NotesMidi, InMidiModeTheNoteHeardIsTheKeyHeldPlusTranspose)
