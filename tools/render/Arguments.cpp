@@ -98,7 +98,7 @@ const Option OPTIONS[] = {
          return juce::Result::ok();
      }},
     {"all", nullptr,
-     "with --auto: listen to every audible block of the file, not only to the first " +
+     "with --auto: listen to every audible span of the file, not only to the first " +
          texteNombre (corla::autoreglage::Auto::secondesEcoute) + " s of them",
      [] (const juce::String&, Commande& c)
      {
