@@ -70,6 +70,8 @@ construire-asan | construire-tsan)
     ;;
 asan | tsan)
     construire "$MODE"
+    # As in the plain suite: a display that cannot exist, never the :0 a host test's Xvfb may hold.
+    export DISPLAY=:65535
     echec=0
     for suite in $SUITES; do
         echo "== $MODE: $suite"
