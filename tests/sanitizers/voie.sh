@@ -18,15 +18,26 @@ export CCACHE_BASEDIR="$SOURCES"
 # without it, another clone of the tree reuses these objects.
 export CCACHE_NOHASHDIR=1
 
-SUITES="corla_tests_moteur corla_tests_plugin corla_tests_lv2 corla_tests_reseau corla_tests_pont"
+SUITES_FILS="corla_tests_plugin corla_tests_lv2 corla_tests_reseau corla_tests_pont"
 CLANGXX=$(command -v clang++-14 || command -v clang++ || true)
 CLANG=$(command -v clang-14 || command -v clang || true)
 
+# The engine starts no thread of its own: its suite, the slowest under a sanitizer, runs under asan
+# only, where its readings and tables are checked for bounds; the thread sanitizer watches the suites
+# whose objects threads share.
+suites() { # <lane>
+    if [ "$1" = asan ]; then
+        echo "corla_tests_moteur $SUITES_FILS"
+    else
+        echo "$SUITES_FILS"
+    fi
+}
+
 cibles() { # <lane>
     if [ "$1" = asan ] && [ -n "$CLANGXX" ]; then
-        echo "$SUITES corla_fuzz_distribution corla_fuzz_etat"
+        echo "$(suites asan) corla_fuzz_distribution corla_fuzz_etat"
     else
-        echo "$SUITES"
+        suites "$1"
     fi
 }
 
@@ -73,7 +84,7 @@ asan | tsan)
     # As in the plain suite: a display that cannot exist, never the :0 a host test's Xvfb may hold.
     export DISPLAY=:65535
     echec=0
-    for suite in $SUITES; do
+    for suite in $(suites "$MODE"); do
         echo "== $MODE: $suite"
         "$PRINCIPAL/$MODE/tests/$suite" --gtest_brief=1 || echec=1
     done
