@@ -68,6 +68,26 @@ double limiteDeLecture (double centre, double taux, double periodeLue, double mo
            margeLectureParTaux * std::max (taux, 1.0);
 }
 
+// A voiced grain centred at `temps` reading the input from `position` at `taux`, with the fade-in
+// `montee` and a fade-out of at most `descenteMax`, publishing the pitches of `h` with `sortie` as the
+// output pitch: the one place that gives a grain what it makes heard.
+void poserGrainVoise (Grain& g, double temps, double position, double taux, double gain, double montee,
+                      double descenteMax, const Trajectoire::Hauteurs& h, double sortie) noexcept
+{
+    g.temps = temps;
+    g.position = position;
+    g.taux = taux;
+    g.gain = gain;
+    g.montee = montee;
+    g.descente = -1.0;
+    g.descenteMax = descenteMax;
+    g.voise = true;
+    g.entree = static_cast<float> (h.entree);
+    g.sortie = static_cast<float> (sortie);
+    g.note = static_cast<float> (h.note);
+    g.entendue = h.entendue;
+}
+
 } // namespace
 
 void Ordonnanceur::preparer (double f, int32_t l) noexcept
@@ -192,18 +212,8 @@ bool Ordonnanceur::faireGrainVoise (double tPrev, double fr, const Reglages& reg
             if (tSuivant >= tPrev + ecartMinApresRelecture * periode &&
                 suivante <= limiteDeLecture (tSuivant, 1.0, periode, montee))
             {
-                nouveau.temps = tSuivant;
-                nouveau.position = suivante;
-                nouveau.taux = 1.0;
-                nouveau.gain = 1.0;
-                nouveau.montee = montee;
-                nouveau.descente = -1.0;
-                nouveau.descenteMax = periode;
-                nouveau.voise = true;
-                nouveau.entree = static_cast<float> (hauteurs.entree);
-                nouveau.sortie = static_cast<float> (hauteurs.entree);
-                nouveau.note = static_cast<float> (hauteurs.note);
-                nouveau.entendue = hauteurs.entendue;
+                poserGrainVoise (nouveau, tSuivant, suivante, 1.0, 1.0, montee, periode, hauteurs,
+                                 hauteurs.entree);
                 return true;
             }
         }
@@ -229,18 +239,9 @@ bool Ordonnanceur::faireGrainVoise (double tPrev, double fr, const Reglages& reg
         position -= b;
 
     const double rapport = dOut / b;
-    nouveau.temps = tNew;
-    nouveau.position = position;
-    nouveau.taux = r;
-    nouveau.gain = std::pow (rapport, dOut > b ? exposantGainGrave : exposantGainAigu);
-    nouveau.montee = montee;
-    nouveau.descente = -1.0;
-    nouveau.descenteMax = a;
-    nouveau.voise = true;
-    nouveau.entree = static_cast<float> (hauteurs.entree);
-    nouveau.sortie = static_cast<float> (z);
-    nouveau.note = static_cast<float> (hauteurs.note);
-    nouveau.entendue = hauteurs.entendue;
+    poserGrainVoise (nouveau, tNew, position, r,
+                     std::pow (rapport, dOut > b ? exposantGainGrave : exposantGainAigu), montee, a, hauteurs,
+                     z);
     return true;
 }
 
